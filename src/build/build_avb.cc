@@ -1,0 +1,133 @@
+// BuildAvb: forms the paths, asks before an existing output is replaced, loads and checks both
+// header files, then writes the new AVB into a temporary file beside the output and puts it in
+// the output's place only once it is complete. A failure, a run-ending error or a signal removes
+// the temporary file, so an existing AVB is never lost. In easy mode the side files are deleted
+// after the new AVB is in place.
+#include "build/build_avb.h"
+
+#include <cstdio>
+#include <string>
+
+#include "build/build_steps.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/interrupt.h"
+
+namespace river {
+namespace {
+
+// Loads the first 4096 bytes of a header file into `buffer`; a shorter file leaves zeros.
+bool LoadHeader(const std::string& path, unsigned char* buffer) {
+  File file = OpenRead(path);
+  if (!file) return false;
+  (void)std::fread(buffer, 1, kWindowSize, file.get());
+  return true;
+}
+
+// The reason why a loaded header cannot be built from, or an empty text.
+std::string HeaderFault(const unsigned char* header) {
+  const int64_t l = NameLength(header, kWindowSize);
+  if (FirstRecordPos(l) > kWindowSize) return "the name string runs past the first 4096 bytes";
+  const int count = GetI16(header + CountPos(l));
+  if (count < 0 || count > kMaxBuildRecords) {
+    return "its emotion count " + std::to_string(count) + " is outside 0 to 30";
+  }
+  if (SingleRecordPos(l, count) > kWindowSize) return "its records run past the first 4096 bytes";
+  return std::string();
+}
+
+bool CheckHeader(const std::string& path, const unsigned char* header) {
+  const std::string fault = HeaderFault(header);
+  if (fault.empty()) return true;
+  std::printf("%s is broken: %s.\n", path.c_str(), fault.c_str());
+  return false;
+}
+
+// The temporary output: removed when it goes out of scope unless it was put in place.
+class TempOutput {
+ public:
+  explicit TempOutput(const std::string& outputPath) {
+    file_ = CreateTempBeside(outputPath, &path_);
+    if (file_) GuardTempFile(path_);
+  }
+  ~TempOutput() {
+    if (path_.empty()) return;
+    file_.reset();
+    Remove(path_);
+    ForgetTempFile();
+  }
+  TempOutput(const TempOutput&) = delete;
+  TempOutput& operator=(const TempOutput&) = delete;
+
+  std::FILE* get() const { return file_.get(); }
+
+  // Closes the complete file and renames it over `outputPath`.
+  bool PutInPlaceOf(const std::string& outputPath) {
+    if (!SyncAndClose(file_)) {
+      std::printf("Error : Can't write file.\n");
+      return false;
+    }
+    if (!ReplaceWith(path_, outputPath)) {
+      std::printf("Error : Can't replace %s.\n", outputPath.c_str());
+      return false;
+    }
+    path_.clear();
+    ForgetTempFile();
+    return true;
+  }
+
+ private:
+  File file_;
+  std::string path_;
+};
+
+void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
+                     const std::string& bodyHeaderPath, const std::string& iconPath,
+                     const SideDir& side) {
+  Remove(headerPath);
+  Remove(bodyHeaderPath);
+  Remove(iconPath);
+  for (int16_t g = 0; g < state.headGroupCount; ++g) {
+    for (const char* pattern : {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern}) {
+      Remove(GroupFilePath(side, pattern, g));
+    }
+  }
+  for (int16_t g = 0; g < state.bodyGroupCount; ++g) {
+    for (const char* pattern : {kBodyImagePattern, kBodyMaskPattern}) {
+      Remove(GroupFilePath(side, pattern, g));
+    }
+  }
+}
+
+}  // namespace
+
+int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
+  const std::string outputPath = SuffixPath(baseName, kBuildAvbSuffix);
+  const SideDir side = SideDirOf(baseName, PlatformLeadByteTest());
+  const std::string headerPath = SuffixPath(baseName, kBuildHeaderSuffix);
+  const std::string bodyHeaderPath = BodyHeaderPath(side);
+  const std::string iconPath = SuffixPath(baseName, kBuildIconSuffix);
+
+  AskOverwrite(outputPath);
+
+  BuildState state;
+  if (!LoadHeader(headerPath, state.headHeader) || !LoadHeader(bodyHeaderPath, state.bodyHeader)) {
+    return -1;
+  }
+  if (!CheckHeader(headerPath, state.headHeader) ||
+      !CheckHeader(bodyHeaderPath, state.bodyHeader)) {
+    return -1;
+  }
+
+  TempOutput temp(outputPath);
+  if (temp.get() == nullptr) return -1;
+  state.outputFile = temp.get();
+  if (WriteInformationBlock(state) != 0) return -1;
+  if (WriteImageData(state, iconPath, side, deleteFlag) != 0) return -1;
+  if (!temp.PutInPlaceOf(outputPath)) return -1;
+
+  if (deleteFlag) DeleteSideFiles(state, headerPath, bodyHeaderPath, iconPath, side);
+  return 0;
+}
+
+}  // namespace river

@@ -1,0 +1,93 @@
+// The image data of a built AVB: the icon, then per head group its image, mask A and mask B,
+// then per body group its image and mask. Each offset is the output's size at the moment its
+// bitmap lands; head records also get half the image's width and height. With the delete flag
+// mask A is not stored and its offset is that of mask B.
+#include <cstdio>
+
+#include "build/build_steps.h"
+#include "platform/file.h"
+
+namespace river {
+namespace {
+
+uint32_t EndPosition(const BuildState& state) {
+  SeekToEnd(state.outputFile);
+  return static_cast<uint32_t>(Tell(state.outputFile));
+}
+
+// Fills field `k` of every record of group `g` with `value`.
+void PatchGroup(const BuildState& state, int16_t table, int16_t k, int16_t g, uint32_t value) {
+  const int16_t count = table == kHeadTable ? state.headRecordCount : state.bodyRecordCount;
+  const int16_t* groupOf = table == kHeadTable ? state.headGroupOf : state.bodyGroupOf;
+  for (int16_t j = 0; j < count; ++j) {
+    if (groupOf[j] == g) PatchOffset(state, table, k, j, value);
+  }
+}
+
+// Writes the halved width and height into every head record of group `g`.
+int16_t WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_t height) {
+  for (int16_t j = 0; j < state.headRecordCount; ++j) {
+    if (state.headGroupOf[j] != g) continue;
+    if (!SeekTo(state.outputFile, HeadXSizePos(state.nameLength, j))) {
+      std::printf("seekerror\n");
+      return -1;
+    }
+    unsigned char bytes[2];
+    PutU16(bytes, static_cast<uint16_t>(HalfDimension(width)));
+    if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
+      std::printf("fwrite error X\n");
+      return -1;
+    }
+    PutU16(bytes, static_cast<uint16_t>(HalfDimension(height)));
+    if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
+      std::printf("fwrite error Y\n");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, bool deleteFlag) {
+  PatchGroup(state, kHeadTable, kFieldImage, g, EndPosition(state));
+  const std::string imagePath = GroupFilePath(side, kHeadImagePattern, g);
+  AppendFile(state, imagePath);
+  int16_t width = 0;
+  int16_t height = 0;
+  if (GetXYsize(imagePath, &width, &height) != 0) {
+    std::printf("GetXYsize error : %s\n", imagePath.c_str());
+    return -1;
+  }
+  if (WriteHalfSizes(state, g, width, height) != 0) return -1;
+
+  const uint32_t maskAPosition = EndPosition(state);
+  PatchGroup(state, kHeadTable, kFieldMaskA, g, maskAPosition);
+  if (deleteFlag) {
+    PatchGroup(state, kHeadTable, kFieldMaskB, g, maskAPosition);
+  } else {
+    AppendFile(state, GroupFilePath(side, kHeadMaskAPattern, g));
+    PatchGroup(state, kHeadTable, kFieldMaskB, g, EndPosition(state));
+  }
+  AppendFile(state, GroupFilePath(side, kHeadMaskBPattern, g));
+  return 0;
+}
+
+void WriteBodyGroup(const BuildState& state, const SideDir& side, int16_t g) {
+  PatchGroup(state, kBodyTable, kFieldImage, g, EndPosition(state));
+  AppendFile(state, GroupFilePath(side, kBodyImagePattern, g));
+  PatchGroup(state, kBodyTable, kFieldBodyMask, g, EndPosition(state));
+  AppendFile(state, GroupFilePath(side, kBodyMaskPattern, g));
+}
+
+}  // namespace
+
+int16_t WriteImageData(BuildState& state, const std::string& iconPath, const SideDir& side,
+                       bool deleteFlag) {
+  AppendFile(state, iconPath);
+  for (int16_t g = 0; g < state.headGroupCount; ++g) {
+    if (WriteHeadGroup(state, side, g, deleteFlag) != 0) return -1;
+  }
+  for (int16_t g = 0; g < state.bodyGroupCount; ++g) WriteBodyGroup(state, side, g);
+  return 0;
+}
+
+}  // namespace river

@@ -1,0 +1,29 @@
+// The overwrite question: one line without a line end, then single keys until y, Y, n or N.
+#include <cstdio>
+
+#include "build/build_steps.h"
+#include "build/process_end.h"
+#include "platform/console.h"
+#include "platform/file.h"
+
+namespace river {
+
+void AskOverwrite(const std::string& outputPath) {
+  if (!Exists(outputPath)) return;
+  std::printf("File %s has already existed. Over write ?(Y/N)", outputPath.c_str());
+  std::fflush(stdout);
+  for (;;) {
+    const int key = ReadKey();
+    if (key == 'y' || key == 'Y') {
+      std::printf("\n");
+      return;
+    }
+    // The end of the input, or a read that fails, answers no.
+    if (key == 'n' || key == 'N' || key < 0) {
+      std::printf("\nProgram terminated.\n");
+      throw ProcessEnd{kFailureStatus};
+    }
+  }
+}
+
+}  // namespace river

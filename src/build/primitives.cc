@@ -1,0 +1,75 @@
+// The build primitives. PatchOffset and AppendFile never return a failure: they print the
+// message and end the run through ProcessEnd.
+#include <cstdio>
+
+#include "build/build_state.h"
+#include "build/process_end.h"
+#include "platform/copy_buffer.h"
+#include "platform/file.h"
+
+namespace river {
+namespace {
+
+[[noreturn]] void EndRun(const char* message) {
+  std::fputs(message, stdout);
+  throw ProcessEnd{kFailureStatus};
+}
+
+}  // namespace
+
+void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, uint32_t value) {
+  const int64_t position = table == kHeadTable
+                               ? HeadFieldPos(state.nameLength, r, k)
+                               : BodyFieldPos(state.nameLength, state.headRecordCount, r, k);
+  if (!SeekTo(state.outputFile, position)) EndRun("seek error.\n");
+  unsigned char bytes[4];
+  PutU32(bytes, value);
+  if (std::fwrite(bytes, 1, sizeof bytes, state.outputFile) != sizeof bytes) {
+    EndRun("write error.\n");
+  }
+}
+
+void AppendFile(const BuildState& state, const std::string& path) {
+  if (!SeekToEnd(state.outputFile)) EndRun("seek error.\n");
+  int64_t end = Tell(state.outputFile);
+  File file = OpenRead(path);
+  if (!file) {
+    std::printf("Error : File %s can't open.\n", path.c_str());
+    throw ProcessEnd{kFailureStatus};
+  }
+  unsigned char* buffer = CopyBuffer();
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, kCopyBufferSize, file.get());
+    if (n == 0) break;
+    end += static_cast<int64_t>(n);
+    if (end >= kOffsetLimit) {
+      std::printf("Error : File %s makes the AVB reach 2 GiB.\n", path.c_str());
+      throw ProcessEnd{kFailureStatus};
+    }
+    if (std::fwrite(buffer, 1, n, state.outputFile) != n) EndRun("Error : Can't write file.\n");
+  }
+  // A read that fails must not pass for the end of the file: the bitmap would be cut short.
+  if (std::ferror(file.get())) {
+    std::printf("Error : File %s can't read.\n", path.c_str());
+    throw ProcessEnd{kFailureStatus};
+  }
+}
+
+int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height) {
+  File file = OpenRead(path);
+  if (!file) return -1;
+  if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;
+  if (!SeekTo(file.get(), kBitmapWidthPos)) return -1;
+  unsigned char bytes[8];
+  if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes) return -1;
+  *width = static_cast<int16_t>(GetU32(bytes));
+  *height = static_cast<int16_t>(GetU32(bytes + 4));
+  return 0;
+}
+
+uint32_t GetImageOffset(const BuildState& state, int16_t table, int16_t r, int64_t recordBase) {
+  const unsigned char* header = table == kHeadTable ? state.headHeader : state.bodyHeader;
+  return GetU32(header + recordBase + kSingleRecordSize * r);
+}
+
+}  // namespace river

@@ -1,0 +1,98 @@
+// Mode dispatch. Splitting and building print their own messages; this file adds the easy-mode
+// stage lines and the final line, and turns the result into the exit status. A run-ending
+// failure inside a build arrives as ProcessEnd and ends the run without a final line.
+#include "cli/entry.h"
+
+#include <cstdio>
+
+#include "build/build_avb.h"
+#include "build/process_end.h"
+#include "split/split_avb.h"
+
+namespace river {
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int16_t EasyMode(const char* head, const char* body) {
+  int16_t result = SplitAvb(head, false, false);
+  if (result != 0) {
+    std::printf("Head avb splitting : %d\n", result);
+    return result;
+  }
+  result = SplitAvb(body, true, false);
+  if (result != 0) {
+    std::printf("Body avb splitting : %d\n", result);
+    return result;
+  }
+  result = BuildAvb(head, true);
+  std::printf("Build avb : %d\n", result);
+  return result;
+}
+
+int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* second) {
+  switch (mode) {
+    case 0:
+      return SplitAvb(base, false, false);
+    case 1:
+      return SplitAvb(base, true, false);
+    case 2:
+      return BuildAvb(base, false);
+    case 3:
+      return SplitAvb(base, false, true);
+    case 4:
+      return SplitAvb(base, true, true);
+    case 5:
+      return EasyMode(base, second);
+    default:
+      std::printf("Unknown mode %s.\n", text);
+      return -1;
+  }
+}
+
+}  // namespace
+
+uint16_t ParseModeNumber(const char* text) {
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<uint32_t>(*p - '0');
+  if (negative) value = 0u - value;
+  return static_cast<uint16_t>(value);
+}
+
+void PrintUsage() {
+  std::printf(
+      "\n"
+      "Usage : river {0|1|2|3|4} <avb file(non ext.)>\n"
+      "  or  : river 5 <avb of head(non ext)> <avb of body(non ext)>\n"
+      "0 : separate header & bmps (for HEAD)\n"
+      "1 : separate header & bmps (for BODY)\n"
+      "2 : build avb\n"
+      "3 : only separate header (for HEAD)\n"
+      "4 : only separate header (for BODY)\n"
+      "5 : (Easy mode for v0.0.60 Editor & Border Setting Off)\n");
+}
+
+int RunRiver(int argc, const char* const* argv) {
+  if (argc != 3 && argc != 4) {
+    PrintUsage();
+    return 0;
+  }
+  int16_t result = 0;
+  try {
+    result = RunMode(ParseModeNumber(argv[1]), argv[1], argv[2], argc == 4 ? argv[3] : nullptr);
+  } catch (const ProcessEnd& end) {
+    std::fflush(stdout);
+    return end.status;
+  }
+  std::printf(result == 0 ? "Completed.\n" : "Error occurred. Program terminated.\n");
+  std::fflush(stdout);
+  return static_cast<uint8_t>(result);
+}
+
+}  // namespace river

@@ -1,0 +1,53 @@
+// The side files through which splitting and building meet: their suffixes, fixed names and
+// numbered-name patterns, and how each path is formed from a base name (a suffix path appends
+// to the base name as typed, a side path lies in the base name's drive and directory).
+#pragma once
+
+#include <string>
+
+#include "format/path.h"
+
+namespace river {
+
+// The splitter writes lower-case suffixes, the builder upper-case ones; file names are matched
+// without regard to case, so both name the same files.
+constexpr const char* kSplitAvbSuffix = ".avb";
+constexpr const char* kSplitHeaderSuffix = ".hed";
+constexpr const char* kSplitIconSuffix = ".bmp";
+constexpr const char* kBuildAvbSuffix = ".AVB";
+constexpr const char* kBuildHeaderSuffix = ".HED";
+constexpr const char* kBuildIconSuffix = ".BMP";
+
+constexpr const char* kBodyHeaderName = "BODY";
+constexpr const char* kHeaderExtension = ".HED";
+constexpr const char* kBitmapExtension = ".BMP";
+
+constexpr const char* kHeadImagePattern = "HDGRP_%02d";
+constexpr const char* kHeadMaskAPattern = "HDMSKA%02d";
+constexpr const char* kHeadMaskBPattern = "HDMSKB%02d";
+constexpr const char* kBodyImagePattern = "BDGRP_%02d";
+constexpr const char* kBodyMaskPattern = "BDMSK_%02d";
+
+// The drive and directory of a base name, where every side path of one run lies.
+struct SideDir {
+  std::string drive;
+  std::string directory;
+  LeadByteTest isLead = nullptr;
+};
+
+SideDir SideDirOf(const std::string& baseName, LeadByteTest isLead);
+
+std::string SuffixPath(const std::string& baseName, const char* suffix);
+
+// "HDGRP_%02d" with group 7 gives "HDGRP_07"; group 100 gives "HDGRP_100".
+std::string NumberedName(const char* pattern, int group);
+
+std::string SidePath(const SideDir& side, const std::string& name, const char* extension);
+
+// The body header file BODY.HED beside the base name.
+std::string BodyHeaderPath(const SideDir& side);
+
+// A group bitmap file such as HDGRP_00.BMP beside the base name.
+std::string GroupFilePath(const SideDir& side, const char* pattern, int group);
+
+}  // namespace river

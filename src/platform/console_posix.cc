@@ -1,0 +1,46 @@
+// POSIX console: single-key reads switch the terminal out of canonical, echoing mode for the one
+// key and back again; on a pipe or file the bytes are read as they come. No double-byte code page.
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/console.h"
+#include "platform/interrupt.h"
+
+namespace river {
+namespace {
+
+int ReadByte() {
+  unsigned char byte = 0;
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+}  // namespace
+
+int ReadKey() {
+  termios saved;
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return ReadByte();
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  GuardTerminal(&saved);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    GuardTerminal(nullptr);
+    return ReadByte();
+  }
+  const int key = ReadByte();
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  GuardTerminal(nullptr);
+  return key;
+}
+
+LeadByteTest PlatformLeadByteTest() { return nullptr; }
+
+}  // namespace river

@@ -1,0 +1,58 @@
+// The file system as this program sees it: byte-stream files opened by name, where a backslash
+// separates like a slash and the last component of a name is matched without regard to ASCII
+// case. Nothing outside src/platform calls the operating system for files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace river {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const;
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The name under which the system knows `path`: the exact name when it exists, otherwise the
+// first entry of its directory, in byte order, that equals its last component ignoring ASCII
+// case, otherwise the path as given (with native separators).
+std::string ResolvePath(const std::string& path);
+
+// An existing file for binary reading; empty when it cannot be opened.
+File OpenRead(const std::string& path);
+
+// A file created, or emptied when it exists, for binary writing; an existing entry keeps its
+// own name. Empty when it cannot be opened.
+File OpenWrite(const std::string& path);
+
+bool Exists(const std::string& path);
+
+// Deletes a file; whether that succeeds is not reported.
+void Remove(const std::string& path);
+
+// Length of an open file, or -1.
+int64_t FileLength(std::FILE* file);
+
+bool SeekTo(std::FILE* file, int64_t offset);
+bool SeekToEnd(std::FILE* file);
+// Position of an open file, or -1.
+int64_t Tell(std::FILE* file);
+
+// Flushes and closes a file that was written, reporting whether everything reached the system.
+bool CloseChecked(File& file);
+
+// The same, waiting until the data is on the device, as a file must be before it replaces
+// another.
+bool SyncAndClose(File& file);
+
+// A new file created exclusively, under a unique name, in the directory of `target`. Its path
+// goes to `tempPath`. Empty when no such file can be made.
+File CreateTempBeside(const std::string& target, std::string* tempPath);
+
+// Puts `tempPath` in the place of `target` in one step, replacing an existing file under its
+// existing name.
+bool ReplaceWith(const std::string& tempPath, const std::string& target);
+
+}  // namespace river

@@ -1,0 +1,141 @@
+// POSIX file layer: backslashes become slashes, and a last component that does not exist under
+// its exact name is looked up in its directory without regard to ASCII case.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace river {
+namespace {
+
+std::string NativeSeparators(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] != '\0' && i < b.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return a[i] == '\0' && i == b.size();
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+void FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
+
+std::string ResolvePath(const std::string& path) {
+  std::string native = NativeSeparators(path);
+  if (native.empty() || EntryExists(native)) return native;
+  const size_t slash = native.rfind('/');
+  const std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return native;
+  const std::string prefix = slash == std::string::npos ? "" : native.substr(0, slash + 1);
+  const std::string dirName = prefix.empty() ? "." : prefix;
+
+  DIR* dir = opendir(dirName.c_str());
+  if (dir == nullptr) return native;
+  std::string best;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (EqualIgnoringAsciiCase(entry->d_name, last) && (!found || best > entry->d_name)) {
+      best = entry->d_name;
+      found = true;
+    }
+  }
+  closedir(dir);
+  return found ? prefix + best : native;
+}
+
+File OpenRead(const std::string& path) {
+  File file(std::fopen(ResolvePath(path).c_str(), "rb"));
+  // A directory opens on POSIX but holds no bytes to read: it is no file.
+  struct stat info;
+  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
+  return file;
+}
+
+File OpenWrite(const std::string& path) {
+  return File(std::fopen(ResolvePath(path).c_str(), "wb"));
+}
+
+bool Exists(const std::string& path) {
+  // Existence as the program means it: a file that can be opened for reading.
+  return OpenRead(path) != nullptr;
+}
+
+void Remove(const std::string& path) { unlink(ResolvePath(path).c_str()); }
+
+int64_t FileLength(std::FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+bool SeekTo(std::FILE* file, int64_t offset) {
+  return offset >= 0 && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool SeekToEnd(std::FILE* file) { return fseeko(file, 0, SEEK_END) == 0; }
+
+int64_t Tell(std::FILE* file) { return static_cast<int64_t>(ftello(file)); }
+
+bool CloseChecked(File& file) {
+  std::FILE* raw = file.release();
+  if (raw == nullptr) return false;
+  const bool flushed = std::fflush(raw) == 0;
+  return std::fclose(raw) == 0 && flushed;
+}
+
+bool SyncAndClose(File& file) {
+  std::FILE* raw = file.get();
+  if (raw == nullptr) return false;
+  const bool synced = std::fflush(raw) == 0 && fsync(fileno(raw)) == 0;
+  return CloseChecked(file) && synced;
+}
+
+File CreateTempBeside(const std::string& target, std::string* tempPath) {
+  const std::string native = ResolvePath(target);
+  const size_t slash = native.rfind('/');
+  std::string pattern = (slash == std::string::npos ? "" : native.substr(0, slash + 1)) +
+                        ".river-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return File();
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) {
+    close(fd);
+    unlink(name.data());
+    return File();
+  }
+  // A fresh file gets the usual permissions of a new file rather than mkstemp's private ones.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  *tempPath = name.data();
+  return File(file);
+}
+
+bool ReplaceWith(const std::string& tempPath, const std::string& target) {
+  return std::rename(tempPath.c_str(), ResolvePath(target).c_str()) == 0;
+}
+
+}  // namespace river

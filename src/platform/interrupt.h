@@ -1,0 +1,18 @@
+// Removal of the build's temporary file when the process is interrupted or terminated, and the
+// restoring of the terminal in that case.
+#pragma once
+
+#include <string>
+
+namespace river {
+
+// From now until ForgetTempFile, an interrupt or termination signal removes `path` before the
+// process ends with that signal.
+void GuardTempFile(const std::string& path);
+void ForgetTempFile();
+
+// Called by the console while it holds the terminal in single-key mode, so that a signal puts
+// the terminal back first. `saved` points at the platform's saved terminal state, or nullptr.
+void GuardTerminal(const void* saved);
+
+}  // namespace river

@@ -1,0 +1,197 @@
+// The splitter. The first stage opens the AVB, reports its type and information block and writes
+// the header file; the second reports the emotion count, checks that the records follow the
+// layout the cutting relies on, then writes the icon file and each group's bitmap files, every
+// one with a single range copy from the AVB.
+#include "split/split_avb.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "format/layout.h"
+#include "format/side_files.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "split/copy_range.h"
+
+namespace river {
+namespace {
+
+// One image group: the stretch of its image and the stretch of its mask.
+struct Group {
+  int64_t imageStart;
+  int64_t imageSize;
+  int64_t maskStart;
+  int64_t maskSize;
+};
+
+// Everything the second stage takes over from the first.
+struct SplitInput {
+  const char* baseName;
+  bool isBody;
+  std::FILE* avb;
+  const unsigned char* start;  // the first 4096 bytes
+  int64_t l;
+  int64_t fileLength;
+  int64_t infoBlockSize;
+  std::string avbPath;
+  SideDir side;
+};
+
+int16_t Broken(const char* baseName, const std::string& reason) {
+  std::printf("%s.AVB is broken: %s.\n", baseName, reason.c_str());
+  return -1;
+}
+
+// "the image of group 3 has a negative size" and the like.
+std::string GroupReason(const char* bitmap, size_t g, const char* fault) {
+  return std::string("the ") + bitmap + " of group " + std::to_string(g) + " " + fault;
+}
+
+// Image groups in table order: a record opens a new group unless its image offset equals that
+// of the latest group, and only a group's first record supplies its offsets.
+std::vector<Group> GatherGroups(const std::vector<unsigned char>& records, int64_t count,
+                                int64_t fileLength) {
+  std::vector<Group> groups;
+  for (int64_t i = 0; i < count; ++i) {
+    const unsigned char* record = records.data() + kSingleRecordSize * i;
+    const int64_t image = GetI32(record + kRecordImageOffset);
+    if (!groups.empty() && image == groups.back().imageStart) continue;
+    const int64_t mask = GetI32(record + kRecordMaskOffset);
+    groups.push_back(Group{image, mask - image, mask, 0});
+  }
+  for (size_t g = 0; g + 1 < groups.size(); ++g) {
+    groups[g].maskSize = groups[g + 1].imageStart - groups[g].maskStart;
+  }
+  groups.back().maskSize = fileLength - groups.back().maskStart;
+  return groups;
+}
+
+// The reason why the groups break the order of the image data, or an empty text.
+std::string OrderFault(const SplitInput& in, const std::vector<Group>& groups) {
+  const int64_t first = groups.front().imageStart;
+  if (!in.isBody && first < in.infoBlockSize) return "the icon has a negative size";
+  if (in.isBody && first < 0) return "the first image starts before the file";
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].imageSize < 0) return GroupReason("image", g, "has a negative size");
+    if (g + 1 < groups.size() && groups[g].maskSize < 0) {
+      return GroupReason("mask", g, "has a negative size");
+    }
+  }
+  if (groups.back().maskStart > in.fileLength) {
+    return GroupReason("mask", groups.size() - 1, "starts beyond the end of the file");
+  }
+  return std::string();
+}
+
+// Writes one group file; on failure names it with the copy's code.
+bool WriteGroupFile(const SplitInput& in, const char* pattern, size_t g, int64_t offset,
+                    int64_t length) {
+  const std::string path = GroupFilePath(in.side, pattern, static_cast<int>(g));
+  const int16_t code = CopyRange(in.avbPath, path, offset, length);
+  if (code == kCopyOk) return true;
+  std::printf("%d %s Write Error.\n", code, path.c_str());
+  return false;
+}
+
+int16_t SplitBitmaps(const SplitInput& in) {
+  const int64_t count = GetI16(in.start + CountPos(in.l));
+  std::printf("Emotions : %d\n", static_cast<int>(count));
+  if (count < 1) return -1;
+
+  const int64_t firstRecord = FirstRecordPos(in.l);
+  if (firstRecord + kSingleRecordSize * count > in.infoBlockSize) {
+    return Broken(in.baseName, "the emotion records run past the information block");
+  }
+  std::vector<unsigned char> records;
+  try {
+    records.resize(static_cast<size_t>(kSingleRecordSize * count));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  if (!SeekTo(in.avb, firstRecord) ||
+      std::fread(records.data(), 1, records.size(), in.avb) != records.size()) {
+    return -1;
+  }
+  const std::vector<Group> groups = GatherGroups(records, count, in.fileLength);
+  const std::string fault = OrderFault(in, groups);
+  if (!fault.empty()) return Broken(in.baseName, fault);
+
+  if (!in.isBody) {
+    const int64_t iconSize = groups.front().imageStart - in.infoBlockSize;
+    std::printf("Icon BMP : %d bytes.\n", static_cast<int>(static_cast<int16_t>(iconSize)));
+    const std::string iconPath = SuffixPath(in.baseName, kSplitIconSuffix);
+    if (CopyRange(in.avbPath, iconPath, in.infoBlockSize, iconSize) != kCopyOk) return -1;
+  }
+
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const Group& group = groups[g];
+    const bool written =
+        in.isBody
+            ? WriteGroupFile(in, kBodyImagePattern, g, group.imageStart, group.imageSize) &&
+                  WriteGroupFile(in, kBodyMaskPattern, g, group.maskStart, group.maskSize)
+            : WriteGroupFile(in, kHeadImagePattern, g, group.imageStart, group.imageSize) &&
+                  WriteGroupFile(in, kHeadMaskAPattern, g, group.imageStart, group.imageSize) &&
+                  WriteGroupFile(in, kHeadMaskBPattern, g, group.maskStart, group.maskSize);
+    if (!written) return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
+  if (baseName == nullptr) {
+    std::printf("Can't open (null).AVB file.\n");
+    return -1;
+  }
+  SplitInput in{};
+  in.baseName = baseName;
+  in.isBody = isBody;
+  in.side = SideDirOf(baseName, PlatformLeadByteTest());
+  const std::string headerPath =
+      isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
+  in.avbPath = SuffixPath(baseName, kSplitAvbSuffix);
+
+  File avb = OpenRead(in.avbPath);
+  if (!avb) {
+    std::printf("Can't open %s.AVB file.\n", baseName);
+    return -1;
+  }
+  in.avb = avb.get();
+  in.fileLength = FileLength(avb.get());
+
+  unsigned char start[kWindowSize];
+  if (std::fread(start, 1, sizeof start, avb.get()) != sizeof start) {
+    std::printf("Not enough memory.\n");
+    return -1;
+  }
+  in.start = start;
+  in.l = NameLength(start, kWindowSize);
+  // The count and the first record's image offset, the last fields read from the window, end at
+  // byte L + 30.
+  if (FirstRecordPos(in.l) + 4 > kWindowSize) {
+    return Broken(baseName, "the name string runs past the first 4096 bytes");
+  }
+  if (in.fileLength < 0 || in.fileLength >= kOffsetLimit) {
+    return Broken(baseName, "the file is 2 GiB or larger");
+  }
+
+  const unsigned typeByte = start[TableTypePos(in.l)];
+  std::printf("Type : %x\n", typeByte);
+  if (typeByte != kSingleTableType) {
+    std::printf("%s.AVB is Not supported type(type 4-5).\n", baseName);
+    return -1;
+  }
+  in.infoBlockSize = GetI32(start + BlockSizePos(in.l));
+  std::printf("Information block : %ld bytes.\n", static_cast<long>(in.infoBlockSize));
+  if (CopyRange(in.avbPath, headerPath, 0, in.infoBlockSize) != kCopyOk) {
+    std::printf("file %s write error.\n", headerPath.c_str());
+    return -1;
+  }
+  if (headerOnly) return 0;
+  return SplitBitmaps(in);
+}
+
+}  // namespace river

@@ -1,0 +1,103 @@
+// The build primitives, run in-process on a scratch output file.
+#include <gtest/gtest.h>
+
+#include "build/build_state.h"
+#include "build/process_end.h"
+#include "platform/file.h"
+#include "support/temp_dir.h"
+
+namespace river {
+namespace {
+
+using test::MakeBitmap;
+using test::Pattern;
+using test::TempDir;
+
+class PrimitivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    output = OpenWrite(dir / "out");
+    ASSERT_TRUE(output);
+    state.outputFile = output.get();
+    state.nameLength = 5;
+    state.headRecordCount = 2;
+    std::fwrite(std::string(200, '\0').data(), 1, 200, output.get());
+  }
+  std::string Output() {
+    std::fflush(output.get());
+    return dir.Read("out");
+  }
+  TempDir dir;
+  File output;
+  BuildState state;
+};
+
+TEST_F(PrimitivesTest, PatchOffsetWritesTheFieldOfEachTable) {
+  PatchOffset(state, kHeadTable, 1, 0, 0x04030201u);
+  PatchOffset(state, kBodyTable, 2, 1, 0x0d0c0b0au);
+  const std::string out = Output();
+  EXPECT_EQ(out.substr(36, 4), "\x01\x02\x03\x04");
+  EXPECT_EQ(out.substr(165, 4), "\x0a\x0b\x0c\x0d");
+  EXPECT_EQ(out.size(), 200u);
+}
+
+TEST_F(PrimitivesTest, AppendFileCopiesEveryByteAtTheEnd) {
+  for (size_t size : {0u, 1u, 4096u, 4097u, 8192u}) {
+    const std::string before = Output();
+    dir.Write("side", Pattern(size, static_cast<unsigned>(size)));
+    SeekTo(output.get(), 0);  // the append must find the end itself
+    AppendFile(state, dir / "side");
+    EXPECT_EQ(Output(), before + Pattern(size, static_cast<unsigned>(size))) << size;
+    EXPECT_EQ(Tell(output.get()), static_cast<int64_t>(before.size() + size));
+  }
+}
+
+TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAMissingFile) {
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(AppendFile(state, dir / "HDGRP_00.BMP"), ProcessEnd);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error : File " + (dir / "HDGRP_00.BMP") + " can't open.\n");
+}
+
+TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAFullDevice) {
+  File full = OpenWrite("/dev/full");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  state.outputFile = full.get();
+  dir.Write("side", Pattern(10000, 1));
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(AppendFile(state, dir / "side"), ProcessEnd);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error : Can't write file.\n");
+}
+
+TEST(GetXYsize, ReadsTheLow16BitsOfWidthAndHeight) {
+  TempDir dir;
+  dir.Write("a.bmp", MakeBitmap(65536 + 100, -1, 40, 'x'));
+  int16_t width = 0;
+  int16_t height = 0;
+  EXPECT_EQ(GetXYsize(dir / "a.bmp", &width, &height), 0);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, -1);
+}
+
+TEST(GetXYsize, FailsOnAMissingOrShortFile) {
+  TempDir dir;
+  int16_t width = 7;
+  int16_t height = 7;
+  EXPECT_EQ(GetXYsize(dir / "none.bmp", &width, &height), -1);
+  dir.Write("short.bmp", MakeBitmap(10, 10, 26, 'x').substr(0, 25));
+  EXPECT_EQ(GetXYsize(dir / "short.bmp", &width, &height), -1);
+  EXPECT_EQ(width, 7);
+  EXPECT_EQ(height, 7);
+}
+
+TEST(GetImageOffset, ReadsTheStoredRecord) {
+  BuildState state;
+  test::Bytes header = test::MakeHeader("NAME", {0x11223344u, 7});
+  std::copy(header.begin(), header.end(), state.bodyHeader);
+  EXPECT_EQ(GetImageOffset(state, kBodyTable, 1, 4 + 27), 7u);
+  EXPECT_EQ(GetImageOffset(state, 3, 0, 4 + 27), 0x11223344u);
+  EXPECT_EQ(GetImageOffset(state, kHeadTable, 0, 4 + 27), 0u);
+}
+
+}  // namespace
+}  // namespace river

@@ -1,0 +1,56 @@
+// Position formulas of the information block and field helpers.
+#include "format/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace river {
+namespace {
+
+TEST(Layout, PositionsOfTheWorkedExamples) {
+  // An empty name puts the block size at 19, the table type at 23 and the first record at 27.
+  EXPECT_EQ(BlockSizePos(0), 19);
+  EXPECT_EQ(TableTypePos(0), 23);
+  EXPECT_EQ(CountPos(0), 25);
+  EXPECT_EQ(SingleRecordPos(0, 0), 27);
+  // Name of 5: head record 0 field 1 is bytes 36-39; body record 1 field 2 with H = 2 is 165.
+  EXPECT_EQ(HeadFieldPos(5, 0, 1), 36);
+  EXPECT_EQ(BodyFieldPos(5, 2, 1, 2), 165);
+  EXPECT_EQ(HeadXSizePos(5, 1), 5 + 50 + 43);
+  EXPECT_EQ(HeadYSizePos(5, 1), 5 + 52 + 43);
+  EXPECT_EQ(BodyTableTypePos(4, 2), 4 + 27 + 86);
+  // Name of 4, two head records and one body record: 158.
+  EXPECT_EQ(BuiltInfoBlockSize(4, 2, 1), 158);
+  EXPECT_EQ(BuiltInfoBlockSize(7, 0, 0), 40);
+}
+
+TEST(Layout, NameLengthStopsAtTheWindow) {
+  unsigned char window[16] = {};
+  std::memset(window + 8, 'A', 3);
+  EXPECT_EQ(NameLength(window, sizeof window), 3);
+  std::memset(window + 8, 'A', 8);
+  EXPECT_EQ(NameLength(window, sizeof window), 8);  // no zero byte: the rest of the window
+}
+
+TEST(Layout, HalfDimensionUsesTheLow16BitsAndRoundsTowardZero) {
+  const struct {
+    int32_t value;
+    int16_t half;
+  } cases[] = {{101, 50}, {-101, -50}, {-64, -32}, {65536 + 100, 50}, {-1, 0}, {0x8000, -16384}};
+  for (const auto& c : cases) EXPECT_EQ(HalfDimension(c.value), c.half) << c.value;
+}
+
+TEST(Layout, LittleEndianFields) {
+  unsigned char bytes[4];
+  PutU32(bytes, 0x01020304u);
+  EXPECT_EQ(bytes[0], 4);
+  EXPECT_EQ(bytes[3], 1);
+  EXPECT_EQ(GetU32(bytes), 0x01020304u);
+  PutU32(bytes, 0xfffffffeu);
+  EXPECT_EQ(GetI32(bytes), -2);
+  EXPECT_EQ(GetI16(bytes), -2);
+}
+
+}  // namespace
+}  // namespace river

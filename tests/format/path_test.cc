@@ -1,0 +1,104 @@
+// SplitPath, MergePath and the side-file names formed from a base name.
+#include "format/path.h"
+
+#include <gtest/gtest.h>
+
+#include "format/side_files.h"
+
+namespace river {
+namespace {
+
+// Shift_JIS-style lead bytes.
+bool ShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+
+TEST(SplitPath, DriveAndDirectory) {
+  const struct {
+    const char* path;
+    const char* drive;
+    const char* directory;
+  } cases[] = {
+      {"C:\\AV\\HEAD", "C:", "\\AV\\"},
+      {"C:HEAD", "C:", ""},
+      {"HEAD", "", ""},
+      {"AV/HEAD", "", "AV/"},
+      {"AV\\MY.HEAD", "", "AV\\"},
+      {"  AV\\HEAD", "", "AV\\"},
+      {"a/b\\c/HEAD", "", "a/b\\c/"},
+      {"AV:X\\HEAD", "", "AV:X\\"},  // a ":" past the second character is ordinary
+      {".", "", "."},
+      {"..", "", ".."},
+      {"AV\\..", "", "AV\\.."},
+      {"C:.", "C:", "."},
+      {"AV\\.hidden", "", "AV\\"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    const PathParts parts = SplitPath(c.path, nullptr);
+    EXPECT_EQ(parts.drive, c.drive) << c.path;
+    EXPECT_EQ(parts.directory, c.directory) << c.path;
+  }
+}
+
+TEST(SplitPath, NameAndExtension) {
+  const PathParts parts = SplitPath("C:\\AV\\MY.HEAD", nullptr);
+  EXPECT_EQ(parts.name, "MY");
+  EXPECT_EQ(parts.extension, ".HEAD");
+}
+
+TEST(SplitPath, LongDirectoryIsKeptWhole) {
+  const std::string directory = std::string(200, 'd') + "\\" + std::string(70, 'e') + "\\";
+  EXPECT_EQ(SplitPath(directory + "HEAD", nullptr).directory, directory);
+}
+
+TEST(SplitPath, TrailByteThatLooksLikeABackslashDoesNotSplit) {
+  // 0x95 0x5C is one double-byte character; the real separator follows it.
+  const std::string path = "A\x95\x5c\\HEAD";
+  EXPECT_EQ(SplitPath(path, ShiftJisLead).directory, "A\x95\x5c\\");
+  const std::string noSeparator = "A\x95\x5cHEAD";
+  EXPECT_EQ(SplitPath(noSeparator, ShiftJisLead).directory, "");
+  EXPECT_EQ(SplitPath(noSeparator, nullptr).directory, "A\x95\x5c");
+  // A lead byte in the first place keeps a ":" after it from making a drive.
+  EXPECT_EQ(SplitPath("\x81:HEAD", ShiftJisLead).drive, "");
+}
+
+TEST(MergePath, JoinsPartsAddingOnlyMissingSeparators) {
+  const struct {
+    const char* drive;
+    const char* directory;
+    const char* name;
+    const char* extension;
+    const char* path;
+  } cases[] = {
+      {"C:", "\\AV\\", "BODY", ".HED", "C:\\AV\\BODY.HED"},
+      {"C:", "", "HDGRP_00", ".BMP", "C:HDGRP_00.BMP"},
+      {"", "", "BODY", ".HED", "BODY.HED"},
+      {"", "AV/", "BODY", ".HED", "AV/BODY.HED"},
+      {"", "AV", "BODY", ".HED", "AV\\BODY.HED"},
+      {"", "..", "BODY", ".HED", "..\\BODY.HED"},
+      {"", "", "BODY", "HED", "BODY.HED"},
+      {"", "", "BODY", "", "BODY"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MergePath(c.drive, c.directory, c.name, c.extension, nullptr), c.path) << c.path;
+  }
+}
+
+TEST(MergePath, TrailByteAtTheEndIsNoSeparator) {
+  EXPECT_EQ(MergePath("", "A\x95\x5c", "BODY", ".HED", ShiftJisLead), "A\x95\x5c\\BODY.HED");
+  EXPECT_EQ(MergePath("", "A\x95\x5c", "BODY", ".HED", nullptr), "A\x95\x5c" "BODY.HED");
+}
+
+TEST(SideFiles, PathsFormedFromABaseName) {
+  const SideDir side = SideDirOf("C:\\AV\\HEAD", nullptr);
+  EXPECT_EQ(BodyHeaderPath(side), "C:\\AV\\BODY.HED");
+  EXPECT_EQ(GroupFilePath(side, kHeadImagePattern, 0), "C:\\AV\\HDGRP_00.BMP");
+  EXPECT_EQ(SuffixPath("C:\\AV\\HEAD", kSplitAvbSuffix), "C:\\AV\\HEAD.avb");
+  EXPECT_EQ(GroupFilePath(SideDirOf("C:HEAD", nullptr), kBodyMaskPattern, 3), "C:BDMSK_03.BMP");
+  EXPECT_EQ(BodyHeaderPath(SideDirOf("AV/HEAD", nullptr)), "AV/BODY.HED");
+  EXPECT_EQ(BodyHeaderPath(SideDirOf("AV\\MY.HEAD", nullptr)), "AV\\BODY.HED");
+  EXPECT_EQ(NumberedName(kHeadMaskAPattern, 12), "HDMSKA12");
+  EXPECT_EQ(NumberedName(kHeadImagePattern, 100), "HDGRP_100");
+}
+
+}  // namespace
+}  // namespace river

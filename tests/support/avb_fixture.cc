@@ -1,0 +1,119 @@
+// Fixture writers for AVBs, header files and bitmaps.
+#include "support/avb_fixture.h"
+
+namespace river::test {
+namespace {
+
+const char kLead[] = "\x81\x00\x02\x00\x01\x00\x01\x00";
+const char kFixed[] = "\x08\x00\x01\x00\x02\x00\x05\x00\x03\x00";
+
+Bytes Record(int i, uint32_t image, uint32_t mask) {
+  Bytes record = Pattern(35, static_cast<unsigned>(0x40 + 11 * i));
+  PutU32(record, 0, image);
+  PutU32(record, 8, mask);
+  record.replace(12, 7, KeptBytes(i));
+  return record;
+}
+
+Bytes InfoStart(const Bytes& name, unsigned char typeByte, unsigned char typeHigh, int count) {
+  Bytes block(kLead, 8);
+  block += name;
+  block += '\0';
+  block.append(kFixed, 10);
+  block.append(4, '\0');  // the block size, filled in later
+  block += static_cast<char>(typeByte);
+  block += static_cast<char>(typeHigh);
+  block.append(2, '\0');
+  PutU16(block, static_cast<int64_t>(name.size()) + 25, static_cast<uint16_t>(count));
+  return block;
+}
+
+}  // namespace
+
+Bytes Pattern(size_t n, unsigned seed) {
+  Bytes bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((seed + 7 * i) & 0xff);
+  return bytes;
+}
+
+Bytes KeptBytes(int i) {
+  Bytes kept(7, '\0');
+  for (int k = 0; k < 7; ++k) kept[static_cast<size_t>(k)] = static_cast<char>(0xa0 + 8 * i + k);
+  return kept;
+}
+
+void PutU32(Bytes& bytes, int64_t pos, uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[static_cast<size_t>(pos + i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+  }
+}
+
+void PutU16(Bytes& bytes, int64_t pos, uint16_t value) {
+  bytes[static_cast<size_t>(pos)] = static_cast<char>(value & 0xff);
+  bytes[static_cast<size_t>(pos + 1)] = static_cast<char>(value >> 8);
+}
+
+uint32_t GetU32(const Bytes& bytes, int64_t pos) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(pos + i)]);
+  }
+  return value;
+}
+
+int16_t GetI16(const Bytes& bytes, int64_t pos) {
+  const auto low = static_cast<unsigned char>(bytes[static_cast<size_t>(pos)]);
+  const auto high = static_cast<unsigned char>(bytes[static_cast<size_t>(pos + 1)]);
+  return static_cast<int16_t>(low | (high << 8));
+}
+
+Avb MakeAvb(const AvbDescription& d) {
+  Avb avb;
+  for (const AvbGroup& g : d.groups) avb.recordCount += g.records;
+  avb.nameLength = static_cast<int64_t>(d.name.size());
+  Bytes block = InfoStart(d.name, d.typeByte, d.typeHigh, avb.recordCount);
+  const size_t recordsEnd = block.size() + 35 * static_cast<size_t>(avb.recordCount);
+  size_t data = d.icon.size();
+  for (const AvbGroup& g : d.groups) data += g.image.size() + g.mask.size();
+  const size_t blockSize = recordsEnd + data >= d.minSize ? recordsEnd : d.minSize - data;
+  avb.infoBlockSize = static_cast<int64_t>(blockSize);
+
+  int64_t at = avb.infoBlockSize + static_cast<int64_t>(d.icon.size());
+  int index = 0;
+  for (const AvbGroup& g : d.groups) {
+    avb.groupStart.push_back(at);
+    const auto mask = static_cast<uint32_t>(at + static_cast<int64_t>(g.image.size()));
+    for (int r = 0; r < g.records; ++r, ++index) {
+      block += Record(index, static_cast<uint32_t>(at), mask);
+    }
+    at += static_cast<int64_t>(g.image.size() + g.mask.size());
+  }
+  block += Pattern(blockSize - block.size(), 0x11);
+  PutU32(block, avb.nameLength + 19, static_cast<uint32_t>(blockSize));
+
+  avb.bytes = block + d.icon;
+  for (const AvbGroup& g : d.groups) avb.bytes += g.image + g.mask;
+  return avb;
+}
+
+Bytes MakeHeader(const Bytes& name, const std::vector<uint32_t>& imageOffsets) {
+  const int count = static_cast<int>(imageOffsets.size());
+  Bytes block = InfoStart(name, 9, 0, count);
+  for (int i = 0; i < count; ++i) {
+    block += Record(i, imageOffsets[static_cast<size_t>(i)], imageOffsets[static_cast<size_t>(i)] + 1);
+  }
+  PutU32(block, static_cast<int64_t>(name.size()) + 19, static_cast<uint32_t>(block.size()));
+  return block;
+}
+
+Bytes MakeBitmap(int32_t width, int32_t height, size_t size, char fill) {
+  Bytes bitmap(size < 26 ? 26 : size, fill);
+  bitmap[0] = 'B';
+  bitmap[1] = 'M';
+  PutU32(bitmap, 2, static_cast<uint32_t>(bitmap.size()));
+  PutU32(bitmap, 18, static_cast<uint32_t>(width));
+  PutU32(bitmap, 22, static_cast<uint32_t>(height));
+  return bitmap;
+}
+
+}  // namespace river::test

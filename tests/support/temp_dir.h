@@ -1,0 +1,37 @@
+// A private temporary directory for one test, removed with everything in it afterwards.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "support/avb_fixture.h"
+
+namespace river::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  void Write(const std::string& name, const Bytes& bytes) const;
+  Bytes Read(const std::string& name) const;
+  bool Has(const std::string& name) const;
+  void MakeDir(const std::string& name) const;
+
+  // Every file below the directory, by its path relative to it, with its content; a directory
+  // appears as its name followed by "/" and no content.
+  std::map<std::string, Bytes> Files() const;
+
+ private:
+  std::string path_;
+};
+
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace river::test
