@@ -1,0 +1,113 @@
+// Fuzz target: the build from arbitrary header files and side files. The input is cut at every
+// kPieceMark into pieces: first a flag byte and the head header file, then the body header file,
+// then the icon file, then any number of group files, each led by one byte that names it (its
+// kind is the byte modulo 5, its group number the byte divided by 5). Flag bit 0 sets the delete
+// flag; bit 1 puts an existing output AVB in place, and standard input answers y.
+// Properties: the build returns 0 or -1 or ends the run with status 255; it never leaves a
+// temporary file; a build that fails leaves the existing output byte for byte as it was (or
+// none, when there was none) and every side file as it was; a build that succeeds leaves an
+// output, and with the delete flag no header file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "build/build_avb.h"
+#include "build/process_end.h"
+#include "format/side_files.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using river::fuzz::Fail;
+
+constexpr char kPieceMark[] = "#RIVER#";
+const std::string kOldAvb = "the AVB that was there before the build";
+
+std::vector<std::string> Pieces(const std::string& input) {
+  std::vector<std::string> pieces;
+  const std::string mark = kPieceMark;
+  size_t at = 0;
+  for (;;) {
+    const size_t next = input.find(mark, at);
+    pieces.push_back(input.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos) return pieces;
+    at = next + mark.size();
+  }
+}
+
+std::string GroupFileName(unsigned char selector) {
+  const char* patterns[] = {river::kHeadImagePattern, river::kHeadMaskAPattern,
+                            river::kHeadMaskBPattern, river::kBodyImagePattern,
+                            river::kBodyMaskPattern};
+  return river::NumberedName(patterns[selector % 5], selector / 5) + river::kBitmapExtension;
+}
+
+// Standard input reads "y" from a file, so the overwrite question, when asked, is answered.
+void AnswerYes(const river::fuzz::ScratchDir& dir) {
+  const std::string path = dir / "answer";
+  river::fuzz::WriteBytes(path, "y");
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) Fail("cannot open the answer");
+  dup2(fd, STDIN_FILENO);
+  close(fd);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  river::fuzz::SilenceStdout();
+  if (size == 0) return 0;
+  const unsigned flags = data[0];
+  const bool deleteFlag = (flags & 1) != 0;
+  const bool existing = (flags & 2) != 0;
+  const std::vector<std::string> pieces =
+      Pieces(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+
+  river::fuzz::ScratchDir dir;
+  AnswerYes(dir);
+  std::map<std::string, std::string> sideFiles;
+  const char* fixed[] = {"HEAD.HED", "BODY.HED", "HEAD.BMP"};
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i < 3) {
+      sideFiles[fixed[i]] = pieces[i];
+    } else if (!pieces[i].empty()) {
+      sideFiles[GroupFileName(static_cast<unsigned char>(pieces[i][0]))] = pieces[i].substr(1);
+    }
+  }
+  for (const auto& [name, bytes] : sideFiles) river::fuzz::WriteBytes(dir / name, bytes);
+  const std::string output = dir / "HEAD.AVB";
+  if (existing) river::fuzz::WriteBytes(output, kOldAvb);
+
+  int status = 0;
+  try {
+    const int16_t result = river::BuildAvb(dir / "HEAD", deleteFlag);
+    if (result != 0 && result != -1) Fail("the build returned neither 0 nor -1");
+    status = result == 0 ? 0 : 255;
+  } catch (const river::ProcessEnd& end) {
+    if (end.status != river::kFailureStatus) Fail("the run ended with a status other than 255");
+    status = end.status;
+  }
+
+  if (river::fuzz::HasTempFile(dir.path())) Fail("a temporary file was left behind");
+  bool found = false;
+  const std::string after = river::fuzz::ReadBytes(output, &found);
+  if (status == 0) {
+    if (!found) Fail("a build that succeeded left no output");
+    if (deleteFlag && (river::fuzz::ReadBytes(dir / "HEAD.HED", &found), found)) {
+      Fail("easy mode left its header file");
+    }
+    return 0;
+  }
+  if (existing ? !found || after != kOldAvb : found) Fail("a failed build changed the output");
+  for (const auto& [name, bytes] : sideFiles) {
+    if (river::fuzz::ReadBytes(dir / name, &found) != bytes || !found) {
+      Fail("a failed build changed a side file");
+    }
+  }
+  return 0;
+}
