@@ -1,0 +1,366 @@
+// Injected faults, run end to end: a full disk under a split and under a build, a directory
+// where a file should be, a side file that is a FIFO, and a signal that arrives while a build
+// waits on one, with and without a terminal. After each: the message and the status, the
+// existing AVB byte for byte as it was, no temporary file, and the terminal as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "faults/river_child.h"
+#include "support/avb_fixture.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace river::test {
+namespace {
+
+const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
+const char kFinalFailure[] = "Error occurred. Program terminated.\n";
+
+// The AVB that a failed build must leave untouched.
+const Bytes kOldAvb = Pattern(5000, 0x5a);
+
+std::set<std::string> Names(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : dir.Files()) names.insert(entry.first);
+  return names;
+}
+
+// Everything `river 2 HEAD` reads: both header files, the icon, one head group and one body
+// group, the head image of `imageSize` bytes.
+std::map<std::string, Bytes> BuildInputs(size_t imageSize = 200) {
+  return {{"HEAD.HED", MakeHeader("HEAD", {5000})},
+          {"BODY.HED", MakeHeader("BODY", {7000})},
+          {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},
+          {"HDGRP_00.BMP", MakeBitmap(40, 30, imageSize, 'i')},
+          {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')},
+          {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
+          {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')},
+          {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
+}
+
+void WriteAll(const TempDir& dir, const std::map<std::string, Bytes>& files) {
+  for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+}
+
+// A head AVB X.avb with an icon and one group whose image spans more than one copy chunk.
+Avb HeadAvb() {
+  AvbDescription d;
+  d.icon = MakeBitmap(16, 16, 300, 'c');
+  d.groups = {AvbGroup{MakeBitmap(64, 64, 5000, 'i'), MakeBitmap(64, 64, 700, 'm'), 1}};
+  return MakeAvb(d);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A disk that fills during a split: one side file is a link to /dev/full, where every write
+// fails. The split stops at that file with its message, and X.avb stays as it was.
+
+TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWritten) {
+  const struct {
+    const char* full;
+    bool body;
+    const char* message;  // the line that names the failure, or "" for the silent icon copy
+    std::set<std::string> left;
+  } cases[] = {
+      {"X.hed", false, "file X.hed write error.\n", {"X.avb", "X.hed"}},
+      {"X.bmp", false, "", {"X.avb", "X.hed", "X.bmp"}},
+      {"HDGRP_00.BMP", false, " HDGRP_00.BMP Write Error.\n", {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}},
+      {"HDMSKB00.BMP", false, " HDMSKB00.BMP Write Error.\n",
+       {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP", "HDMSKA00.BMP", "HDMSKB00.BMP"}},
+      {"BODY.HED", true, "file BODY.HED write error.\n", {"X.avb", "BODY.HED"}},
+      {"BDMSK_00.BMP", true, " BDMSK_00.BMP Write Error.\n",
+       {"X.avb", "BODY.HED", "BDGRP_00.BMP", "BDMSK_00.BMP"}},
+  };
+  const Avb avb = HeadAvb();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.full);
+    TempDir dir;
+    dir.Write("X.avb", avb.bytes);
+    ASSERT_EQ(symlink("/dev/full", (dir / c.full).c_str()), 0);
+    const RunResult run = RunRiverIn(dir.path(), {c.body ? "1" : "0", "X"});
+    EXPECT_EQ(run.status, 255);
+    const std::string tail = c.message + std::string(kFinalFailure);
+    ASSERT_GE(run.out.size(), tail.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+    if (c.message[0] == ' ') {
+      // The copy's code names the write that failed: a whole chunk (-6) or the rest (-8).
+      const size_t line = run.out.rfind('\n', run.out.size() - tail.size() - 1) + 1;
+      const std::string code = run.out.substr(line, run.out.size() - tail.size() - line);
+      EXPECT_TRUE(code == "-6" || code == "-8") << run.out;
+    }
+    EXPECT_EQ(dir.Read("X.avb"), avb.bytes);
+    EXPECT_EQ(Names(dir), c.left);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A disk that fills during a build. On a small tmpfs (mounted only when this runs as root and
+// the system allows it) the output's temporary file cannot grow past the free space; under a
+// file size limit the same happens anywhere. Either way the run ends with the write error, the
+// old AVB stays, the temporary file is gone and every side file is still there.
+
+void ExpectFullDiskBuild(const TempDir& outputDir, const RunResult& run,
+                         const std::set<std::string>& before) {
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, std::string(kQuestion) + "\nError : Can't write file.\n");
+  EXPECT_EQ(outputDir.Read("HEAD.AVB"), kOldAvb);
+  EXPECT_TRUE(TempFilesIn(outputDir.path()).empty());
+  EXPECT_EQ(Names(outputDir), before);
+}
+
+TEST(BuildOnFullDisk, SmallTmpfsKeepsTheOldAvb) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  TempDir inputs;
+  TempDir disk;
+  if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  }
+  struct Unmount {
+    const std::string path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{disk.path()};
+
+  // Only the old AVB and links to the inputs lie on the small disk, so the new AVB, larger than
+  // the disk, is what fills it.
+  const auto files = BuildInputs(100 * 1024);
+  WriteAll(inputs, files);
+  for (const auto& entry : files) {
+    ASSERT_EQ(symlink((inputs / entry.first).c_str(), (disk / entry.first).c_str()), 0);
+  }
+  disk.Write("HEAD.AVB", kOldAvb);
+  const std::set<std::string> before = Names(disk);
+  ExpectFullDiskBuild(disk, RunRiverIn(disk.path(), {"2", "HEAD"}, "y"), before);
+  EXPECT_EQ(inputs.Files().size(), files.size());
+}
+
+TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
+  TempDir dir;
+  WriteAll(dir, BuildInputs(100 * 1024));
+  dir.Write("HEAD.AVB", kOldAvb);
+  const std::set<std::string> before = Names(dir);
+  RiverChild child({dir.path(), {"2", "HEAD"}, false, 64 * 1024});
+  child.Send("y");
+  ExpectFullDiskBuild(dir, child.Wait(10000), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A directory where a file should be.
+
+TEST(DirectoryInPlaceOfAFile, SplitNamesTheFile) {
+  const struct {
+    const char* directory;
+    const char* mode;
+    const char* tail;  // the end of the output
+  } cases[] = {
+      {"X.avb", "0", "Can't open X.AVB file.\nError occurred. Program terminated.\n"},
+      {"X.hed", "0", "file X.hed write error.\nError occurred. Program terminated.\n"},
+      {"BODY.HED", "1", "file BODY.HED write error.\nError occurred. Program terminated.\n"},
+      {"HDGRP_00.BMP", "0", "-2 HDGRP_00.BMP Write Error.\nError occurred. Program terminated.\n"},
+      {"BDMSK_00.BMP", "1", "-2 BDMSK_00.BMP Write Error.\nError occurred. Program terminated.\n"},
+  };
+  const Avb avb = HeadAvb();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    TempDir dir;
+    if (std::string(c.directory) != "X.avb") dir.Write("X.avb", avb.bytes);
+    dir.MakeDir(c.directory);
+    const RunResult run = RunRiverIn(dir.path(), {c.mode, "X"});
+    EXPECT_EQ(run.status, 255);
+    const std::string tail = c.tail;
+    ASSERT_GE(run.out.size(), tail.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    EXPECT_TRUE(dir.Has(std::string(c.directory) + "/"));
+    if (dir.Has("X.avb/")) continue;
+    EXPECT_EQ(dir.Read("X.avb"), avb.bytes);
+  }
+}
+
+TEST(DirectoryInPlaceOfAFile, BuildKeepsTheOldAvb) {
+  const struct {
+    const char* directory;
+    const char* after;  // what follows the answered question
+  } cases[] = {
+      {"HEAD.HED", "Error occurred. Program terminated.\n"},
+      {"BODY.HED", "Error occurred. Program terminated.\n"},
+      {"HEAD.BMP", "Error : File HEAD.BMP can't open.\n"},
+      {"HDGRP_00.BMP", "Error : File HDGRP_00.BMP can't open.\n"},
+      {"HDMSKB00.BMP", "Error : File HDMSKB00.BMP can't open.\n"},
+      {"BDMSK_00.BMP", "Error : File BDMSK_00.BMP can't open.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    TempDir dir;
+    auto files = BuildInputs();
+    files.erase(c.directory);
+    WriteAll(dir, files);
+    dir.MakeDir(c.directory);
+    dir.Write("HEAD.AVB", kOldAvb);
+    const std::set<std::string> before = Names(dir);
+    const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"}, "y");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, std::string(kQuestion) + "\n" + c.after);
+    EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+    EXPECT_EQ(Names(dir), before);
+  }
+}
+
+TEST(DirectoryInPlaceOfAFile, BuildDoesNotReplaceADirectoryOutput) {
+  TempDir dir;
+  WriteAll(dir, BuildInputs());
+  dir.MakeDir("HEAD.AVB");
+  dir.Write("HEAD.AVB/inside", kOldAvb);
+  const std::set<std::string> before = Names(dir);
+  const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "Error : Can't replace HEAD.AVB.\nError occurred. Program terminated.\n");
+  EXPECT_EQ(dir.Read("HEAD.AVB/inside"), kOldAvb);
+  EXPECT_EQ(Names(dir), before);  // no temporary file, every side file kept
+}
+
+// ---------------------------------------------------------------------------------------------
+// A side file that is a FIFO: the build reads it like a file once something writes into it, and
+// while it waits a signal ends it cleanly.
+
+TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
+  TempDir dir;
+  auto files = BuildInputs();
+  const Bytes icon = files["HEAD.BMP"];
+  files.erase("HEAD.BMP");
+  WriteAll(dir, files);
+  ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
+  RiverChild child({dir.path(), {"2", "HEAD"}});
+  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
+  close(fifo);
+  const RunResult run = child.Wait(10000);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Completed.\n");
+  const Bytes built = dir.Read("HEAD.AVB");
+  EXPECT_NE(built.find(icon), Bytes::npos);
+  EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+}
+
+TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
+  const struct {
+    const char* fifo;
+    bool afterTemp;  // the build has made its temporary file when it reaches the FIFO
+  } places[] = {{"HEAD.BMP", true}, {"HDMSKA00.BMP", true}, {"BDGRP_00.BMP", true},
+                {"BODY.HED", false}};
+  for (const auto& place : places) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(place.fifo) + " signal " + std::to_string(sig));
+      TempDir dir;
+      auto files = BuildInputs();
+      files.erase(place.fifo);
+      WriteAll(dir, files);
+      ASSERT_EQ(mkfifo((dir / place.fifo).c_str(), 0644), 0);
+      dir.Write("HEAD.AVB", kOldAvb);
+      const std::set<std::string> before = Names(dir);
+
+      RiverChild child({dir.path(), {"2", "HEAD"}});
+      ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+      child.Send("y");
+      if (place.afterTemp) {
+        ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+      }
+      usleep(200 * 1000);  // the build now blocks opening the FIFO
+      child.Signal(sig);
+      const RunResult run = child.Wait(5000);
+      EXPECT_EQ(run.status, 128 + sig);
+      // Output to a pipe is buffered, and a signal may end the process before the answer's
+      // line end is written out; nothing else may follow the question.
+      EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
+      EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+      EXPECT_EQ(Names(dir), before);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// On a terminal the question switches off echo and line input for the key; a signal, a refusal
+// or a build that goes on after the answer all leave the terminal as it was.
+
+bool LineInputAndEcho(const termios& settings) {
+  return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+bool WaitForSingleKeyMode(const RiverChild& child) {
+  for (int i = 0; i < 250; ++i) {
+    if (!LineInputAndEcho(child.Terminal())) return true;
+    usleep(20 * 1000);
+  }
+  return false;
+}
+
+TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    WriteAll(dir, BuildInputs());
+    dir.Write("HEAD.AVB", kOldAvb);
+    const std::set<std::string> before = Names(dir);
+    RiverChild child({dir.path(), {"2", "HEAD"}, true});
+    ASSERT_TRUE(LineInputAndEcho(child.Terminal()));
+    ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+    ASSERT_TRUE(WaitForSingleKeyMode(child));
+    child.Signal(sig);
+    const RunResult run = child.Wait(5000);
+    EXPECT_EQ(run.status, 128 + sig);
+    EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
+    EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+    EXPECT_EQ(Names(dir), before);
+  }
+}
+
+TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
+  TempDir dir;
+  WriteAll(dir, BuildInputs());
+  dir.Write("HEAD.AVB", kOldAvb);
+  RiverChild child({dir.path(), {"2", "HEAD"}, true});
+  ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+  ASSERT_TRUE(WaitForSingleKeyMode(child));
+  child.Send("xn");  // a key that is no answer, then no
+  const RunResult run = child.Wait(5000);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");  // no key echoed
+  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
+  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+}
+
+TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
+  TempDir dir;
+  auto files = BuildInputs();
+  files.erase("HEAD.BMP");
+  WriteAll(dir, files);
+  ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
+  dir.Write("HEAD.AVB", kOldAvb);
+  const std::set<std::string> before = Names(dir);
+  RiverChild child({dir.path(), {"2", "HEAD"}, true});
+  ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+  ASSERT_TRUE(WaitForSingleKeyMode(child));
+  child.Send("y");
+  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  usleep(200 * 1000);
+  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
+  child.Signal(SIGINT);
+  const RunResult run = child.Wait(5000);
+  EXPECT_EQ(run.status, 128 + SIGINT);
+  EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
+  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
+  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+  EXPECT_EQ(Names(dir), before);
+}
+
+}  // namespace
+}  // namespace river::test
