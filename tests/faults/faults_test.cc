@@ -152,6 +152,24 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   ExpectFullDiskBuild(dir, child.Wait(10000), before);
 }
 
+// The last bytes of the new AVB stay in the output buffer until the file is closed, so a disk
+// that fills just before the end is noticed only there; the old AVB must survive that too.
+TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
+  TempDir dir;
+  WriteAll(dir, BuildInputs());
+  ASSERT_EQ(RunRiverIn(dir.path(), {"2", "HEAD"}).status, 0);
+  const int64_t size = static_cast<int64_t>(dir.Read("HEAD.AVB").size());
+  dir.Write("HEAD.AVB", kOldAvb);
+  const std::set<std::string> before = Names(dir);
+  RiverChild child({dir.path(), {"2", "HEAD"}, false, size - 10});
+  child.Send("y");
+  const RunResult run = child.Wait(10000);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, std::string(kQuestion) + "\nError : Can't write file.\n" + kFinalFailure);
+  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+  EXPECT_EQ(Names(dir), before);
+}
+
 // ---------------------------------------------------------------------------------------------
 // A directory where a file should be.
 
