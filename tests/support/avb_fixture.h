@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace river::test {
@@ -23,6 +24,19 @@ struct AvbDescription {
   Bytes icon;  // the stretch between the information block and the first image
   std::vector<AvbGroup> groups;
   size_t minSize = 4096;  // the information block is padded until the file has this size
+
+  AvbDescription& Name(Bytes n) { name = std::move(n); return *this; }
+  AvbDescription& Type(unsigned char low, unsigned char high = 0) {
+    typeByte = low;
+    typeHigh = high;
+    return *this;
+  }
+  AvbDescription& Icon(Bytes i) { icon = std::move(i); return *this; }
+  AvbDescription& Group(Bytes image, Bytes mask, int records = 1) {
+    groups.push_back(AvbGroup{std::move(image), std::move(mask), records});
+    return *this;
+  }
+  AvbDescription& MinSize(size_t size) { minSize = size; return *this; }
 };
 
 struct Avb {
