@@ -64,6 +64,11 @@ Bytes MakeHeader(const Bytes& name, const std::vector<uint32_t>& imageOffsets);
 // A bitmap of `size` bytes (at least 26) with the BM signature, its size, width and height.
 Bytes MakeBitmap(int32_t width, int32_t height, size_t size, char fill);
 
+// The two-table AVB that a build makes from the side files of `head` and `body` as MakeAvb lays
+// them out: record i of each table keeps KeptBytes(i); head images must be bitmaps of at least
+// 26 bytes. In easy mode (`easy`) mask A is not stored and shares mask B's offset.
+Bytes ExpectedBuild(const AvbDescription& head, const AvbDescription& body, bool easy);
+
 // `n` bytes counting up from `seed`.
 Bytes Pattern(size_t n, unsigned seed);
 
