@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +100,19 @@ bool TempDir::Has(const std::string& name) const {
 }
 
 void TempDir::MakeDir(const std::string& name) const { mkdir((*this / name).c_str(), 0755); }
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path_.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::map<std::string, Bytes> TempDir::Files() const {
   std::map<std::string, Bytes> files;
