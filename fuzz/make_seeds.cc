@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
       Save(out + "/build", "pair" + n + "-" + std::to_string(flags), PackBuild(head, body, flags));
     }
   }
-  const char* paths[] = {"HEAD", "C:\\AV\\HEAD", "a/b\\c/HEAD.X", "  AV\\..", "\x81\\\\HEAD",
-                         "D:\xe0/\x9f\\x.y.z", "."};
+  const char* paths[] = {"HEAD",     "C:\\AV\\HEAD", "a/b\\c/HEAD.X",
+                         "  AV\\..", "\x81\\\\HEAD", "D:\xe0/\x9f\\x.y.z",
+                         "."};
   for (const char* path : paths) {
     for (char table : {'\0', '\1'}) {
       Save(out + "/path", "path" + std::to_string(index++), std::string(1, table) + path);

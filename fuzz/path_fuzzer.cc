@@ -15,9 +15,13 @@ namespace {
 
 using river::fuzz::Fail;
 
-bool ShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+bool ShiftJisLead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+}
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // True when the last byte of `text` is a byte of its own, not the second of a double-byte pair.
 bool LastIsSingle(const std::string& text, river::LeadByteTest isLead) {
@@ -49,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!parts.extension.empty() && parts.extension[0] != '.') Fail("an extension without its dot");
 
-  const bool endsInSeparator = !parts.directory.empty() &&
-                               IsSeparator(parts.directory.back()) &&
+  const bool endsInSeparator = !parts.directory.empty() && IsSeparator(parts.directory.back()) &&
                                LastIsSingle(parts.directory, isLead);
   if (parts.directory.empty() || endsInSeparator) {
     const std::string merged =
@@ -58,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (merged != trimmed) Fail("merging the parts does not give back the path");
   }
 
-  const std::string side = river::MergePath(parts.drive, parts.directory, "HDGRP_00", ".BMP", isLead);
+  const std::string side =
+      river::MergePath(parts.drive, parts.directory, "HDGRP_00", ".BMP", isLead);
   const river::PathParts again = river::SplitPath(side, isLead);
   const std::string directory =
       parts.directory.empty() || endsInSeparator ? parts.directory : parts.directory + "\\";

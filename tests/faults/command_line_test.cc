@@ -1,9 +1,8 @@
 // Awkward base names on the command line, run end to end: an empty one, one that is a
 // directory, names with spaces and bytes beyond ASCII, and paths longer than a few thousand
 // characters. Each run must end with a clear line and a status and leave only what it should.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -138,7 +137,8 @@ TEST(UnusualNames, SpacesAndBytesBeyondAscii) {
     const char* body;
   } cases[] = {
       {"my avatars", "head one", "body two"},
-      {"\xe3\x82\xa2\xe3\x83\x90\xe3\x82\xbf\xe3\x83\xbc", "\xe9\xa0\xad", "\xe4\xbd\x93"},  // UTF-8
+      {"\xe3\x82\xa2\xe3\x83\x90\xe3\x82\xbf\xe3\x83\xbc", "\xe9\xa0\xad",
+       "\xe4\xbd\x93"},                                // UTF-8
       {"caf\xe9 d\xe9j\xe0", "t\xeate", "c\xf6rper"},  // Latin-1 bytes, not valid UTF-8
       {"", " lead space", "trail space "},
   };

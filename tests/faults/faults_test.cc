@@ -3,12 +3,11 @@
 // waits on one, with and without a terminal. After each: the message and the status, the
 // existing AVB byte for byte as it was, no temporary file, and the terminal as it was.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
@@ -73,11 +72,18 @@ TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWritten) {
   } cases[] = {
       {"X.hed", false, "file X.hed write error.\n", {"X.avb", "X.hed"}},
       {"X.bmp", false, "", {"X.avb", "X.hed", "X.bmp"}},
-      {"HDGRP_00.BMP", false, " HDGRP_00.BMP Write Error.\n", {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}},
-      {"HDMSKB00.BMP", false, " HDMSKB00.BMP Write Error.\n",
+      {"HDGRP_00.BMP",
+       false,
+       " HDGRP_00.BMP Write Error.\n",
+       {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}},
+      {"HDMSKB00.BMP",
+       false,
+       " HDMSKB00.BMP Write Error.\n",
        {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP", "HDMSKA00.BMP", "HDMSKB00.BMP"}},
       {"BODY.HED", true, "file BODY.HED write error.\n", {"X.avb", "BODY.HED"}},
-      {"BDMSK_00.BMP", true, " BDMSK_00.BMP Write Error.\n",
+      {"BDMSK_00.BMP",
+       true,
+       " BDMSK_00.BMP Write Error.\n",
        {"X.avb", "BODY.HED", "BDGRP_00.BMP", "BDMSK_00.BMP"}},
   };
   const Avb avb = HeadAvb();
@@ -273,8 +279,8 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
   const struct {
     const char* fifo;
     bool afterTemp;  // the build has made its temporary file when it reaches the FIFO
-  } places[] = {{"HEAD.BMP", true}, {"HDMSKA00.BMP", true}, {"BDGRP_00.BMP", true},
-                {"BODY.HED", false}};
+  } places[] = {
+      {"HEAD.BMP", true}, {"HDMSKA00.BMP", true}, {"BDGRP_00.BMP", true}, {"BODY.HED", false}};
   for (const auto& place : places) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(place.fifo) + " signal " + std::to_string(sig));

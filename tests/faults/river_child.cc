@@ -106,7 +106,9 @@ void RiverChild::Send(const std::string& input) {
   }
 }
 
-void RiverChild::Signal(int sig) { kill(pid_, sig); }
+void RiverChild::Signal(int sig) {
+  kill(pid_, sig);
+}
 
 void RiverChild::ReadSome(int timeoutMs) {
   pollfd fd{output_, POLLIN, 0};
