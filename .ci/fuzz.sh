@@ -24,6 +24,13 @@ cmake --preset asan && cmake --build --preset asan && ctest --preset asan
 cmake --preset fuzz && cmake --build --preset fuzz
 out=build/fuzz/ci
 rm -rf "$out"
+mkdir -p "$out"
+# Every input is written to files and split or built there: a memory file system is faster.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR="$(mktemp -d /dev/shm/river-fuzz.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 ./build/fuzz/fuzz/make_seeds "$out/seeds" >/dev/null
 for target in split build path; do
   mkdir -p "$out/$target" "$out/artifacts/$target"
@@ -34,5 +41,5 @@ for target in split build path; do
     -max_len=20000 -print_final_stats=1 -artifact_prefix="$out/artifacts/$target/" \
     "$out/$target" "$out/seeds/$target" "${kept[@]}" 2>"$out/$target.log" ||
     { tail -n 60 "$out/$target.log"; echo "fuzz: ${target}_fuzzer found a fault"; exit 1; }
-  grep -E '^(Done|stat::number_of_executed_units|#[0-9]+ +DONE)' "$out/$target.log" || true
+  grep -E '^(stat::number_of_executed_units|#[0-9]+[[:space:]]+DONE)' "$out/$target.log" || true
 done
