@@ -123,18 +123,47 @@ void ExpectFullDiskBuild(const TempDir& outputDir, const RunResult& run,
   EXPECT_EQ(Names(outputDir), before);
 }
 
-TEST(BuildOnFullDisk, SmallTmpfsKeepsTheOldAvb) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  TempDir inputs;
-  TempDir disk;
-  if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "a tmpfs cannot be mounted here";
+// A 64 KiB tmpfs mounted on a fresh directory for one test, where it can be mounted (as root).
+class SmallDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+      GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    }
+    mounted_ = true;
   }
-  struct Unmount {
-    const std::string path;
-    ~Unmount() { umount(path.c_str()); }
-  } unmount{disk.path()};
+  void TearDown() override {
+    if (mounted_) umount(disk.path().c_str());
+  }
 
+  TempDir inputs;  // on the ordinary disk; the small disk holds links to these files
+  TempDir disk;
+
+ private:
+  bool mounted_ = false;
+};
+
+TEST_F(SmallDisk, SplitStopsAtTheGroupThatFillsIt) {
+  AvbDescription d;
+  d.icon = MakeBitmap(16, 16, 300, 'c');
+  d.groups = {AvbGroup{MakeBitmap(64, 64, 100 * 1024, 'i'), MakeBitmap(64, 64, 700, 'm'), 1}};
+  const Avb avb = MakeAvb(d);
+  inputs.Write("X.avb", avb.bytes);
+  ASSERT_EQ(symlink((inputs / "X.avb").c_str(), (disk / "X.avb").c_str()), 0);
+  const RunResult run = RunRiverIn(disk.path(), {"0", "X"});
+  EXPECT_EQ(run.status, 255);
+  const std::string tail = std::string(" HDGRP_00.BMP Write Error.\n") + kFinalFailure;
+  ASSERT_GE(run.out.size(), tail.size() + 2) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+  const std::string code = run.out.substr(run.out.size() - tail.size() - 2, 2);
+  EXPECT_TRUE(code == "-6" || code == "-8") << run.out;
+  EXPECT_EQ(inputs.Read("X.avb"), avb.bytes);
+  EXPECT_EQ(Names(disk), (std::set<std::string>{"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}));
+  EXPECT_EQ(disk.Read("X.hed"), avb.InfoBlock());  // the files before the full one are whole
+}
+
+TEST_F(SmallDisk, BuildKeepsTheOldAvb) {
   // Only the old AVB and links to the inputs lie on the small disk, so the new AVB, larger than
   // the disk, is what fills it.
   const auto files = BuildInputs(100 * 1024);
