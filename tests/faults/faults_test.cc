@@ -187,6 +187,33 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   ExpectFullDiskBuild(dir, child.Wait(10000), before);
 }
 
+// Easy mode whose build fills the disk: both AVBs stay as they were and every side file that
+// the splits wrote is still there, so the user can free space and build again.
+TEST(BuildOnFullDisk, EasyModeKeepsBothAvbsAndTheSideFiles) {
+  TempDir dir;
+  AvbDescription head;
+  head.icon = MakeBitmap(16, 16, 300, 'c');
+  head.groups = {AvbGroup{MakeBitmap(64, 64, 40000, 'i'), MakeBitmap(64, 64, 700, 'm'), 1}};
+  AvbDescription body;
+  body.groups = {AvbGroup{MakeBitmap(64, 64, 40000, 'g'), MakeBitmap(64, 64, 500, 'k'), 1}};
+  const Avb headAvb = MakeAvb(head);
+  const Avb bodyAvb = MakeAvb(body);
+  dir.Write("HEAD.avb", headAvb.bytes);
+  dir.Write("BODY.avb", bodyAvb.bytes);
+  RiverChild child({dir.path(), {"5", "HEAD", "BODY"}, false, 60 * 1000});
+  child.Send("y");
+  const RunResult run = child.Wait(10000);
+  EXPECT_EQ(run.status, 255);
+  const std::string tail = std::string(kQuestion) + "\nError : Can't write file.\n";
+  ASSERT_GE(run.out.size(), tail.size()) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+  EXPECT_EQ(dir.Read("HEAD.avb"), headAvb.bytes);
+  EXPECT_EQ(dir.Read("BODY.avb"), bodyAvb.bytes);
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"HEAD.avb", "BODY.avb", "HEAD.hed", "HEAD.bmp",
+                                               "BODY.HED", "HDGRP_00.BMP", "HDMSKA00.BMP",
+                                               "HDMSKB00.BMP", "BDGRP_00.BMP", "BDMSK_00.BMP"}));
+}
+
 // The last bytes of the new AVB stay in the output buffer until the file is closed, so a disk
 // that fills just before the end is noticed only there; the old AVB must survive that too.
 TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
