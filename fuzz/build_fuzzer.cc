@@ -6,10 +6,12 @@
 // Properties: the build returns 0 or -1 or ends the run with status 255; it never leaves a
 // temporary file; a build that fails leaves the existing output byte for byte as it was (or
 // none, when there was none) and every side file as it was; a build that succeeds leaves an
-// output, and with the delete flag no header file.
+// output whose block size matches its tables and whose offsets lie in order inside it, and with
+// the delete flag no header file.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -18,6 +20,7 @@
 
 #include "build/build_avb.h"
 #include "build/process_end.h"
+#include "format/layout.h"
 #include "format/side_files.h"
 #include "fuzz_support.h"
 
@@ -55,6 +58,37 @@ void AnswerYes(const river::fuzz::ScratchDir& dir) {
   if (fd < 0) Fail("cannot open the answer");
   dup2(fd, STDIN_FILENO);
   close(fd);
+}
+
+// The information block of a built AVB agrees with its tables, and every record's bitmaps lie
+// after the block, in order, within the file.
+void CheckBuilt(const std::string& built) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(built.data());
+  const int64_t size = static_cast<int64_t>(built.size());
+  const int64_t l = river::NameLength(bytes, std::min<int64_t>(size, river::kWindowSize));
+  if (size < river::BuiltInfoBlockSize(l, 0, 0)) Fail("a built AVB shorter than its block");
+  const int64_t heads = river::GetI16(bytes + river::CountPos(l));
+  if (heads < 0 || size < river::BuiltInfoBlockSize(l, heads, 0)) Fail("a bad head count");
+  const int64_t bodies = river::GetI16(bytes + river::BodyTableTypePos(l, heads) + 2);
+  const int64_t block = river::BuiltInfoBlockSize(l, heads, bodies);
+  if (bodies < 0 || size < block) Fail("a bad body count");
+  if (river::GetU32(bytes + river::BlockSizePos(l)) != block) Fail("a wrong block size");
+  auto field = [&](int64_t pos) { return static_cast<int64_t>(river::GetU32(bytes + pos)); };
+  for (int64_t i = 0; i < heads; ++i) {
+    const int64_t image = field(river::HeadFieldPos(l, i, river::kFieldImage));
+    const int64_t maskA = field(river::HeadFieldPos(l, i, river::kFieldMaskA));
+    const int64_t maskB = field(river::HeadFieldPos(l, i, river::kFieldMaskB));
+    if (!(block <= image && image <= maskA && maskA <= maskB && maskB <= size)) {
+      Fail("a head record's offsets out of order");
+    }
+  }
+  for (int64_t i = 0; i < bodies; ++i) {
+    const int64_t image = field(river::BodyFieldPos(l, heads, i, river::kFieldImage));
+    const int64_t mask = field(river::BodyFieldPos(l, heads, i, river::kFieldBodyMask));
+    if (!(block <= image && image <= mask && mask <= size)) {
+      Fail("a body record's offsets out of order");
+    }
+  }
 }
 
 }  // namespace
@@ -98,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string after = river::fuzz::ReadBytes(output, &found);
   if (status == 0) {
     if (!found) Fail("a build that succeeded left no output");
+    CheckBuilt(after);
     if (deleteFlag && (river::fuzz::ReadBytes(dir / "HEAD.HED", &found), found)) {
       Fail("easy mode left its header file");
     }
