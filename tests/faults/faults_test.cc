@@ -367,6 +367,23 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
   }
 }
 
+// A split waits on an AVB that is a FIFO until something writes into it; a signal meanwhile ends
+// it before any side file is written.
+TEST(FifoSideFile, SignalWhileASplitWaitsOnItsAvb) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "X.avb").c_str(), 0644), 0);
+    RiverChild child({dir.path(), {"0", "X"}});
+    usleep(200 * 1000);
+    child.Signal(sig);
+    const RunResult run = child.Wait(5000);
+    EXPECT_EQ(run.status, 128 + sig);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"X.avb"}));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // On a terminal the question switches off echo and line input for the key; a signal, a refusal
 // or a build that goes on after the answer all leave the terminal as it was.
