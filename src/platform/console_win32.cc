@@ -23,7 +23,9 @@ int ReadConsoleKey(HANDLE input) {
   return static_cast<unsigned char>(key);
 }
 
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+bool IsAnsiLeadByte(unsigned char byte) {
+  return IsDBCSLeadByte(byte) != 0;
+}
 
 }  // namespace
 
@@ -33,8 +35,8 @@ int ReadKey() {
   DWORD saved = 0;
   if (!GetConsoleMode(input, &saved)) return ReadByte(input);
   // Ctrl-C stays a signal: processed input is kept on.
-  const DWORD single = (saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
-                       ENABLE_PROCESSED_INPUT;
+  const DWORD single =
+      (saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
   GuardTerminal(&saved);
   if (!SetConsoleMode(input, single)) {
     GuardTerminal(nullptr);

@@ -31,7 +31,9 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-void FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
+void FileCloser::operator()(std::FILE* file) const {
+  std::fclose(file);
+}
 
 std::string ResolvePath(const std::string& path) {
   // Wildcards have no place in a file name; FindFirstFile would take them as a pattern.
@@ -63,7 +65,9 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
-void Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+void Remove(const std::string& path) {
+  DeleteFileA(path.c_str());
+}
 
 int64_t FileLength(std::FILE* file) {
   const int64_t length = _filelengthi64(_fileno(file));
@@ -74,9 +78,13 @@ bool SeekTo(std::FILE* file, int64_t offset) {
   return offset >= 0 && _fseeki64(file, offset, SEEK_SET) == 0;
 }
 
-bool SeekToEnd(std::FILE* file) { return _fseeki64(file, 0, SEEK_END) == 0; }
+bool SeekToEnd(std::FILE* file) {
+  return _fseeki64(file, 0, SEEK_END) == 0;
+}
 
-int64_t Tell(std::FILE* file) { return _ftelli64(file); }
+int64_t Tell(std::FILE* file) {
+  return _ftelli64(file);
+}
 
 bool CloseChecked(File& file) {
   std::FILE* raw = file.release();

@@ -24,8 +24,12 @@ namespace {
 
 #ifdef _WIN32
 // Windows has no symbolic links in these trees, no mode bits and no mkdtemp: stand-ins.
-int lstat(const char* path, struct stat* info) { return stat(path, info); }
-int mkdir(const char* path, int) { return _mkdir(path); }
+int lstat(const char* path, struct stat* info) {
+  return stat(path, info);
+}
+int mkdir(const char* path, int) {
+  return _mkdir(path);
+}
 
 char* mkdtemp(char* pattern) {
   static unsigned counter = 0;
@@ -46,7 +50,9 @@ std::string DefaultTempBase() {
   return std::string(base, n - 1);  // without its final backslash
 }
 #else
-std::string DefaultTempBase() { return "/tmp"; }
+std::string DefaultTempBase() {
+  return "/tmp";
+}
 #endif
 
 void RemoveTree(const std::string& path) {
@@ -111,9 +117,8 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      (base != nullptr && *base != '\0' ? std::string(base) : DefaultTempBase()) +
-      "/river-test-XXXXXX";
+  std::string pattern = (base != nullptr && *base != '\0' ? std::string(base) : DefaultTempBase()) +
+                        "/river-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
