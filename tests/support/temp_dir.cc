@@ -125,6 +125,11 @@ TempDir::TempDir() {
   path_ = name.data();
 }
 
+TempDir::TempDir(const std::string& path) : path_(path) {
+  RemoveTree(path_);
+  if (mkdir(path_.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path_);
+}
+
 TempDir::~TempDir() {
   RemoveTree(path_);
 }
