@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Windows stage of CI: cross-builds river.exe with MinGW-w64, runs the unit tests and the whole
+# end-to-end suite under wine in a private prefix inside the build directory, and packs the zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+command -v wine >/dev/null || need+=(wine wine64)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+# Wine for console programs: no display, no debug output, no offer to install Mono or Gecko.
+export WINEPREFIX="$PWD/build/mingw/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineboot -i
+
+cmake --preset mingw && cmake --build --preset mingw && ctest --preset mingw
+
+# The end-to-end suite is the host's test program, starting river.exe through wine.
+cmake --preset ci && cmake --build --preset ci --target e2e_test
+RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test
+
+cpack --preset mingw
+cmake -E tar tf build/mingw/river-*-win64.zip
+wineserver -w
+echo "Windows stage took $(($(date +%s) - start)) s"
