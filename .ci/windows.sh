@@ -26,6 +26,8 @@ mkdir -p "$WINEPREFIX"
 wineboot -i
 
 cmake --preset mingw && cmake --build --preset mingw && ctest --preset mingw
+# Once more under a double-byte ANSI code page, which wine takes from the locale's name.
+LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932 ctest --preset mingw -R '^PlatformLeadBytes\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
