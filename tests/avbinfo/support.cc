@@ -117,7 +117,7 @@ AvbDescription SampleBody() {
       .Name("Figure")
       .Icon("skipped stretch")
       .Group(ColourBitmap(24, 36, 30, 200, 210), ColourBitmap(24, 36, 130, 70, 20), 2)
-      .Group(ColourBitmap(24, 36, 150, 150, 150), ColourBitmap(24, 36, 90, 20, 120));
+      .Group(ColourBitmap(24, 36, 160, 110, 250), ColourBitmap(24, 36, 90, 20, 120));
 }
 
 void ConvertSamples(const TempDir& dir, bool easy) {
