@@ -13,12 +13,6 @@ namespace {
 
 using Files = std::map<std::string, Bytes>;
 
-std::string Num(size_t g) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02zu", g);
-  return text;
-}
-
 // Writes the side files that splits of `head` (base HEAD) and `body` leave, as MakeAvb lays
 // them out, and returns them.
 Files WriteSideFiles(const TempDir& dir, const AvbDescription& head, const AvbDescription& body) {
@@ -26,13 +20,13 @@ Files WriteSideFiles(const TempDir& dir, const AvbDescription& head, const AvbDe
               {"BODY.HED", MakeAvb(body).InfoBlock()},
               {"HEAD.bmp", head.icon}};
   for (size_t g = 0; g < head.groups.size(); ++g) {
-    files["HDGRP_" + Num(g) + ".BMP"] = head.groups[g].image;
-    files["HDMSKA" + Num(g) + ".BMP"] = head.groups[g].image;
-    files["HDMSKB" + Num(g) + ".BMP"] = head.groups[g].mask;
+    files["HDGRP_" + GroupNumber(g) + ".BMP"] = head.groups[g].image;
+    files["HDMSKA" + GroupNumber(g) + ".BMP"] = head.groups[g].image;
+    files["HDMSKB" + GroupNumber(g) + ".BMP"] = head.groups[g].mask;
   }
   for (size_t g = 0; g < body.groups.size(); ++g) {
-    files["BDGRP_" + Num(g) + ".BMP"] = body.groups[g].image;
-    files["BDMSK_" + Num(g) + ".BMP"] = body.groups[g].mask;
+    files["BDGRP_" + GroupNumber(g) + ".BMP"] = body.groups[g].image;
+    files["BDMSK_" + GroupNumber(g) + ".BMP"] = body.groups[g].mask;
   }
   for (const auto& [name, bytes] : files) dir.Write(name, bytes);
   return files;
@@ -56,7 +50,8 @@ TEST(Build, WorkedLayout) {
                                   .Name("NAME")
                                   .Icon(Pattern(10, 1))
                                   .Group(MakeBitmap(40, 30, 100, 'i'), Pattern(50, 2), 2);
-  const AvbDescription body = AvbDescription().Name("BODYNAME").Group(Pattern(80, 3), Pattern(40, 4));
+  const AvbDescription body =
+      AvbDescription().Name("BODYNAME").Group(Pattern(80, 3), Pattern(40, 4));
   Files files = WriteSideFiles(dir, head, body);
   dir.Write("HDMSKA00.BMP", Pattern(100, 9));  // mask A is its own file, whatever it holds
   files["HDMSKA00.BMP"] = Pattern(100, 9);
@@ -128,8 +123,8 @@ TEST(Build, OverwriteQuestionFromPipedInput) {
   const struct {
     const char* input;
     bool replaced;
-  } cases[] = {{"y", true}, {"Y", true}, {"a\nY", true}, {"\x1b[Ay", true},
-               {"n", false}, {"N", false}, {"", false}, {"abc", false}};
+  } cases[] = {{"y", true},  {"Y", true},  {"a\nY", true}, {"\x1b[Ay", true},
+               {"n", false}, {"N", false}, {"", false},    {"abc", false}};
   for (const auto& c : cases) {
     TempDir dir;
     Files files = WriteSideFiles(dir, Head(), Body());
@@ -164,8 +159,10 @@ TEST(Build, FailuresLeaveTheOldAvbAndEverySideFile) {
     std::string out;
     int status;
   } cases[] = {
-      {"missing head header", "HEAD.hed", nullptr, "", "Error occurred. Program terminated.\n", 255},
-      {"missing body header", "BODY.HED", nullptr, "", "Error occurred. Program terminated.\n", 255},
+      {"missing head header", "HEAD.hed", nullptr, "", "Error occurred. Program terminated.\n",
+       255},
+      {"missing body header", "BODY.HED", nullptr, "", "Error occurred. Program terminated.\n",
+       255},
       {"missing icon", "HEAD.bmp", nullptr, "", "Error : File HEAD.BMP can't open.\n", 255},
       {"missing head image", "HDGRP_01.BMP", nullptr, "", "Error : File HDGRP_01.BMP can't open.\n",
        255},

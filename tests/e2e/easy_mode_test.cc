@@ -32,7 +32,8 @@ AvbDescription Body() {
 std::set<std::string> SideFileNames(const std::string& headDir, const std::string& bodyDir) {
   std::set<std::string> names{headDir + "HEAD.hed", headDir + "HEAD.bmp", bodyDir + "BODY.HED"};
   for (const char* g : {"00", "01"}) {
-    for (const char* head : {"HDGRP_", "HDMSKA", "HDMSKB"}) names.insert(headDir + head + g + ".BMP");
+    for (const char* head : {"HDGRP_", "HDMSKA", "HDMSKB"})
+      names.insert(headDir + head + g + ".BMP");
     for (const char* body : {"BDGRP_", "BDMSK_"}) names.insert(bodyDir + body + g + ".BMP");
   }
   return names;
@@ -122,8 +123,9 @@ TEST(EasyMode, AFailedBuildKeepsEverySideFile) {
   dir.MakeDir("BDMSK_01.BMP");
   const Files before = dir.Files();
   const RunResult build = RunRiverIn(dir.path(), {"2", "HEAD"}, "y");
-  EXPECT_EQ(build.out, "File HEAD.AVB has already existed. Over write ?(Y/N)\n"
-                       "Error : File BDMSK_01.BMP can't open.\n");
+  EXPECT_EQ(build.out,
+            "File HEAD.AVB has already existed. Over write ?(Y/N)\n"
+            "Error : File BDMSK_01.BMP can't open.\n");
   EXPECT_EQ(dir.Files(), before);
 }
 

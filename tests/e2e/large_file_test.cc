@@ -11,7 +11,9 @@ namespace {
 
 constexpr off_t k2GiB = off_t{1} << 31;
 
-bool Extend(const std::string& path, off_t size) { return truncate(path.c_str(), size) == 0; }
+bool Extend(const std::string& path, off_t size) {
+  return truncate(path.c_str(), size) == 0;
+}
 
 TEST(LargeFiles, AnAvbOf2GiBIsRefused) {
   TempDir dir;
@@ -28,7 +30,8 @@ TEST(LargeFiles, AnAvbOf2GiBIsRefused) {
 
 TEST(LargeFiles, ABuildThatWouldReach2GiBFailsAndLosesNothing) {
   TempDir dir;
-  const AvbDescription head = AvbDescription().Name("H").Icon("I").Group(MakeBitmap(2, 2, 30, 'x'), "m");
+  const AvbDescription head =
+      AvbDescription().Name("H").Icon("I").Group(MakeBitmap(2, 2, 30, 'x'), "m");
   dir.Write("HEAD.hed", MakeAvb(head).InfoBlock());
   dir.Write("BODY.HED", MakeHeader("B", {}));
   dir.Write("HEAD.bmp", "icon");
@@ -43,9 +46,9 @@ TEST(LargeFiles, ABuildThatWouldReach2GiBFailsAndLosesNothing) {
             "Error : File HDMSKA00.BMP makes the AVB reach 2 GiB.\n");
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BODY.HED", "HDGRP_00.BMP", "HDMSKA00.BMP",
-                                                   "HDMSKB00.BMP", "HEAD.AVB", "HEAD.bmp",
-                                                   "HEAD.hed"}));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"BODY.HED", "HDGRP_00.BMP", "HDMSKA00.BMP", "HDMSKB00.BMP",
+                                      "HEAD.AVB", "HEAD.bmp", "HEAD.hed"}));
 }
 
 }  // namespace

@@ -13,19 +13,13 @@ namespace {
 
 using Files = std::map<std::string, Bytes>;
 
-std::string Num(size_t g) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02zu", g);
-  return text;
-}
-
 // The files a successful head split leaves beside HEAD.avb.
 Files HeadSplit(const Avb& avb, const AvbDescription& d) {
   Files files{{"HEAD.avb", avb.bytes}, {"HEAD.hed", avb.InfoBlock()}, {"HEAD.bmp", d.icon}};
   for (size_t g = 0; g < d.groups.size(); ++g) {
-    files["HDGRP_" + Num(g) + ".BMP"] = d.groups[g].image;
-    files["HDMSKA" + Num(g) + ".BMP"] = d.groups[g].image;
-    files["HDMSKB" + Num(g) + ".BMP"] = d.groups[g].mask;
+    files["HDGRP_" + GroupNumber(g) + ".BMP"] = d.groups[g].image;
+    files["HDMSKA" + GroupNumber(g) + ".BMP"] = d.groups[g].image;
+    files["HDMSKB" + GroupNumber(g) + ".BMP"] = d.groups[g].mask;
   }
   return files;
 }
@@ -36,8 +30,8 @@ std::string Lines(const Avb& avb, int count) {
 }
 
 std::string HeadLines(const Avb& avb, const AvbDescription& d) {
-  return Lines(avb, avb.recordCount) + "Icon BMP : " +
-         std::to_string(static_cast<int16_t>(d.icon.size())) + " bytes.\n";
+  return Lines(avb, avb.recordCount) +
+         "Icon BMP : " + std::to_string(static_cast<int16_t>(d.icon.size())) + " bytes.\n";
 }
 
 const char kFailed[] = "Error occurred. Program terminated.\n";
@@ -50,7 +44,8 @@ struct HeadCase {
 TEST(SplitBitmaps, HeadAvbsOfEveryShape) {
   const HeadCase cases[] = {
       {"one record", AvbDescription().Icon("ICON").Group(Pattern(5000, 1), Pattern(3000, 2))},
-      {"offsets a, a, b", AvbDescription().Icon("IC").Group("image0", "mask0", 2).Group("i1", "m1")},
+      {"offsets a, a, b",
+       AvbDescription().Icon("IC").Group("image0", "mask0", 2).Group("i1", "m1")},
       {"empty icon", AvbDescription().Group("image", "mask")},
       {"icon of 40000 bytes", AvbDescription().Icon(Pattern(40000, 9)).Group("img", "msk")},
       {"empty image", AvbDescription().Icon("I").Group("", "mask").Group("i", "")},
@@ -175,12 +170,14 @@ TEST(SplitBitmaps, AFileThatCannotBeCreatedStopsTheSplit) {
 }
 
 TEST(SplitBitmaps, BrokenOrdersAreRefusedBeforeAnyBitmapIsWritten) {
-  const AvbDescription d = AvbDescription().Icon("ICON").Group("i0", "m0").Group("i1", "m1").Group(
-      "i2", "m2");
+  const AvbDescription d =
+      AvbDescription().Icon("ICON").Group("i0", "m0").Group("i1", "m1").Group("i2", "m2");
   const Avb good = MakeAvb(d);
   const auto imageOf = [&](int record) { return good.RecordPos(record); };
   const auto maskOf = [&](int record) { return good.RecordPos(record) + 8; };
-  const auto start = [&](int g) { return static_cast<uint32_t>(good.groupStart[static_cast<size_t>(g)]); };
+  const auto start = [&](int g) {
+    return static_cast<uint32_t>(good.groupStart[static_cast<size_t>(g)]);
+  };
   const struct {
     const char* what;
     int64_t pos;
@@ -193,8 +190,7 @@ TEST(SplitBitmaps, BrokenOrdersAreRefusedBeforeAnyBitmapIsWritten) {
        "the icon has a negative size"},
       {"mask beyond the end", maskOf(2), static_cast<uint32_t>(good.bytes.size() + 1),
        "the mask of group 2 starts beyond the end of the file"},
-      {"records past the block", good.nameLength + 19,
-       static_cast<uint32_t>(good.RecordPos(3) - 1),
+      {"records past the block", good.nameLength + 19, static_cast<uint32_t>(good.RecordPos(3) - 1),
        "the emotion records run past the information block"},
   };
   for (const auto& c : cases) {
@@ -218,8 +214,8 @@ TEST(SplitBitmaps, BodyImageBeforeTheFileIsRefused) {
   PutU32(avb.bytes, avb.RecordPos(0), 0xfffffff0u);
   dir.Write("BODY.avb", avb.bytes);
   const RunResult run = RunRiverIn(dir.path(), {"1", "BODY"});
-  EXPECT_EQ(run.out, Lines(avb, 1) + "BODY.AVB is broken: the first image starts before the file.\n" +
-                         kFailed);
+  EXPECT_EQ(run.out, Lines(avb, 1) +
+                         "BODY.AVB is broken: the first image starts before the file.\n" + kFailed);
   EXPECT_EQ(dir.Files(), (Files{{"BODY.avb", avb.bytes}, {"BODY.HED", avb.InfoBlock()}}));
 }
 

@@ -10,7 +10,9 @@ namespace {
 
 using Files = std::map<std::string, Bytes>;
 
-Avb SmallAvb() { return MakeAvb(AvbDescription().Icon("ICON").Group("image", "mask").Group("i2", "m2")); }
+Avb SmallAvb() {
+  return MakeAvb(AvbDescription().Icon("ICON").Group("image", "mask").Group("i2", "m2"));
+}
 
 std::string HeaderLines(const Avb& avb) {
   return "Type : 9\nInformation block : " + std::to_string(avb.infoBlockSize) + " bytes.\n";
@@ -35,9 +37,9 @@ TEST(SplitHeader, Mode4WritesBodyHedInTheBaseNamesDirectory) {
     const RunResult run = RunRiverIn(dir.path(), {"4", base});
     EXPECT_EQ(run.out, HeaderLines(avb) + "Completed.\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.Files(), (Files{{"sub/", ""},
-                                  {"sub/figure.avb", avb.bytes},
-                                  {"sub/BODY.HED", avb.InfoBlock()}}));
+    EXPECT_EQ(
+        dir.Files(),
+        (Files{{"sub/", ""}, {"sub/figure.avb", avb.bytes}, {"sub/BODY.HED", avb.InfoBlock()}}));
   }
 }
 
@@ -62,8 +64,7 @@ TEST(SplitHeader, RefusedFilesLeaveNothingBehind) {
     std::string out;
   } cases[] = {
       {"4095 bytes", SmallAvb().bytes.substr(0, 4095), "Not enough memory.\n"},
-      {"two-table form", twoTable.bytes,
-       "Type : 4\nHEAD.AVB is Not supported type(type 4-5).\n"},
+      {"two-table form", twoTable.bytes, "Type : 4\nHEAD.AVB is Not supported type(type 4-5).\n"},
       {"type 10", typeTen.bytes, "Type : a\nHEAD.AVB is Not supported type(type 4-5).\n"},
       {"name past the window", longName.bytes,
        "HEAD.AVB is broken: the name string runs past the first 4096 bytes.\n"},

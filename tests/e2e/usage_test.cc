@@ -38,8 +38,8 @@ TEST(Usage, ModeOutsideZeroToFiveRunsNothing) {
     const Avb avb = MakeAvb(AvbDescription().Group("img", "msk"));
     dir.Write("HEAD.avb", avb.bytes);
     const RunResult run = RunRiverIn(dir.path(), {mode, "HEAD"});
-    EXPECT_EQ(run.out, std::string("Unknown mode ") + mode +
-                           ".\nError occurred. Program terminated.\n");
+    EXPECT_EQ(run.out,
+              std::string("Unknown mode ") + mode + ".\nError occurred. Program terminated.\n");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(dir.Files(), (std::map<std::string, Bytes>{{"HEAD.avb", avb.bytes}}));
   }

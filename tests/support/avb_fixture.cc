@@ -30,6 +30,10 @@ Bytes InfoStart(const Bytes& name, unsigned char typeByte, unsigned char typeHig
 
 }  // namespace
 
+std::string GroupNumber(size_t g) {
+  return (g < 10 ? "0" : "") + std::to_string(g);
+}
+
 Bytes Pattern(size_t n, unsigned seed) {
   Bytes bytes(n, '\0');
   for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((seed + 7 * i) & 0xff);
@@ -100,7 +104,8 @@ Bytes MakeHeader(const Bytes& name, const std::vector<uint32_t>& imageOffsets) {
   const int count = static_cast<int>(imageOffsets.size());
   Bytes block = InfoStart(name, 9, 0, count);
   for (int i = 0; i < count; ++i) {
-    block += Record(i, imageOffsets[static_cast<size_t>(i)], imageOffsets[static_cast<size_t>(i)] + 1);
+    block +=
+        Record(i, imageOffsets[static_cast<size_t>(i)], imageOffsets[static_cast<size_t>(i)] + 1);
   }
   PutU32(block, static_cast<int64_t>(name.size()) + 19, static_cast<uint32_t>(block.size()));
   return block;

@@ -25,18 +25,27 @@ struct AvbDescription {
   std::vector<AvbGroup> groups;
   size_t minSize = 4096;  // the information block is padded until the file has this size
 
-  AvbDescription& Name(Bytes n) { name = std::move(n); return *this; }
+  AvbDescription& Name(Bytes n) {
+    name = std::move(n);
+    return *this;
+  }
   AvbDescription& Type(unsigned char low, unsigned char high = 0) {
     typeByte = low;
     typeHigh = high;
     return *this;
   }
-  AvbDescription& Icon(Bytes i) { icon = std::move(i); return *this; }
+  AvbDescription& Icon(Bytes i) {
+    icon = std::move(i);
+    return *this;
+  }
   AvbDescription& Group(Bytes image, Bytes mask, int records = 1) {
     groups.push_back(AvbGroup{std::move(image), std::move(mask), records});
     return *this;
   }
-  AvbDescription& MinSize(size_t size) { minSize = size; return *this; }
+  AvbDescription& MinSize(size_t size) {
+    minSize = size;
+    return *this;
+  }
 };
 
 struct Avb {
@@ -68,6 +77,9 @@ Bytes MakeBitmap(int32_t width, int32_t height, size_t size, char fill);
 // them out: record i of each table keeps KeptBytes(i); head images must be bitmaps of at least
 // 26 bytes. In easy mode (`easy`) mask A is not stored and shares mask B's offset.
 Bytes ExpectedBuild(const AvbDescription& head, const AvbDescription& body, bool easy);
+
+// A group number as side-file names write it: at least two digits.
+std::string GroupNumber(size_t g);
 
 // `n` bytes counting up from `seed`.
 Bytes Pattern(size_t n, unsigned seed);
