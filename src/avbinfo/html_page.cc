@@ -62,8 +62,8 @@ bool EmbedBitmap(Page& page, const BitmapInfo& bitmap) {
   unsigned char chunk[3072];
   std::string text;
   for (int64_t left = bitmap.Size(); left > 0;) {
-    const size_t n = left < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(left)
-                                                                : sizeof chunk;
+    const size_t n =
+        left < static_cast<int64_t>(sizeof chunk) ? static_cast<size_t>(left) : sizeof chunk;
     if (std::fread(chunk, 1, n, page.avb.get()) != n) return false;
     text.clear();
     Base64Chunk(chunk, n, &text);
@@ -87,8 +87,8 @@ void Figure(Page& page, const BitmapInfo& bitmap, const std::string& what) {
     }
     page.Put(" src=\"data:image/bmp;base64,");
     if (!EmbedBitmap(page, bitmap)) {
-      *page.reason = Fmt("cannot read the bitmap at offset %lld again",
-                         static_cast<long long>(bitmap.start));
+      *page.reason =
+          Fmt("cannot read the bitmap at offset %lld again", static_cast<long long>(bitmap.start));
       page.ok = false;
     }
     page.Put("\">");
@@ -104,16 +104,18 @@ void Body(Page& page, const AvbReport& r) {
   page.Put("<title>" + name + " - avbinfo</title>\n");
   page.Put(kStyle);
   page.Put("<h1>" + name + "</h1>\n");
-  page.Put("<p>" + HtmlEscape(Fmt("%s: %s, %lld bytes, infoBlockSize %lld", r.path.c_str(),
-                                  FormName(r.form), static_cast<long long>(r.fileSize),
-                                  static_cast<long long>(r.infoBlockSize))) +
-           "</p>\n");
+  page.Put(
+      "<p>" +
+      HtmlEscape(Fmt("%s: %s, %lld bytes, infoBlockSize %lld", r.path.c_str(), FormName(r.form),
+                     static_cast<long long>(r.fileSize), static_cast<long long>(r.infoBlockSize))) +
+      "</p>\n");
   page.Put("<h2>icon</h2>\n<div class=\"row\">");
   Figure(page, r.icon, "icon");
   page.Put("</div>\n");
   for (const TableInfo& table : r.tables) {
-    page.Put("<h2>" + HtmlEscape(Fmt("%s: %d records, %zu groups", table.label.c_str(),
-                                     table.recordCount, table.groups.size())) +
+    page.Put("<h2>" +
+             HtmlEscape(Fmt("%s: %d records, %zu groups", table.label.c_str(), table.recordCount,
+                            table.groups.size())) +
              "</h2>\n");
     for (size_t g = 0; g < table.groups.size() && page.ok; ++g) {
       const GroupInfo& group = table.groups[g];
@@ -143,12 +145,23 @@ std::string HtmlEscape(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

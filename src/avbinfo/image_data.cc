@@ -76,11 +76,11 @@ bool CheckImageData(AvbSource& source, AvbReport* report, std::string* reason) {
     }
     if (!inside(bitmap.end)) continue;  // the fault is the next bitmap's offset
     if (bitmap.end < bitmap.start) {
-      report->problems.push_back(Fmt("%s: range %lld..%lld has negative size, %s beginning "
-                                     "before it: the bitmaps are out of order",
-                                     name, static_cast<long long>(bitmap.start),
-                                     static_cast<long long>(bitmap.end),
-                                     chain[k + 1].second.c_str()));
+      report->problems.push_back(
+          Fmt("%s: range %lld..%lld has negative size, %s beginning "
+              "before it: the bitmaps are out of order",
+              name, static_cast<long long>(bitmap.start), static_cast<long long>(bitmap.end),
+              chain[k + 1].second.c_str()));
       continue;
     }
     bitmap.inFile = true;

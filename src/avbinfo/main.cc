@@ -3,4 +3,6 @@
 
 #include "avbinfo/cli.h"
 
-int main(int argc, char** argv) { return river::RunAvbinfo(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+  return river::RunAvbinfo(argc, argv, stdout, stderr);
+}

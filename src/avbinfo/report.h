@@ -15,8 +15,8 @@ struct BitmapInfo {
   std::string label;  // "icon", "image", "mask", "mask A", "mask B"
   int64_t start = 0;
   int64_t end = 0;
-  bool shared = false;    // a mask A stored at mask B's offset: it has no bytes of its own
-  bool inFile = false;    // the whole range lies inside the file with no negative size
+  bool shared = false;      // a mask A stored at mask B's offset: it has no bytes of its own
+  bool inFile = false;      // the whole range lies inside the file with no negative size
   int64_t headerBytes = 0;  // how many of the first 26 bytes were read (0 when not inFile)
   bool signature = false;   // starts with "BM"
   uint32_t sizeField = 0;   // bytes 2-5, when headerBytes >= 6
@@ -37,7 +37,7 @@ struct GroupInfo {
 };
 
 struct TableInfo {
-  std::string label;  // "table", "head table" or "body table"
+  std::string label;    // "table", "head table" or "body table"
   int recordCount = 0;  // the records actually read
   std::vector<GroupInfo> groups;
 };

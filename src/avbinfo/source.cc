@@ -21,8 +21,8 @@ bool OpenAvbSource(const std::string& path, AvbSource* source, std::string* reas
   source->windowSize = source->size < kWindowSize ? source->size : kWindowSize;
   errno = 0;
   if (!SeekTo(source->file.get(), 0) ||
-      std::fread(source->window, 1, static_cast<size_t>(source->windowSize),
-                 source->file.get()) != static_cast<size_t>(source->windowSize)) {
+      std::fread(source->window, 1, static_cast<size_t>(source->windowSize), source->file.get()) !=
+          static_cast<size_t>(source->windowSize)) {
     *reason = std::string("cannot read: ") + (errno != 0 ? std::strerror(errno) : "short read");
     return false;
   }

@@ -18,18 +18,21 @@ struct Record {
 };
 
 // Offsets are 32-bit in the file and computed as signed numbers.
-int64_t OffsetAt(const unsigned char* p) { return GetI32(p); }
+int64_t OffsetAt(const unsigned char* p) {
+  return GetI32(p);
+}
 
 // The number of records of `size` bytes from `pos` on that the file holds, up to `count`; a
 // table that runs past the end of the file is a problem.
-int64_t RecordsInFile(const AvbSource& source, const std::string& label, int64_t pos,
-                      int64_t size, int64_t count, AvbReport* report) {
+int64_t RecordsInFile(const AvbSource& source, const std::string& label, int64_t pos, int64_t size,
+                      int64_t count, AvbReport* report) {
   const int64_t room = source.size > pos ? (source.size - pos) / size : 0;
   if (count <= room) return count;
-  report->problems.push_back(Fmt("%s: %lld records of %lld bytes from offset %lld run past the "
-                                 "end of the file",
-                                 label.c_str(), static_cast<long long>(count),
-                                 static_cast<long long>(size), static_cast<long long>(pos)));
+  report->problems.push_back(
+      Fmt("%s: %lld records of %lld bytes from offset %lld run past the "
+          "end of the file",
+          label.c_str(), static_cast<long long>(count), static_cast<long long>(size),
+          static_cast<long long>(pos)));
   return room;
 }
 
@@ -133,8 +136,8 @@ void Gather(const std::vector<Record>& records, const std::string& kind, AvbRepo
   table->recordCount = static_cast<int>(records.size());
 }
 
-bool ReadTable(AvbSource& source, const std::string& kind, int64_t pos, int64_t size,
-               int64_t count, AvbReport* report, std::string* reason) {
+bool ReadTable(AvbSource& source, const std::string& kind, int64_t pos, int64_t size, int64_t count,
+               AvbReport* report, std::string* reason) {
   std::vector<Record> records;
   if (!ReadRecords(source, pos, size, count, kind == "head", &records, reason)) return false;
   TableInfo table;
@@ -144,8 +147,7 @@ bool ReadTable(AvbSource& source, const std::string& kind, int64_t pos, int64_t 
   return true;
 }
 
-void Misplaced(const char* label, uint16_t tag, int64_t pos, uint16_t expected,
-               AvbReport* report) {
+void Misplaced(const char* label, uint16_t tag, int64_t pos, uint16_t expected, AvbReport* report) {
   report->problems.push_back(Fmt("%s: tag %u at offset %lld, where %u belongs", label, tag,
                                  static_cast<long long>(pos), expected));
 }
@@ -163,20 +165,21 @@ std::string Fmt(const char* format, ...) {
 
 bool ReadSingleTable(AvbSource& source, int64_t l, AvbReport* report, std::string* reason) {
   const int64_t declared = CountAt(source.window + CountPos(l), "table", report);
-  const int64_t count = RecordsInFile(source, "table", FirstRecordPos(l), kSingleRecordSize,
-                                      declared, report);
+  const int64_t count =
+      RecordsInFile(source, "table", FirstRecordPos(l), kSingleRecordSize, declared, report);
   const int64_t recordsEnd = SingleRecordPos(l, declared);
   if (recordsEnd > report->infoBlockSize) {
-    report->problems.push_back(Fmt("table: its %lld records end at offset %lld, past "
-                                   "infoBlockSize %lld",
-                                   static_cast<long long>(declared),
-                                   static_cast<long long>(recordsEnd),
-                                   static_cast<long long>(report->infoBlockSize)));
+    report->problems.push_back(
+        Fmt("table: its %lld records end at offset %lld, past "
+            "infoBlockSize %lld",
+            static_cast<long long>(declared), static_cast<long long>(recordsEnd),
+            static_cast<long long>(report->infoBlockSize)));
   }
   if (source.size < kWindowSize) {
-    report->remarks.push_back(Fmt("the file is shorter than %lld bytes, too short for river to "
-                                  "split",
-                                  static_cast<long long>(kWindowSize)));
+    report->remarks.push_back(
+        Fmt("the file is shorter than %lld bytes, too short for river to "
+            "split",
+            static_cast<long long>(kWindowSize)));
   }
   return ReadTable(source, "", FirstRecordPos(l), kSingleRecordSize, count, report, reason);
 }
@@ -187,8 +190,8 @@ bool ReadTwoTables(AvbSource& source, int64_t l, AvbReport* report, std::string*
     Misplaced("head table", headTag, TableTypePos(l), kHeadTableType, report);
   }
   const int64_t declaredH = CountAt(source.window + CountPos(l), "head table", report);
-  const int64_t h = RecordsInFile(source, "head table", FirstRecordPos(l), kHeadRecordSize,
-                                  declaredH, report);
+  const int64_t h =
+      RecordsInFile(source, "head table", FirstRecordPos(l), kHeadRecordSize, declaredH, report);
   if (!ReadTable(source, "head", FirstRecordPos(l), kHeadRecordSize, h, report, reason)) {
     return false;
   }
@@ -197,9 +200,10 @@ bool ReadTwoTables(AvbSource& source, int64_t l, AvbReport* report, std::string*
   unsigned char tag[4];
   const int64_t bodyPos = BodyTableTypePos(l, h);
   if (!ReadAt(source, bodyPos, 4, tag)) {
-    report->problems.push_back(Fmt("body table: its tag and count at offset %lld lie past the "
-                                   "end of the file",
-                                   static_cast<long long>(bodyPos)));
+    report->problems.push_back(
+        Fmt("body table: its tag and count at offset %lld lie past the "
+            "end of the file",
+            static_cast<long long>(bodyPos)));
     return true;
   }
   if (GetU16(tag) != kBodyTableType) {
@@ -207,18 +211,17 @@ bool ReadTwoTables(AvbSource& source, int64_t l, AvbReport* report, std::string*
     return true;  // without its tag the body count cannot be trusted
   }
   const int64_t declaredB = CountAt(tag + 2, "body table", report);
-  const int64_t b = RecordsInFile(source, "body table", BodyFieldPos(l, h, 0, 0),
-                                  kSingleRecordSize, declaredB, report);
-  if (!ReadTable(source, "body", BodyFieldPos(l, h, 0, 0), kSingleRecordSize, b, report,
-                 reason)) {
+  const int64_t b = RecordsInFile(source, "body table", BodyFieldPos(l, h, 0, 0), kSingleRecordSize,
+                                  declaredB, report);
+  if (!ReadTable(source, "body", BodyFieldPos(l, h, 0, 0), kSingleRecordSize, b, report, reason)) {
     return false;
   }
   if (b < declaredB) return true;
 
   const int64_t endPos = EndTagPos(l, h, b);
   if (!ReadAt(source, endPos, 2, tag)) {
-    report->problems.push_back(Fmt("end tag: offset %lld lies past the end of the file",
-                                   static_cast<long long>(endPos)));
+    report->problems.push_back(
+        Fmt("end tag: offset %lld lies past the end of the file", static_cast<long long>(endPos)));
   } else if (GetU16(tag) != kEndTag) {
     Misplaced("end tag", GetU16(tag), endPos, kEndTag, report);
   }

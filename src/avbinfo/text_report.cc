@@ -11,7 +11,8 @@ const char* FormName(AvbForm form) {
 }
 
 std::string BitmapSummary(const BitmapInfo& b) {
-  if (b.shared) return Fmt("shares mask B's offset %lld (not stored)", static_cast<long long>(b.start));
+  if (b.shared)
+    return Fmt("shares mask B's offset %lld (not stored)", static_cast<long long>(b.start));
   std::string text = Fmt("%lld..%lld, %lld bytes", static_cast<long long>(b.start),
                          static_cast<long long>(b.end), static_cast<long long>(b.Size()));
   if (!b.inFile) return text + ", not read";

@@ -76,7 +76,9 @@ constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) {
 constexpr int64_t BodyFieldPos(int64_t l, int64_t h, int64_t i, int64_t k) {
   return l + 31 + kHeadRecordSize * h + kSingleRecordSize * i + 4 * k;
 }
-constexpr int64_t BodyCountPos(int64_t l, int64_t h) { return BodyTableTypePos(l, h) + 2; }
+constexpr int64_t BodyCountPos(int64_t l, int64_t h) {
+  return BodyTableTypePos(l, h) + 2;
+}
 constexpr int64_t EndTagPos(int64_t l, int64_t h, int64_t b) {
   return BodyFieldPos(l, h, b, 0);
 }

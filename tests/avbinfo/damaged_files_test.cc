@@ -16,14 +16,24 @@ const int64_t kL = 5;  // the samples' name "Smile"
 const int64_t kH = 4;  // head records, in groups of 3 and 1
 const int64_t kB = 3;  // body records, in groups of 2 and 1
 
-std::string N(int64_t value) { return std::to_string(value); }
+std::string N(int64_t value) {
+  return std::to_string(value);
+}
 
 // The converted samples as a mode 0/1/2 build leaves them: mask A stored.
-Bytes TwoTable() { return ExpectedBuild(SampleHead(), SampleBody(), false); }
+Bytes TwoTable() {
+  return ExpectedBuild(SampleHead(), SampleBody(), false);
+}
 
-uint32_t Head(const Bytes& avb, int i, int k) { return GetU32(avb, HeadFieldPos(kL, i, k)); }
-uint32_t Body(const Bytes& avb, int i, int k) { return GetU32(avb, BodyFieldPos(kL, kH, i, k)); }
-std::string E(const Bytes& avb) { return N(static_cast<int64_t>(avb.size())); }
+uint32_t Head(const Bytes& avb, int i, int k) {
+  return GetU32(avb, HeadFieldPos(kL, i, k));
+}
+uint32_t Body(const Bytes& avb, int i, int k) {
+  return GetU32(avb, BodyFieldPos(kL, kH, i, k));
+}
+std::string E(const Bytes& avb) {
+  return N(static_cast<int64_t>(avb.size()));
+}
 
 struct Case {
   const char* what;
@@ -64,8 +74,7 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
          return a;
        },
        [](const Bytes& a) {
-         return Lines{"head group 0 mask B: offset -16 lies outside the file (" + E(a) +
-                      " bytes)"};
+         return Lines{"head group 0 mask B: offset -16 lies outside the file (" + E(a) + " bytes)"};
        }},
       {"a mask placed before its image: negative size",
        [] {
@@ -104,12 +113,13 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
          // What now stands at bytes 18-25 of the "image" is no longer half the recorded sizes.
          const auto w = static_cast<int32_t>(GetU32(a, 100 + 18));
          const auto h = static_cast<int32_t>(GetU32(a, 100 + 22));
-         return Lines{"icon: range 315..100 has negative size, head group 0 image beginning "
-                      "before it: the bitmaps are out of order",
-                      "head group 0: xSize 20 is not half the image's width " + N(w) + " (" +
-                          N(HalfDimension(w)) + ")",
-                      "head group 0: ySize 15 is not half the image's height " + N(h) + " (" +
-                          N(HalfDimension(h)) + ")"};
+         return Lines{
+             "icon: range 315..100 has negative size, head group 0 image beginning "
+             "before it: the bitmaps are out of order",
+             "head group 0: xSize 20 is not half the image's width " + N(w) + " (" +
+                 N(HalfDimension(w)) + ")",
+             "head group 0: ySize 15 is not half the image's height " + N(h) + " (" +
+                 N(HalfDimension(h)) + ")"};
        }},
       {"head records of one group that disagree on mask B",
        [] {
@@ -178,8 +188,7 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
          return a;
        },
        [](const Bytes&) {
-         return Lines{"end tag: tag 0 at offset " + N(EndTagPos(kL, kH, kB)) +
-                      ", where 6 belongs"};
+         return Lines{"end tag: tag 0 at offset " + N(EndTagPos(kL, kH, kB)) + ", where 6 belongs"};
        }},
       {"a head count that puts the body tag inside a record",
        [] {
@@ -211,19 +220,19 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
          return a;
        },
        [](const Bytes&) { return Lines{"infoBlockSize: 316, where L + 33 + 43 H + 35 B is 315"}; }},
-      {"a file cut inside its head table",
-       [] { return TwoTable().substr(0, 200); },
+      {"a file cut inside its head table", [] { return TwoTable().substr(0, 200); },
        [](const Bytes&) {
          const Bytes a = TwoTable();
-         return Lines{"head table: 4 records of 43 bytes from offset 32 run past the end of the "
-                      "file",
-                      "icon: offset 315 lies outside the file (200 bytes)",
-                      "head group 0 image: offset " + N(Head(a, 0, 0)) +
-                          " lies outside the file (200 bytes)",
-                      "head group 0 mask A: offset " + N(Head(a, 0, 1)) +
-                          " lies outside the file (200 bytes)",
-                      "head group 0 mask B: offset " + N(Head(a, 0, 2)) +
-                          " lies outside the file (200 bytes)"};
+         return Lines{
+             "head table: 4 records of 43 bytes from offset 32 run past the end of the "
+             "file",
+             "icon: offset 315 lies outside the file (200 bytes)",
+             "head group 0 image: offset " + N(Head(a, 0, 0)) +
+                 " lies outside the file (200 bytes)",
+             "head group 0 mask A: offset " + N(Head(a, 0, 1)) +
+                 " lies outside the file (200 bytes)",
+             "head group 0 mask B: offset " + N(Head(a, 0, 2)) +
+                 " lies outside the file (200 bytes)"};
        }},
       {"single-table records that run past infoBlockSize",
        [] {

@@ -87,12 +87,23 @@ bool DecodePng(const std::string& png, RgbImage* image, std::string* error) {
       const int c = up != nullptr && i >= channels ? up[i - channels] : 0;
       int value = in[i];
       switch (filter) {
-        case 0: break;
-        case 1: value += a; break;
-        case 2: value += b; break;
-        case 3: value += (a + b) / 2; break;
-        case 4: value += Paeth(a, b, c); break;
-        default: *error = "unknown row filter"; return false;
+        case 0:
+          break;
+        case 1:
+          value += a;
+          break;
+        case 2:
+          value += b;
+          break;
+        case 3:
+          value += (a + b) / 2;
+          break;
+        case 4:
+          value += Paeth(a, b, c);
+          break;
+        default:
+          *error = "unknown row filter";
+          return false;
       }
       row[i] = static_cast<unsigned char>(value);
     }

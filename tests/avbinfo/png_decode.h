@@ -13,8 +13,8 @@ struct RgbImage {
   std::vector<unsigned char> rgb;  // 3 bytes per pixel, rows top to bottom
 
   const unsigned char* At(int x, int y) const {
-    return rgb.data() + 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) +
-                             static_cast<size_t>(x));
+    return rgb.data() +
+           3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
   }
 };
 

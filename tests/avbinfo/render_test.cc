@@ -126,9 +126,8 @@ TEST(PreviewInBrowser, EveryBitmapIsDrawnAtItsSize) {
     const size_t area = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
     // Drawn once, unscaled: exactly its own pixels in its colour, as nothing else on the page
     // uses these colours.
-    EXPECT_EQ(CountColour(shot, p), area)
-        << p.width << " x " << p.height << " rgb " << int{p.r} << "," << int{p.g} << ","
-        << int{p.b};
+    EXPECT_EQ(CountColour(shot, p), area) << p.width << " x " << p.height << " rgb " << int{p.r}
+                                          << "," << int{p.g} << "," << int{p.b};
   }
 }
 

@@ -9,7 +9,9 @@
 namespace river::test {
 namespace {
 
-std::string N(int64_t value) { return std::to_string(value); }
+std::string N(int64_t value) {
+  return std::to_string(value);
+}
 
 std::string Range(int64_t from, int64_t to) {
   return N(from) + ".." + N(to) + ", " + N(to - from) + " bytes";
@@ -26,18 +28,23 @@ TEST(SoundFiles, SingleTableSampleSummary) {
   const int64_t g1 = avb.groupStart[1];
   const int64_t m1 = g1 + static_cast<int64_t>(d.groups[1].image.size());
   const int64_t e = static_cast<int64_t>(avb.bytes.size());
-  EXPECT_EQ(run.out, "HEAD.avb: single-table AVB, " + N(e) + " bytes\n" +
-                         "name: Smile\n"
-                         "infoBlockSize: " + N(avb.infoBlockSize) + "\n" +
-                         "icon: " + Range(avb.infoBlockSize, g0) + ", 16 x 16\n" +
-                         "table: 4 records, 2 groups\n"
-                         "  group 0: records 0-2\n"
-                         "    image: " + Range(g0, m0) + ", 40 x 30\n" +
-                         "    mask: " + Range(m0, g1) + ", 40 x 30\n" +
-                         "  group 1: record 3\n"
-                         "    image: " + Range(g1, m1) + ", 21 x 17\n" +
-                         "    mask: " + Range(m1, e) + ", 21 x 17\n" +
-                         "problems: none\n");
+  const std::vector<std::string> lines{
+      "HEAD.avb: single-table AVB, " + N(e) + " bytes",
+      "name: Smile",
+      "infoBlockSize: " + N(avb.infoBlockSize),
+      "icon: " + Range(avb.infoBlockSize, g0) + ", 16 x 16",
+      "table: 4 records, 2 groups",
+      "  group 0: records 0-2",
+      "    image: " + Range(g0, m0) + ", 40 x 30",
+      "    mask: " + Range(m0, g1) + ", 40 x 30",
+      "  group 1: record 3",
+      "    image: " + Range(g1, m1) + ", 21 x 17",
+      "    mask: " + Range(m1, e) + ", 21 x 17",
+      "problems: none",
+  };
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\n";
+  EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
@@ -49,9 +56,9 @@ TEST(SoundFiles, BodySampleWithoutIconIsSound) {
   const InfoRun run = RunAvbinfoIn(dir.path(), {"BODY.avb"});
   EXPECT_EQ(run.status, 0) << run.out;
   // A body's stretch before its first image is no bitmap: noted, not a problem.
-  EXPECT_NE(run.out.find("\nicon: " + Range(avb.infoBlockSize, avb.groupStart[0]) +
-                         ", no BM signature"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("\nicon: " + Range(avb.infoBlockSize, avb.groupStart[0]) + ", no BM signature"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\nproblems: none\n"), std::string::npos);
 }
@@ -101,9 +108,8 @@ TEST(SoundFiles, EveryFileRiverWritesIsSoundAndItsRangesHoldTheBitmaps) {
     EXPECT_EQ(found, BuiltBitmaps(easy));
     const size_t shared = easy ? 2 : 0;
     size_t count = 0;
-    for (size_t at = 0; (at = run.out.find("mask A: shares mask B's offset", at)) !=
-                        std::string::npos;
-         ++at) {
+    for (size_t at = 0;
+         (at = run.out.find("mask A: shares mask B's offset", at)) != std::string::npos; ++at) {
       ++count;
     }
     EXPECT_EQ(count, shared) << run.out;
@@ -141,7 +147,9 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
        "avbinfo: tiny: no AVB: 3 bytes are too few to hold an information block\n"},
       {{}, 2, "Usage: avbinfo FILE...\n..."},
       {{"-x", "good.avb"}, 2, "avbinfo: unknown option -x\n..."},
-      {{"--html", "p.html", "good.avb", "bad.avb"}, 2, "avbinfo: --html takes exactly one FILE\n..."},
+      {{"--html", "p.html", "good.avb", "bad.avb"},
+       2,
+       "avbinfo: --html takes exactly one FILE\n..."},
       {{"--html"}, 2, "avbinfo: --html needs the path of the page\n..."},
   };
   for (const auto& c : cases) {

@@ -85,8 +85,7 @@ Bytes ColourBitmap(int width, int height, unsigned char r, unsigned char g, unsi
 }
 
 Bytes DecodeBase64(const std::string& text) {
-  const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   Bytes bytes;
   uint32_t bits = 0;
   int count = 0;
