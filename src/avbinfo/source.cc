@@ -10,7 +10,8 @@ bool OpenAvbSource(const std::string& path, AvbSource* source, std::string* reas
   errno = 0;
   source->file = OpenRead(path);
   if (!source->file) {
-    *reason = std::string("cannot open: ") + (errno != 0 ? std::strerror(errno) : "unknown error");
+    *reason =
+        std::string("cannot open: ") + (errno != 0 ? std::strerror(errno) : "not a readable file");
     return false;
   }
   source->size = FileLength(source->file.get());

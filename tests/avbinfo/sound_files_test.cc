@@ -116,6 +116,22 @@ TEST(SoundFiles, EveryFileRiverWritesIsSoundAndItsRangesHoldTheBitmaps) {
   }
 }
 
+// A build halves the low 16 bits of the width and height taken as signed, rounding toward zero;
+// avbinfo must check xSize and ySize the same way.
+TEST(SoundFiles, HalfSizesOfOddAndOversizedDimensionsAreSound) {
+  TempDir dir;
+  const AvbDescription head = AvbDescription().Name("Odd").Group(
+      MakeBitmap(-21, 65536 + 34, 300, 'h'), MakeBitmap(8, 8, 100, 'm'), 2);
+  dir.Write("ODD.avb", ExpectedBuild(head, AvbDescription().Name("B"), true));
+  const InfoRun run = RunAvbinfoIn(dir.path(), {"ODD.avb"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("  group 0: records 0-1, xSize x ySize -10 x 17\n"
+                         "    image: "),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(", 300 bytes, -21 x 65570\n"), std::string::npos) << run.out;
+}
+
 TEST(SoundFiles, CommandLineStatusesAndMessages) {
   TempDir dir;
   dir.Write("good.avb", MakeAvb(SampleHead()).bytes);
@@ -127,6 +143,7 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
   seven[5 + 23] = 7;
   dir.Write("seven.avb", seven);
   dir.Write("noname.avb", Bytes(5000, 'n'));
+  dir.MakeDir("adir");
 
   const struct {
     std::vector<std::string> args;
@@ -137,6 +154,7 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
       {{"good.avb", "bad.avb"}, 1, ""},
       {{"tiny"}, 2, "avbinfo: tiny: no AVB: 3 bytes are too few to hold an information block\n"},
       {{"gone.avb"}, 2, "avbinfo: gone.avb: cannot open: No such file or directory\n"},
+      {{"adir"}, 2, "avbinfo: adir: cannot open: not a readable file\n"},
       {{"seven.avb"}, 2, "avbinfo: seven.avb: no AVB: table type 7, where 9 or 4 belongs\n"},
       {{"noname.avb"},
        2,
