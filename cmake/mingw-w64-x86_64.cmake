@@ -23,6 +23,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# The C library of MinGW-w64 rather than the system's old one formats numbers, so that printf
+# knows %zu and %lld like C99 does (and the compiler checks formats against it).
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+
 # Tests run under wine in a private prefix inside the build directory, without its debug noise.
 find_program(RIVER_WINE NAMES wine wine64)
 if(RIVER_WINE)

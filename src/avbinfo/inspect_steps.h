@@ -21,8 +21,12 @@ bool ReadTwoTables(AvbSource& source, int64_t l, AvbReport* report, std::string*
 // checks the halved sizes of head groups.
 bool CheckImageData(AvbSource& source, AvbReport* report, std::string* reason);
 
-// printf into a string.
+// printf into a string. MinGW-w64 names the C99 printf that it formats with.
+#ifdef __MINGW_PRINTF_FORMAT
+std::string Fmt(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+#else
 std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // "head group 2", "body group 0" or, in the single-table form, "group 1".
 std::string GroupName(const TableInfo& table, size_t group);
