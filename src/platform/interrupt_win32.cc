@@ -1,7 +1,9 @@
 // Windows console control handling for Ctrl-C, Ctrl-Break, closing the console, logoff and
 // shutdown: the handler, which the system runs on a thread of its own, removes the guarded
-// temporary file and restores the console mode, then lets the default handler end the process
-// (with STATUS_CONTROL_C_EXIT after Ctrl-C), so the exit status still tells what happened.
+// temporary file and restores the console mode. After Ctrl-C or Ctrl-Break it ends the process
+// at once with STATUS_CONTROL_C_EXIT, as the system's default handler does, so the exit status
+// still tells what happened; no exit handler runs on a main thread stopped mid-step. In the
+// other cases the system ends the process when the handler returns.
 #include <windows.h>
 
 #include <vector>
@@ -19,11 +21,14 @@ DWORD gSavedMode = 0;
 bool gHaveMode = false;
 bool gInstalled = false;
 
-BOOL WINAPI OnControl(DWORD) {
+BOOL WINAPI OnControl(DWORD event) {
   EnterCriticalSection(&gLock);
   // The file is open with delete sharing: it goes when the process closes it on the way out.
   if (gHaveTemp) DeleteFileA(gTempName->data());
   if (gHaveMode) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), gSavedMode);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  }
   LeaveCriticalSection(&gLock);
   return FALSE;
 }
