@@ -78,6 +78,11 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   waitpid(pid, &status, 0);
   close(hold);
   ASSERT_TRUE(started) << "the build never created its temporary file";
+  // Wine's server closes the handles of a stopped program, and so removes a file marked for
+  // deletion, a moment after the program has gone.
+  for (int waited = 0; WindowsBinary() && HasTempFile(dir) && waited < 100; ++waited) {
+    usleep(50000);
+  }
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), StoppedStatus(sig));
   EXPECT_EQ(dir.Names(),
             (std::vector<std::string>{"BODY.HED", "HEAD.AVB", "HEAD.bmp", "HEAD.hed"}));
