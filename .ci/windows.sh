@@ -12,6 +12,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v wine >/dev/null || need+=(wine wine64)
+[ -f /usr/share/i18n/locales/ja_JP ] || need+=(locales)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
@@ -25,13 +26,23 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineboot -i
 
+# A Japanese locale, compiled into the build directory, gives wine the double-byte ANSI code
+# page 932 and lets it put such names on this file system.
+locales="$PWD/build/mingw/locales"
+if [ ! -d "$locales/ja_JP.UTF-8" ]; then
+  mkdir -p "$locales"
+  localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" || [ -d "$locales/ja_JP.UTF-8" ]
+fi
+
 cmake --preset mingw && cmake --build --preset mingw && ctest --preset mingw
-# Once more under a double-byte ANSI code page, which wine takes from the locale's name.
-LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932 ctest --preset mingw -R '^PlatformLeadBytes\.'
+LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932 ctest --preset mingw -R '^PlatformLeadBytes\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
 RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test
+# Once more, the case of double-byte names, where wine finds the Japanese locale.
+LOCPATH="$locales" RIVER_TEST_JAPANESE_LOCALE=ja_JP.UTF-8 RIVER_TEST_RUNNER=wine \
+  RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test --gtest_filter='*CodePage932'
 
 cpack --preset mingw
 cmake -E tar tf build/mingw/river-*-win64.zip

@@ -7,21 +7,29 @@
 
 #include <cstdio>
 
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace river {
 namespace {
 
-size_t LastSeparator(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  // "C:NAME" names a file in the current directory of drive C: the drive is its directory.
-  if (slash == std::string::npos && path.size() >= 2 && path[1] == ':') return 1;
-  return slash;
-}
-
+// The drive and directory of `path`, with their separator: everything before its last
+// component. A trail byte of the ANSI code page that looks like a backslash separates nothing.
 std::string DirectoryOf(const std::string& path) {
-  const size_t slash = LastSeparator(path);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const LeadByteTest isLead = PlatformLeadByteTest();
+  const auto lead = [isLead](char c) {
+    return isLead != nullptr && isLead(static_cast<unsigned char>(c));
+  };
+  // "C:NAME" names a file in the current directory of drive C:.
+  size_t start = path.size() >= 2 && path[1] == ':' && !lead(path[0]) ? 2 : 0;
+  for (size_t i = start; i < path.size(); ++i) {
+    if (lead(path[i]) && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == '/' || path[i] == '\\') {
+      start = i + 1;
+    }
+  }
+  return path.substr(0, start);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -50,7 +58,7 @@ std::string ResolvePath(const std::string& path) {
 }
 
 File OpenRead(const std::string& path) {
-  // The C library opens a directory for reading on no system, but say so plainly.
+  // A directory is no file to read, here as on POSIX.
   if (IsDirectory(path)) return File();
   return File(std::fopen(path.c_str(), "rb"));
 }

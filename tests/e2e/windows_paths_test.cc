@@ -108,6 +108,35 @@ TEST_F(WindowsPaths, SplitAndBuildWithDriveLetterPaths) {
   EXPECT_TRUE(work.Files().empty());
 }
 
+// Under a Japanese locale, wine gives river.exe code page 932, where katakana "so" is 0x83 0x5C:
+// its trail byte looks like a backslash. RIVER_TEST_JAPANESE_LOCALE names such a locale that
+// the host has; the names on disk are its UTF-8, those that river.exe sees and prints are 932.
+TEST_F(WindowsPaths, ABaseNameEndingInATrailByte0x5CUnderCodePage932) {
+  const char* locale = std::getenv("RIVER_TEST_JAPANESE_LOCALE");
+  if (locale == nullptr || *locale == '\0') GTEST_SKIP() << "RIVER_TEST_JAPANESE_LOCALE is not set";
+  const std::string so = "\xE3\x82\xBD";  // katakana "so" in UTF-8
+  const TempDir dir;
+  dir.MakeDir("AV");
+  dir.Write("AV/" + so + ".avb", MakeAvb(Head()).bytes);
+  dir.Write("AV/BODY.avb", MakeAvb(Body()).bytes);
+  const char* saved = std::getenv("LC_ALL");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("LC_ALL", locale, 1);
+  const RunResult run = RunRiverIn(dir.path(), {"5", "AV\\" + so, "AV\\BODY"}, "y");
+  if (saved != nullptr) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  EXPECT_EQ(run.out, SplitLines(Head(), true) + SplitLines(Body(), false) +
+                         "File AV\\\x83\x5C.AVB has already existed. Over write ?(Y/N)\n"
+                         "Build avb : 0\nCompleted.\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Files(), (Files{{"AV/", ""},
+                                {"AV/" + so + ".avb", ExpectedBuild(Head(), Body(), true)},
+                                {"AV/BODY.avb", MakeAvb(Body()).bytes}}));
+}
+
 TEST_F(WindowsPaths, MessagesShowThePathAsTyped) {
   const TempDir work;
   const RunResult run = RunRiverIn(work.path(), {"3", "C:\\NO\\SUCH"});

@@ -9,6 +9,8 @@
 
 #include "format/path.h"
 #include "platform/console.h"
+#include "platform/file.h"
+#include "support/temp_dir.h"
 
 namespace river {
 namespace {
@@ -35,6 +37,25 @@ TEST(PlatformLeadBytes, FollowTheAnsiCodePage) {
   const PathParts parts = SplitPath("AV\\\x83\x5C", isLead);
   EXPECT_EQ(parts.directory, "AV\\");
   EXPECT_EQ(parts.name, "\x83\x5C");
+}
+
+TEST(PlatformLeadBytes, ANameEndingInATrailByte0x5CIsReplacedInItsDirectory) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+  test::TempDir dir;
+  const std::string target = dir / "\x83\x5C.AVB";  // katakana so, then ".AVB"
+  File old = OpenWrite(target);
+  ASSERT_TRUE(old);
+  std::fputs("old", old.get());
+  ASSERT_TRUE(CloseChecked(old));
+  EXPECT_EQ(ResolvePath(dir / "\x83\x5C.avb"), target);
+  std::string tempPath;
+  File temp = CreateTempBeside(dir / "\x83\x5C.avb", &tempPath);
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(tempPath.rfind(dir.path() + "/.river-", 0), 0u) << tempPath;
+  std::fputs("new", temp.get());
+  ASSERT_TRUE(SyncAndClose(temp));
+  ASSERT_TRUE(ReplaceWith(tempPath, dir / "\x83\x5C.avb"));
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"\x83\x5C.AVB", "new"}}));
 }
 
 }  // namespace
