@@ -37,15 +37,18 @@ void AppendFile(const BuildState& state, const std::string& path) {
     std::printf("Error : File %s can't open.\n", path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
+  // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
+  const auto TooLarge = [&path] {
+    std::printf("Error : File %s makes the AVB reach 2 GiB.\n", path.c_str());
+    throw ProcessEnd{kFailureStatus};
+  };
+  if (end + FileLength(file.get()) >= kOffsetLimit) TooLarge();
   unsigned char* buffer = CopyBuffer();
   for (;;) {
     const size_t n = std::fread(buffer, 1, kCopyBufferSize, file.get());
     if (n == 0) break;
     end += static_cast<int64_t>(n);
-    if (end >= kOffsetLimit) {
-      std::printf("Error : File %s makes the AVB reach 2 GiB.\n", path.c_str());
-      throw ProcessEnd{kFailureStatus};
-    }
+    if (end >= kOffsetLimit) TooLarge();
     if (std::fwrite(buffer, 1, n, state.outputFile) != n) EndRun("Error : Can't write file.\n");
   }
   // A read that fails must not pass for the end of the file: the bitmap would be cut short.

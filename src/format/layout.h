@@ -46,19 +46,33 @@ constexpr int kFieldBodyMask = 2;
 
 // Positions of the information block, as functions of the name length L, the head and body
 // record counts H and B, the record index i and the field index k.
-constexpr int64_t BlockSizePos(int64_t l) { return l + 19; }
-constexpr int64_t TableTypePos(int64_t l) { return l + 23; }
-constexpr int64_t CountPos(int64_t l) { return l + 25; }
-constexpr int64_t FirstRecordPos(int64_t l) { return l + 27; }
+constexpr int64_t BlockSizePos(int64_t l) {
+  return l + 19;
+}
+constexpr int64_t TableTypePos(int64_t l) {
+  return l + 23;
+}
+constexpr int64_t CountPos(int64_t l) {
+  return l + 25;
+}
+constexpr int64_t FirstRecordPos(int64_t l) {
+  return l + 27;
+}
 constexpr int64_t SingleRecordPos(int64_t l, int64_t i) {
   return FirstRecordPos(l) + kSingleRecordSize * i;
 }
 constexpr int64_t HeadFieldPos(int64_t l, int64_t i, int64_t k) {
   return l + 27 + kHeadRecordSize * i + 4 * k;
 }
-constexpr int64_t HeadXSizePos(int64_t l, int64_t i) { return l + 50 + kHeadRecordSize * i; }
-constexpr int64_t HeadYSizePos(int64_t l, int64_t i) { return l + 52 + kHeadRecordSize * i; }
-constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) { return l + 27 + kHeadRecordSize * h; }
+constexpr int64_t HeadXSizePos(int64_t l, int64_t i) {
+  return l + 50 + kHeadRecordSize * i;
+}
+constexpr int64_t HeadYSizePos(int64_t l, int64_t i) {
+  return l + 52 + kHeadRecordSize * i;
+}
+constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) {
+  return l + 27 + kHeadRecordSize * h;
+}
 constexpr int64_t BodyFieldPos(int64_t l, int64_t h, int64_t i, int64_t k) {
   return l + 31 + kHeadRecordSize * h + kSingleRecordSize * i + 4 * k;
 }
@@ -77,8 +91,12 @@ inline uint32_t GetU32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-inline int32_t GetI32(const unsigned char* p) { return static_cast<int32_t>(GetU32(p)); }
-inline int16_t GetI16(const unsigned char* p) { return static_cast<int16_t>(GetU16(p)); }
+inline int32_t GetI32(const unsigned char* p) {
+  return static_cast<int32_t>(GetU32(p));
+}
+inline int16_t GetI16(const unsigned char* p) {
+  return static_cast<int16_t>(GetU16(p));
+}
 inline void PutU16(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);
