@@ -6,8 +6,7 @@ namespace river::tools {
 namespace {
 
 void Paint(Canvas& canvas, int x, int y, Rgb color) {
-  if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height)
-    return;
+  if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
   canvas
       .pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.width) + static_cast<size_t>(x)] =
       canvas.silhouette ? kBlack : color;
@@ -70,8 +69,7 @@ void FillEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, Rgb color) {
     for (int x = cx - rx; x <= cx + rx; ++x) {
       const int64_t dx = x - cx;
       const int64_t dy = y - cy;
-      if (4 * dx * dx * wy2 + 4 * dy * dy * wx2 <= wx2 * wy2)
-        Paint(canvas, x, y, color);
+      if (4 * dx * dx * wy2 + 4 * dy * dy * wx2 <= wx2 * wy2) Paint(canvas, x, y, color);
     }
   }
 }
@@ -83,13 +81,11 @@ void FillCircle(Canvas& canvas, int cx, int cy, int r, Rgb color) {
 void FillRing(Canvas& canvas, int cx, int cy, int inner, int outer, Part part, int limit,
               Rgb color) {
   for (int y = cy - outer; y <= cy + outer; ++y) {
-    if ((part == Part::kBelow && y <= limit) || (part == Part::kAbove && y >= limit))
-      continue;
+    if ((part == Part::kBelow && y <= limit) || (part == Part::kAbove && y >= limit)) continue;
     for (int x = cx - outer; x <= cx + outer; ++x) {
       const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
       // Between inner - 1/2 and outer + 1/2, as for the ellipse.
-      if (d2 > inner * inner - inner && d2 <= outer * outer + outer)
-        Paint(canvas, x, y, color);
+      if (d2 > inner * inner - inner && d2 <= outer * outer + outer) Paint(canvas, x, y, color);
     }
   }
 }
@@ -119,8 +115,7 @@ void ThickLine(Canvas& canvas, int x0, int y0, int x1, int y1, int radius, Rgb c
         const int64_t cross = px * vy - py * vx;  // distance from the line, times its length
         inside = cross * cross <= r2 * length2;
       }
-      if (inside)
-        Paint(canvas, x, y, color);
+      if (inside) Paint(canvas, x, y, color);
     }
   }
 }
@@ -157,8 +152,7 @@ std::string EncodeBmp1(const Canvas& canvas) {
     for (int x = 0; x < canvas.width; ++x) {
       const Rgb& pixel = At(canvas, x, y);
       const bool black = pixel.r == 0 && pixel.g == 0 && pixel.b == 0;
-      if (!black)
-        row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+      if (!black) row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
     }
     out += row;
   }

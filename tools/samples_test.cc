@@ -33,8 +33,7 @@ std::string Quote(const std::string& text) {
 CommandResult RunCommand(const std::string& command) {
   CommandResult result;
   std::FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
-  if (pipe == nullptr)
-    return result;
+  if (pipe == nullptr) return result;
   char buffer[4096];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
@@ -174,11 +173,9 @@ TEST(Samples, RiverSplitsEachIntoWellFormedBitmaps) {
 
     std::set<Bytes> pictures;
     for (const auto& [name, shape] : c.bitmaps) {
-      if (!dir.Has(name))
-        continue;
+      if (!dir.Has(name)) continue;
       EXPECT_EQ(ShapeOfFile(dir.Read(name)), shape) << name;
-      if (name.find("GRP_") != std::string::npos)
-        pictures.insert(dir.Read(name));
+      if (name.find("GRP_") != std::string::npos) pictures.insert(dir.Read(name));
       if (name.rfind("HDMSKA", 0) == 0) {
         EXPECT_EQ(dir.Read(name), dir.Read("HDGRP_" + name.substr(6))) << name;
       }
@@ -313,8 +310,7 @@ TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
                               Quote(RIVER_DEMO_SCRIPT);
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("run " + std::to_string(round));
-    if (round == 1)
-      dir.MakeDir("demo");
+    if (round == 1) dir.MakeDir("demo");
     dir.Write("demo/leftover.txt", "from an earlier run");
     const CommandResult run = RunCommand(command);
     EXPECT_EQ(run.status, 0) << run.out;
