@@ -18,6 +18,15 @@ else()
 endif()
 install(FILES ${RIVER_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The page must format without a single warning.
+find_program(RIVER_GROFF groff)
+if(RIVER_BUILD_TESTS AND RIVER_GROFF)
+  add_test(NAME manpage_formats_without_warnings
+    COMMAND ${RIVER_GROFF} -man -ww -z ${PROJECT_SOURCE_DIR}/man/river.1)
+  set_tests_properties(manpage_formats_without_warnings PROPERTIES
+    FAIL_REGULAR_EXPRESSION "warning|error|:[0-9]+:")
+endif()
+
 set(RIVER_PACKAGE_MAINTAINER "river developers <river-dev@example.org>"
   CACHE STRING "Maintainer field of the .deb package")
 
