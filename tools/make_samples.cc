@@ -6,6 +6,7 @@
 //   make_samples <directory>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmap.h"

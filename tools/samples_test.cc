@@ -315,8 +315,9 @@ TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
     const CommandResult run = RunCommand(command);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Build avb : 0\nCompleted.\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("The converted avatar is " + scratch + "/head.avb"), std::string::npos)
-        << run.out;
+    const size_t said = run.out.find("The converted avatar is ");
+    ASSERT_NE(said, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo/head.avb (", said), std::string::npos) << run.out;
     std::set<std::string> left;
     for (const auto& entry : dir.Files()) left.insert(entry.first);
     EXPECT_EQ(left, (std::set<std::string>{"demo/", "demo/body.avb", "demo/head.avb"}));
