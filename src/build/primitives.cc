@@ -1,11 +1,13 @@
 // The build primitives. PatchOffset and AppendFile never return a failure: they print the
-// message and end the run through ProcessEnd.
+// message and end the run through ProcessEnd. AppendFile lets the kernel copy what it can and
+// moves the rest, if any, through the copy buffer.
 #include <cstdio>
 
 #include "build/build_state.h"
 #include "build/process_end.h"
 #include "platform/copy_buffer.h"
 #include "platform/file.h"
+#include "platform/kernel_copy.h"
 
 namespace river {
 namespace {
@@ -13,6 +15,22 @@ namespace {
 [[noreturn]] void EndRun(const char* message) {
   std::fputs(message, stdout);
   throw ProcessEnd{kFailureStatus};
+}
+
+// Appends as much of `file` as the kernel copies, when the output stays below 2 GiB, and places
+// both streams behind what was copied, so that the buffered loop goes on from there. Returns the
+// output's new end.
+int64_t AppendInKernel(const BuildState& state, std::FILE* file, const std::string& path,
+                       int64_t end) {
+  const int64_t length = FileLength(file);
+  if (length <= 0 || end + length >= kOffsetLimit) return end;
+  const int64_t done = KernelCopy(file, 0, state.outputFile, end, length);
+  if (!SeekTo(state.outputFile, end + done)) EndRun("seek error.\n");
+  if (!SeekTo(file, done)) {
+    std::printf("Error : File %s can't read.\n", path.c_str());
+    throw ProcessEnd{kFailureStatus};
+  }
+  return end + done;
 }
 
 }  // namespace
@@ -37,6 +55,7 @@ void AppendFile(const BuildState& state, const std::string& path) {
     std::printf("Error : File %s can't open.\n", path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
+  end = AppendInKernel(state, file.get(), path, end);
   unsigned char* buffer = CopyBuffer();
   for (;;) {
     const size_t n = std::fread(buffer, 1, kCopyBufferSize, file.get());

@@ -1,0 +1,22 @@
+// Copies between two open files inside the operating system, where it can: the bytes do not pass
+// through the program's memory, so a copy of any size costs neither time in user space nor
+// memory. Where the platform has no such copy, nothing is copied and callers use the copy
+// buffer instead.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace river {
+
+// Copies up to `length` bytes from byte `sourceOffset` of `source` to byte `destOffset` of
+// `dest`, after flushing what `dest` has buffered. Neither stream's position is used or moved.
+// Returns the number of bytes copied: fewer than `length` when the source ends early, a read or
+// a write fails, or the platform cannot copy between these files (then 0).
+int64_t KernelCopy(std::FILE* source, int64_t sourceOffset, std::FILE* dest, int64_t destOffset,
+                   int64_t length);
+
+// Cuts an open file, flushed first, to `length` bytes. Its stream position is not moved.
+bool TruncateTo(std::FILE* file, int64_t length);
+
+}  // namespace river
