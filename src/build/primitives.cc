@@ -25,6 +25,9 @@ int64_t AppendInKernel(const BuildState& state, std::FILE* file, const std::stri
   const int64_t length = FileLength(file);
   if (length <= 0 || end + length >= kOffsetLimit) return end;
   const int64_t done = KernelCopy(file, 0, state.outputFile, end, length);
+  // The output is waited for on the device before it replaces the target; writing it out while
+  // the next files are copied shortens that wait.
+  if (done > 0) StartWriteback(state.outputFile, end, done);
   if (!SeekTo(state.outputFile, end + done)) EndRun("seek error.\n");
   if (!SeekTo(file, done)) {
     std::printf("Error : File %s can't read.\n", path.c_str());

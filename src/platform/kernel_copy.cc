@@ -1,8 +1,9 @@
-// In-kernel file copy: copy_file_range on Linux; elsewhere no copy, so that callers fall back to
-// their buffered loop.
+// In-kernel file copy and early writeback: copy_file_range and sync_file_range on Linux;
+// elsewhere no copy, so that callers fall back to their buffered loop, and no writeback.
 #include "platform/kernel_copy.h"
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -37,11 +38,16 @@ int64_t KernelCopy(std::FILE* source, int64_t sourceOffset, std::FILE* dest, int
   return done;
 }
 
+void StartWriteback(std::FILE* file, int64_t offset, int64_t length) {
+  (void)sync_file_range(fileno(file), static_cast<off_t>(offset), static_cast<off_t>(length),
+                        SYNC_FILE_RANGE_WRITE);
+}
+
 #else
 
-int64_t KernelCopy(std::FILE*, int64_t, std::FILE*, int64_t, int64_t) {
-  return 0;
-}
+int64_t KernelCopy(std::FILE*, int64_t, std::FILE*, int64_t, int64_t) { return 0; }
+
+void StartWriteback(std::FILE*, int64_t, int64_t) {}
 
 #endif
 

@@ -16,6 +16,11 @@ namespace river {
 int64_t KernelCopy(std::FILE* source, int64_t sourceOffset, std::FILE* dest, int64_t destOffset,
                    int64_t length);
 
+// Asks the system to start writing bytes `offset` to `offset + length` of `file` to the device,
+// without waiting: a later wait for the whole file then has less left to wait for. Nothing is
+// reported; where the platform cannot, nothing happens.
+void StartWriteback(std::FILE* file, int64_t offset, int64_t length);
+
 // Cuts an open file, flushed first, to `length` bytes. Its stream position is not moved.
 bool TruncateTo(std::FILE* file, int64_t length);
 
