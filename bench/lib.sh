@@ -75,7 +75,7 @@ dd_script() {
   local source=$1 dir=$2 name offset length
   echo "set -e"
   while read -r name offset length; do
-    printf 'dd if=%q of=%q iflag=skip_bytes,count_bytes skip=%s count=%s bs=1M status=none\n' \
+    printf 'dd if=%q of=%q iflag=skip_bytes,count_bytes skip=%s count=%s bs=128K status=none\n' \
       "$source" "$dir/$name" "$offset" "$length"
   done
 }
@@ -179,7 +179,7 @@ report() {
   echo "| Work | river (s) | Peer | Peer (s) | river / peer | Target |"
   echo "|---|---:|---|---:|---:|---|"
   row "Split a $(size_mib "$work/data/HEAD.avb") MiB head AVB into $groups_split side files (mode 0)" \
-    "one dd per side file (bs=1M)" split "at most 1.0"
+    "one dd per side file (bs=128K)" split "at most 1.0"
   row "Build a $build_mib MiB AVB from $files side files (mode 2)" \
     "cat of the same files" build "at most 1.0"
   row "The same build" "cat, then sync of its output" buildsync "-"
