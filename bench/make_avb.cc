@@ -54,10 +54,12 @@ int Make(const char* path, bool head, int groups, int64_t image, int64_t mask, i
   }
   const int64_t l = static_cast<int64_t>(std::strlen(kName));
   const int64_t recordsEnd = l + 27 + 35 * groups;
-  // The information block is padded so that the file always has its first 4096 bytes.
-  const int64_t blockSize = recordsEnd < 4096 ? 4096 : recordsEnd;
   if (!head) icon = 0;
-  const int64_t total = blockSize + icon + groups * (image + mask);
+  // The information block ends with the records, as in an AVB of real avatars, unless the file
+  // would then be shorter than the 4096 bytes that a split reads first.
+  const int64_t data = icon + groups * (image + mask);
+  const int64_t blockSize = recordsEnd + data < 4096 ? 4096 - data : recordsEnd;
+  const int64_t total = blockSize + data;
   if (total >= (int64_t{1} << 31)) {
     std::fprintf(stderr, "the AVB would reach 2 GiB\n");
     return 2;
