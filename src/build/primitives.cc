@@ -1,13 +1,13 @@
 // The build primitives. PatchOffset and AppendFile never return a failure: they print the
-// message and end the run through ProcessEnd. AppendFile lets the kernel copy what it can and
-// moves the rest, if any, through the copy buffer.
+// message and end the run through ProcessEnd. AppendFile lets the platform's fast copy move what
+// it can and moves the rest, if any, through the copy buffer.
 #include <cstdio>
 
 #include "build/build_state.h"
 #include "build/process_end.h"
 #include "platform/copy_buffer.h"
+#include "platform/fast_copy.h"
 #include "platform/file.h"
-#include "platform/kernel_copy.h"
 
 namespace river {
 namespace {
@@ -17,14 +17,13 @@ namespace {
   throw ProcessEnd{kFailureStatus};
 }
 
-// Appends as much of `file` as the kernel copies, when the output stays below 2 GiB, and places
+// Appends as much of `file` as the fast copy moves, when the output stays below 2 GiB, and places
 // both streams behind what was copied, so that the buffered loop goes on from there. Returns the
 // output's new end.
-int64_t AppendInKernel(const BuildState& state, std::FILE* file, const std::string& path,
-                       int64_t end) {
+int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& path, int64_t end) {
   const int64_t length = FileLength(file);
   if (length <= 0 || end + length >= kOffsetLimit) return end;
-  const int64_t done = KernelCopy(file, 0, state.outputFile, end, length);
+  const int64_t done = FastCopy(file, 0, state.outputFile, end, length);
   // The output is waited for on the device before it replaces the target; writing it out while
   // the next files are copied shortens that wait.
   if (done > 0) StartWriteback(state.outputFile, end, done);
@@ -58,7 +57,7 @@ void AppendFile(const BuildState& state, const std::string& path) {
     std::printf("Error : File %s can't open.\n", path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
-  end = AppendInKernel(state, file.get(), path, end);
+  end = AppendFast(state, file.get(), path, end);
   unsigned char* buffer = CopyBuffer();
   for (;;) {
     const size_t n = std::fread(buffer, 1, kCopyBufferSize, file.get());

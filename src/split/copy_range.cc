@@ -1,28 +1,28 @@
 // The range copy behind every side file of a split. A range that lies within the source is first
-// copied inside the kernel; whatever that leaves undone, and every range that runs past the end
-// of the source, goes through the chunked loop, whose whole chunks and rest decide the code and
-// what the destination holds.
+// copied by the platform's fast copy; whatever that leaves undone, and every range that runs past
+// the end of the source, goes through the chunked loop, whose whole chunks and rest decide the code
+// and what the destination holds.
 #include "split/copy_range.h"
 
 #include <cstdio>
 
 #include "format/layout.h"
 #include "platform/copy_buffer.h"
+#include "platform/fast_copy.h"
 #include "platform/file.h"
-#include "platform/kernel_copy.h"
 
 namespace river {
 namespace {
 
 constexpr int64_t kChunk = static_cast<int64_t>(kCopyBufferSize);
 
-// Copies the range inside the kernel as far as it can and returns where the chunked loop must
+// Copies the range by the fast copy as far as it can and returns where the chunked loop must
 // go on: a chunk boundary (or the start of the rest), with both streams placed there and the
 // destination holding exactly the bytes before it. A negative result is the code to return.
-int64_t CopyInKernel(std::FILE* source, std::FILE* dest, int64_t offset, int64_t length) {
+int64_t CopyFast(std::FILE* source, std::FILE* dest, int64_t offset, int64_t length) {
   const int64_t sourceLength = FileLength(source);
   if (length == 0 || sourceLength < 0 || offset + length > sourceLength) return 0;
-  const int64_t done = KernelCopy(source, offset, dest, 0, length);
+  const int64_t done = FastCopy(source, offset, dest, 0, length);
   if (done == length) return length;
   const int64_t wholeChunks = length / kChunk * kChunk;
   const int64_t resume = done < wholeChunks ? done / kChunk * kChunk : wholeChunks;
@@ -48,7 +48,7 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
   if (!dest) return kCopyDestOpen;
   if (!SeekTo(source.get(), offset)) return kCopySeek;
 
-  const int64_t copied = CopyInKernel(source.get(), dest.get(), offset, length);
+  const int64_t copied = CopyFast(source.get(), dest.get(), offset, length);
   if (copied < 0) return static_cast<int16_t>(copied);
   if (copied < length) {
     unsigned char* buffer = CopyBuffer();
