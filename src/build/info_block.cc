@@ -57,13 +57,15 @@ int16_t WriteInformationBlock(BuildState& state) {
   if (!Write(out, kLeadBytes, sizeof kLeadBytes) ||
       !Write(out, state.headHeader + kNamePos, static_cast<size_t>(l + 1)) ||
       !Write(out, kFixedWords, sizeof kFixedWords) || !Write(out, zero, sizeof zero) ||
-      !WriteU16(out, kHeadTableType) || !WriteU16(out, static_cast<uint16_t>(state.headRecordCount))) {
+      !WriteU16(out, kHeadTableType) ||
+      !WriteU16(out, static_cast<uint16_t>(state.headRecordCount))) {
     return -1;
   }
   const int headGroups =
       WriteTable(state, kHeadTable, state.headRecordCount, state.headGroupOf, kHeadRecordSize);
   if (headGroups < 0) return -1;
-  if (!WriteU16(out, kBodyTableType) || !WriteU16(out, static_cast<uint16_t>(state.bodyRecordCount))) {
+  if (!WriteU16(out, kBodyTableType) ||
+      !WriteU16(out, static_cast<uint16_t>(state.bodyRecordCount))) {
     return -1;
   }
   const int bodyGroups =

@@ -17,12 +17,12 @@ namespace {
   throw ProcessEnd{kFailureStatus};
 }
 
-// Appends as much of `file` as the fast copy moves, when the output stays below 2 GiB, and places
-// both streams behind what was copied, so that the buffered loop goes on from there. Returns the
-// output's new end.
+// Appends as much of `file`, whose whole length keeps the output below 2 GiB, as the fast copy
+// moves, and places both streams behind what was copied, so that the buffered loop goes on from
+// there. Returns the output's new end.
 int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& path, int64_t end) {
   const int64_t length = FileLength(file);
-  if (length <= 0 || end + length >= kOffsetLimit) return end;
+  if (length <= 0) return end;
   const int64_t done = FastCopy(file, 0, state.outputFile, end, length);
   // The output is waited for on the device before it replaces the target; writing it out while
   // the next files are copied shortens that wait.
@@ -57,16 +57,19 @@ void AppendFile(const BuildState& state, const std::string& path) {
     std::printf("Error : File %s can't open.\n", path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
+  // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
+  const auto TooLarge = [&path] {
+    std::printf("Error : File %s makes the AVB reach 2 GiB.\n", path.c_str());
+    throw ProcessEnd{kFailureStatus};
+  };
+  if (end + FileLength(file.get()) >= kOffsetLimit) TooLarge();
   end = AppendFast(state, file.get(), path, end);
   unsigned char* buffer = CopyBuffer();
   for (;;) {
     const size_t n = std::fread(buffer, 1, kCopyBufferSize, file.get());
     if (n == 0) break;
     end += static_cast<int64_t>(n);
-    if (end >= kOffsetLimit) {
-      std::printf("Error : File %s makes the AVB reach 2 GiB.\n", path.c_str());
-      throw ProcessEnd{kFailureStatus};
-    }
+    if (end >= kOffsetLimit) TooLarge();
     if (std::fwrite(buffer, 1, n, state.outputFile) != n) EndRun("Error : Can't write file.\n");
   }
   // A read that fails must not pass for the end of the file: the bitmap would be cut short.

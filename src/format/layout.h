@@ -46,21 +46,41 @@ constexpr int kFieldBodyMask = 2;
 
 // Positions of the information block, as functions of the name length L, the head and body
 // record counts H and B, the record index i and the field index k.
-constexpr int64_t BlockSizePos(int64_t l) { return l + 19; }
-constexpr int64_t TableTypePos(int64_t l) { return l + 23; }
-constexpr int64_t CountPos(int64_t l) { return l + 25; }
-constexpr int64_t FirstRecordPos(int64_t l) { return l + 27; }
+constexpr int64_t BlockSizePos(int64_t l) {
+  return l + 19;
+}
+constexpr int64_t TableTypePos(int64_t l) {
+  return l + 23;
+}
+constexpr int64_t CountPos(int64_t l) {
+  return l + 25;
+}
+constexpr int64_t FirstRecordPos(int64_t l) {
+  return l + 27;
+}
 constexpr int64_t SingleRecordPos(int64_t l, int64_t i) {
   return FirstRecordPos(l) + kSingleRecordSize * i;
 }
 constexpr int64_t HeadFieldPos(int64_t l, int64_t i, int64_t k) {
   return l + 27 + kHeadRecordSize * i + 4 * k;
 }
-constexpr int64_t HeadXSizePos(int64_t l, int64_t i) { return l + 50 + kHeadRecordSize * i; }
-constexpr int64_t HeadYSizePos(int64_t l, int64_t i) { return l + 52 + kHeadRecordSize * i; }
-constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) { return l + 27 + kHeadRecordSize * h; }
+constexpr int64_t HeadXSizePos(int64_t l, int64_t i) {
+  return l + 50 + kHeadRecordSize * i;
+}
+constexpr int64_t HeadYSizePos(int64_t l, int64_t i) {
+  return l + 52 + kHeadRecordSize * i;
+}
+constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) {
+  return l + 27 + kHeadRecordSize * h;
+}
 constexpr int64_t BodyFieldPos(int64_t l, int64_t h, int64_t i, int64_t k) {
   return l + 31 + kHeadRecordSize * h + kSingleRecordSize * i + 4 * k;
+}
+constexpr int64_t BodyCountPos(int64_t l, int64_t h) {
+  return BodyTableTypePos(l, h) + 2;
+}
+constexpr int64_t EndTagPos(int64_t l, int64_t h, int64_t b) {
+  return BodyFieldPos(l, h, b, 0);
 }
 constexpr int64_t BuiltInfoBlockSize(int64_t l, int64_t h, int64_t b) {
   return l + 33 + kHeadRecordSize * h + kSingleRecordSize * b;
@@ -68,6 +88,9 @@ constexpr int64_t BuiltInfoBlockSize(int64_t l, int64_t h, int64_t b) {
 
 // Bytes 18 and 22 of a Windows bitmap file hold its width and height.
 constexpr int64_t kBitmapWidthPos = 18;
+constexpr int64_t kBitmapHeightPos = 22;
+// Bytes 0-1 hold the signature "BM" and bytes 2-5 the size of the whole bitmap file.
+constexpr int64_t kBitmapFileSizePos = 2;
 constexpr int64_t kBitmapSizeFieldsEnd = 26;
 
 inline uint16_t GetU16(const unsigned char* p) {
@@ -77,8 +100,12 @@ inline uint32_t GetU32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-inline int32_t GetI32(const unsigned char* p) { return static_cast<int32_t>(GetU32(p)); }
-inline int16_t GetI16(const unsigned char* p) { return static_cast<int16_t>(GetU16(p)); }
+inline int32_t GetI32(const unsigned char* p) {
+  return static_cast<int32_t>(GetU32(p));
+}
+inline int16_t GetI16(const unsigned char* p) {
+  return static_cast<int16_t>(GetU16(p));
+}
 inline void PutU16(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);

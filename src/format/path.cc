@@ -7,7 +7,9 @@
 namespace river {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool Lead(LeadByteTest isLead, char c) {
   return isLead != nullptr && isLead(static_cast<unsigned char>(c));

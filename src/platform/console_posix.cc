@@ -41,6 +41,8 @@ int ReadKey() {
   return key;
 }
 
-LeadByteTest PlatformLeadByteTest() { return nullptr; }
+LeadByteTest PlatformLeadByteTest() {
+  return nullptr;
+}
 
 }  // namespace river

@@ -22,7 +22,9 @@ std::string NativeSeparators(std::string path) {
   return path;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
   size_t i = 0;
@@ -39,7 +41,9 @@ bool EntryExists(const std::string& path) {
 
 }  // namespace
 
-void FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
+void FileCloser::operator()(std::FILE* file) const {
+  std::fclose(file);
+}
 
 std::string ResolvePath(const std::string& path) {
   std::string native = NativeSeparators(path);
@@ -81,7 +85,9 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
-void Remove(const std::string& path) { unlink(ResolvePath(path).c_str()); }
+void Remove(const std::string& path) {
+  unlink(ResolvePath(path).c_str());
+}
 
 int64_t FileLength(std::FILE* file) {
   struct stat info;
@@ -93,9 +99,13 @@ bool SeekTo(std::FILE* file, int64_t offset) {
   return offset >= 0 && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-bool SeekToEnd(std::FILE* file) { return fseeko(file, 0, SEEK_END) == 0; }
+bool SeekToEnd(std::FILE* file) {
+  return fseeko(file, 0, SEEK_END) == 0;
+}
 
-int64_t Tell(std::FILE* file) { return static_cast<int64_t>(ftello(file)); }
+int64_t Tell(std::FILE* file) {
+  return static_cast<int64_t>(ftello(file));
+}
 
 bool CloseChecked(File& file) {
   std::FILE* raw = file.release();
@@ -114,8 +124,8 @@ bool SyncAndClose(File& file) {
 File CreateTempBeside(const std::string& target, std::string* tempPath) {
   const std::string native = ResolvePath(target);
   const size_t slash = native.rfind('/');
-  std::string pattern = (slash == std::string::npos ? "" : native.substr(0, slash + 1)) +
-                        ".river-XXXXXX";
+  std::string pattern =
+      (slash == std::string::npos ? "" : native.substr(0, slash + 1)) + ".river-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());

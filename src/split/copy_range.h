@@ -9,14 +9,14 @@ namespace river {
 
 enum CopyRangeCode : int16_t {
   kCopyOk = 0,
-  kCopySourceOpen = -1,    // the source cannot be opened; the destination is not touched
-  kCopyDestOpen = -2,      // the destination cannot be opened; it is not touched
-  kCopySeek = -3,          // the source cannot be positioned; the destination exists, empty
-  kCopyBadRange = -4,      // a negative offset or length; no file is opened
-  kCopyChunkRead = -5,     // a whole chunk could not be read
-  kCopyChunkWrite = -6,    // a whole chunk could not be written
-  kCopyRestRead = -7,      // the rest after the whole chunks could not be read
-  kCopyRestWrite = -8,     // the rest could not be written, or the written bytes not kept
+  kCopySourceOpen = -1,  // the source cannot be opened; the destination is not touched
+  kCopyDestOpen = -2,    // the destination cannot be opened; it is not touched
+  kCopySeek = -3,        // the source cannot be positioned; the destination exists, empty
+  kCopyBadRange = -4,    // a negative offset or length; no file is opened
+  kCopyChunkRead = -5,   // a whole chunk could not be read
+  kCopyChunkWrite = -6,  // a whole chunk could not be written
+  kCopyRestRead = -7,    // the rest after the whole chunks could not be read
+  kCopyRestWrite = -8,   // the rest could not be written, or the written bytes not kept
 };
 
 // Lengths from 0 to 2^31 - 1 are copied, in chunks of the copy buffer's size and a rest.

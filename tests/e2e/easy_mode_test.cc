@@ -1,1 +1,157 @@
-// placeholder
+// Easy mode: split head, split body, build, and the side files gone only after success.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/avb_fixture.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace river::test {
+namespace {
+
+using Files = std::map<std::string, Bytes>;
+
+AvbDescription Head() {
+  return AvbDescription()
+      .Name("Smile")
+      .Icon(MakeBitmap(16, 16, 120, 'c'))
+      .Group(MakeBitmap(64, 64, 5000, 'h'), MakeBitmap(64, 64, 700, 'm'), 3)
+      .Group(MakeBitmap(63, -63, 300, 'H'), MakeBitmap(63, 63, 100, 'M'));
+}
+
+AvbDescription Body() {
+  return AvbDescription()
+      .Name("Figure")
+      .Icon("skipped stretch")
+      .Group(MakeBitmap(32, 80, 900, 'b'), MakeBitmap(32, 80, 90, 'k'), 2)
+      .Group(MakeBitmap(32, 80, 900, 'B'), MakeBitmap(32, 80, 90, 'K'));
+}
+
+// Names of the files that splits of Head() and Body() leave, with a directory prefix each.
+std::set<std::string> SideFileNames(const std::string& headDir, const std::string& bodyDir) {
+  std::set<std::string> names{headDir + "HEAD.hed", headDir + "HEAD.bmp", bodyDir + "BODY.HED"};
+  for (const char* g : {"00", "01"}) {
+    for (const char* head : {"HDGRP_", "HDMSKA", "HDMSKB"})
+      names.insert(headDir + head + g + ".BMP");
+    for (const char* body : {"BDGRP_", "BDMSK_"}) names.insert(bodyDir + body + g + ".BMP");
+  }
+  return names;
+}
+
+std::set<std::string> Names(const Files& files) {
+  std::set<std::string> names;
+  for (const auto& entry : files) names.insert(entry.first);
+  return names;
+}
+
+std::string SplitLines(const Avb& avb, const AvbDescription& d, bool head) {
+  std::string lines = "Type : 9\nInformation block : " + std::to_string(avb.infoBlockSize) +
+                      " bytes.\nEmotions : " + std::to_string(avb.recordCount) + "\n";
+  if (head) lines += "Icon BMP : " + std::to_string(d.icon.size()) + " bytes.\n";
+  return lines;
+}
+
+TEST(EasyMode, ConvertsTheHeadAvbInPlaceAndCleansUp) {
+  TempDir dir;
+  dir.MakeDir("av");
+  const Avb head = MakeAvb(Head());
+  const Avb body = MakeAvb(Body());
+  dir.Write("av/HEAD.avb", head.bytes);
+  dir.Write("av/BODY.avb", body.bytes);
+  const RunResult run = RunRiverIn(dir.path(), {"5", "av/HEAD", "av\\BODY"}, "y");
+  EXPECT_EQ(run.out, SplitLines(head, Head(), true) + SplitLines(body, Body(), false) +
+                         "File av/HEAD.AVB has already existed. Over write ?(Y/N)\n"
+                         "Build avb : 0\nCompleted.\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Files(), (Files{{"av/", ""},
+                                {"av/HEAD.avb", ExpectedBuild(Head(), Body(), true)},
+                                {"av/BODY.avb", body.bytes}}));
+}
+
+TEST(EasyMode, RefusedOverwriteKeepsTheHeadAvbAndTheSideFiles) {
+  TempDir dir;
+  const Avb head = MakeAvb(Head());
+  dir.Write("HEAD.avb", head.bytes);
+  dir.Write("BODY.avb", MakeAvb(Body()).bytes);
+  const RunResult run = RunRiverIn(dir.path(), {"5", "HEAD", "BODY"}, "n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out.substr(run.out.size() - 21), "\nProgram terminated.\n");
+  EXPECT_EQ(run.out.find("Build avb"), std::string::npos);
+  const Files files = dir.Files();
+  EXPECT_EQ(files.at("HEAD.avb"), head.bytes);
+  std::set<std::string> expected = SideFileNames("", "");
+  expected.insert({"HEAD.avb", "BODY.avb"});
+  EXPECT_EQ(Names(files), expected);
+}
+
+TEST(EasyMode, BodyInAnotherDirectoryFailsAtTheBodyHeader) {
+  TempDir dir;
+  dir.MakeDir("a");
+  dir.MakeDir("b");
+  const Avb head = MakeAvb(Head());
+  dir.Write("a/HEAD.avb", head.bytes);
+  dir.Write("b/BODY.avb", MakeAvb(Body()).bytes);
+  const Files before = dir.Files();
+  const RunResult run = RunRiverIn(dir.path(), {"5", "a/HEAD", "b/BODY"}, "y");
+  EXPECT_EQ(run.status, 255);
+  const std::string tail =
+      "File a/HEAD.AVB has already existed. Over write ?(Y/N)\n"
+      "Build avb : -1\nError occurred. Program terminated.\n";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  const Files after = dir.Files();
+  EXPECT_EQ(after.at("a/HEAD.avb"), head.bytes);
+  std::set<std::string> expected = SideFileNames("a/", "b/");
+  for (const auto& entry : before) expected.insert(entry.first);
+  EXPECT_EQ(Names(after), expected);
+}
+
+TEST(EasyMode, AFailedBuildKeepsEverySideFile) {
+  TempDir dir;
+  const Avb head = MakeAvb(Head());
+  dir.Write("HEAD.avb", head.bytes);
+  dir.Write("BODY.avb", MakeAvb(Body()).bytes);
+  // A directory where the last body mask must be read makes the build fail late.
+  dir.MakeDir("BDMSK_01.BMP");
+  const RunResult run = RunRiverIn(dir.path(), {"5", "HEAD", "BODY"}, "y");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(run.out.find("-2 BDMSK_01.BMP Write Error.\nBody avb splitting : -1\n"),
+            std::string::npos);
+  std::remove((dir / "BDMSK_01.BMP").c_str());
+  // With the split complete, the build itself fails on a missing body mask.
+  dir.MakeDir("BDMSK_01.BMP");
+  const Files before = dir.Files();
+  const RunResult build = RunRiverIn(dir.path(), {"2", "HEAD"}, "y");
+  EXPECT_EQ(build.out,
+            "File HEAD.AVB has already existed. Over write ?(Y/N)\n"
+            "Error : File BDMSK_01.BMP can't open.\n");
+  EXPECT_EQ(dir.Files(), before);
+}
+
+TEST(EasyMode, HeadSplitFailureStopsBeforeTheBody) {
+  TempDir dir;
+  dir.Write("BODY.avb", "short");
+  const RunResult run = RunRiverIn(dir.path(), {"5", "HEAD", "BODY"});
+  EXPECT_EQ(run.out,
+            "Can't open HEAD.AVB file.\nHead avb splitting : -1\n"
+            "Error occurred. Program terminated.\n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(dir.Files(), (Files{{"BODY.avb", "short"}}));
+}
+
+TEST(EasyMode, OneBaseNameFailsTheBodyStage) {
+  TempDir dir;
+  const Avb head = MakeAvb(Head());
+  dir.Write("HEAD.avb", head.bytes);
+  const RunResult run = RunRiverIn(dir.path(), {"5", "HEAD"});
+  EXPECT_EQ(run.out, SplitLines(head, Head(), true) +
+                         "Can't open (null).AVB file.\nBody avb splitting : -1\n"
+                         "Error occurred. Program terminated.\n");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_FALSE(dir.Has("BODY.HED"));
+  EXPECT_TRUE(dir.Has("HDMSKB01.BMP"));
+}
+
+}  // namespace
+}  // namespace river::test

@@ -9,7 +9,9 @@ namespace river {
 namespace {
 
 // Shift_JIS-style lead bytes.
-bool ShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+bool ShiftJisLead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+}
 
 TEST(SplitPath, DriveAndDirectory) {
   const struct {
@@ -85,7 +87,9 @@ TEST(MergePath, JoinsPartsAddingOnlyMissingSeparators) {
 
 TEST(MergePath, TrailByteAtTheEndIsNoSeparator) {
   EXPECT_EQ(MergePath("", "A\x95\x5c", "BODY", ".HED", ShiftJisLead), "A\x95\x5c\\BODY.HED");
-  EXPECT_EQ(MergePath("", "A\x95\x5c", "BODY", ".HED", nullptr), "A\x95\x5c" "BODY.HED");
+  EXPECT_EQ(MergePath("", "A\x95\x5c", "BODY", ".HED", nullptr),
+            "A\x95\x5c"
+            "BODY.HED");
 }
 
 TEST(SideFiles, PathsFormedFromABaseName) {

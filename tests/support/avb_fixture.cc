@@ -30,6 +30,10 @@ Bytes InfoStart(const Bytes& name, unsigned char typeByte, unsigned char typeHig
 
 }  // namespace
 
+std::string GroupNumber(size_t g) {
+  return (g < 10 ? "0" : "") + std::to_string(g);
+}
+
 Bytes Pattern(size_t n, unsigned seed) {
   Bytes bytes(n, '\0');
   for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((seed + 7 * i) & 0xff);
@@ -100,10 +104,71 @@ Bytes MakeHeader(const Bytes& name, const std::vector<uint32_t>& imageOffsets) {
   const int count = static_cast<int>(imageOffsets.size());
   Bytes block = InfoStart(name, 9, 0, count);
   for (int i = 0; i < count; ++i) {
-    block += Record(i, imageOffsets[static_cast<size_t>(i)], imageOffsets[static_cast<size_t>(i)] + 1);
+    block +=
+        Record(i, imageOffsets[static_cast<size_t>(i)], imageOffsets[static_cast<size_t>(i)] + 1);
   }
   PutU32(block, static_cast<int64_t>(name.size()) + 19, static_cast<uint32_t>(block.size()));
   return block;
+}
+
+Bytes ExpectedBuild(const AvbDescription& head, const AvbDescription& body, bool easy) {
+  int headCount = 0;
+  int bodyCount = 0;
+  for (const AvbGroup& g : head.groups) headCount += g.records;
+  for (const AvbGroup& g : body.groups) bodyCount += g.records;
+  const int64_t l = static_cast<int64_t>(head.name.size());
+  Bytes block(kLead, 8);
+  block += head.name;
+  block += '\0';
+  block.append(kFixed, 10);
+  const int64_t blockSize = l + 33 + 43 * headCount + 35 * bodyCount;
+  block.append(8, '\0');
+  PutU32(block, l + 19, static_cast<uint32_t>(blockSize));
+  PutU16(block, l + 23, 4);
+  PutU16(block, l + 25, static_cast<uint16_t>(headCount));
+
+  Bytes data = head.icon;
+  auto at = [&] { return static_cast<uint32_t>(blockSize + static_cast<int64_t>(data.size())); };
+  int index = 0;
+  for (const AvbGroup& g : head.groups) {
+    const uint32_t image = at();
+    data += g.image;
+    const uint32_t maskA = at();
+    if (!easy) data += g.image;
+    const uint32_t maskB = at();
+    data += g.mask;
+    const auto width = static_cast<int16_t>(GetU32(g.image, 18));
+    const auto height = static_cast<int16_t>(GetU32(g.image, 22));
+    for (int r = 0; r < g.records; ++r, ++index) {
+      Bytes record(43, '\0');
+      PutU32(record, 0, image);
+      PutU32(record, 4, maskA);
+      PutU32(record, 8, maskB);
+      record.replace(12, 7, KeptBytes(index));
+      PutU16(record, 23, static_cast<uint16_t>(width / 2));
+      PutU16(record, 25, static_cast<uint16_t>(height / 2));
+      block += record;
+    }
+  }
+  block += Bytes("\x05\x00", 2);
+  block.append(2, '\0');
+  PutU16(block, static_cast<int64_t>(block.size()) - 2, static_cast<uint16_t>(bodyCount));
+  index = 0;
+  for (const AvbGroup& g : body.groups) {
+    const uint32_t image = at();
+    data += g.image;
+    const uint32_t mask = at();
+    data += g.mask;
+    for (int r = 0; r < g.records; ++r, ++index) {
+      Bytes record(35, '\0');
+      PutU32(record, 0, image);
+      PutU32(record, 8, mask);
+      record.replace(12, 7, KeptBytes(index));
+      block += record;
+    }
+  }
+  block += Bytes("\x06\x00", 2);
+  return block + data;
 }
 
 Bytes MakeBitmap(int32_t width, int32_t height, size_t size, char fill) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace river::test {
@@ -23,6 +24,28 @@ struct AvbDescription {
   Bytes icon;  // the stretch between the information block and the first image
   std::vector<AvbGroup> groups;
   size_t minSize = 4096;  // the information block is padded until the file has this size
+
+  AvbDescription& Name(Bytes n) {
+    name = std::move(n);
+    return *this;
+  }
+  AvbDescription& Type(unsigned char low, unsigned char high = 0) {
+    typeByte = low;
+    typeHigh = high;
+    return *this;
+  }
+  AvbDescription& Icon(Bytes i) {
+    icon = std::move(i);
+    return *this;
+  }
+  AvbDescription& Group(Bytes image, Bytes mask, int records = 1) {
+    groups.push_back(AvbGroup{std::move(image), std::move(mask), records});
+    return *this;
+  }
+  AvbDescription& MinSize(size_t size) {
+    minSize = size;
+    return *this;
+  }
 };
 
 struct Avb {
@@ -49,6 +72,14 @@ Bytes MakeHeader(const Bytes& name, const std::vector<uint32_t>& imageOffsets);
 
 // A bitmap of `size` bytes (at least 26) with the BM signature, its size, width and height.
 Bytes MakeBitmap(int32_t width, int32_t height, size_t size, char fill);
+
+// The two-table AVB that a build makes from the side files of `head` and `body` as MakeAvb lays
+// them out: record i of each table keeps KeptBytes(i); head images must be bitmaps of at least
+// 26 bytes. In easy mode (`easy`) mask A is not stored and shares mask B's offset.
+Bytes ExpectedBuild(const AvbDescription& head, const AvbDescription& body, bool easy);
+
+// A group number as side-file names write it: at least two digits.
+std::string GroupNumber(size_t g);
 
 // `n` bytes counting up from `seed`.
 Bytes Pattern(size_t n, unsigned seed);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,28 +78,47 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/river-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/river-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = name.data();
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+  RemoveTree(path_);
+}
 
 void TempDir::Write(const std::string& name, const Bytes& bytes) const {
   WriteFile(*this / name, bytes);
 }
 
-Bytes TempDir::Read(const std::string& name) const { return ReadFile(*this / name); }
+Bytes TempDir::Read(const std::string& name) const {
+  return ReadFile(*this / name);
+}
 
 bool TempDir::Has(const std::string& name) const {
   struct stat info;
   return lstat((*this / name).c_str(), &info) == 0;
 }
 
-void TempDir::MakeDir(const std::string& name) const { mkdir((*this / name).c_str(), 0755); }
+void TempDir::MakeDir(const std::string& name) const {
+  mkdir((*this / name).c_str(), 0755);
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path_.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::map<std::string, Bytes> TempDir::Files() const {
   std::map<std::string, Bytes> files;

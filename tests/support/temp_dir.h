@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/avb_fixture.h"
 
@@ -26,6 +27,9 @@ class TempDir {
   // Every file below the directory, by its path relative to it, with its content; a directory
   // appears as its name followed by "/" and no content.
   std::map<std::string, Bytes> Files() const;
+
+  // The names of the entries directly in the directory, sorted, without reading any file.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;

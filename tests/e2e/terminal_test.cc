@@ -1,0 +1,135 @@
+// The overwrite question on a real terminal: single keys without Enter and without echo, and the
+// terminal put back as it was however the process ends.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "support/avb_fixture.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace river::test {
+namespace {
+
+const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
+
+class Terminal {
+ public:
+  Terminal(const std::string& directory, const std::vector<std::string>& args) {
+    std::vector<std::string> command{RiverBinary()};
+    command.insert(command.end(), args.begin(), args.end());
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      std::vector<char*> argv;
+      for (std::string& arg : command) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads until `text` has appeared in the output or five seconds have passed.
+  bool WaitFor(const std::string& text) {
+    for (int waited = 0; output_.find(text) == std::string::npos && waited < 50; ++waited) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 100) > 0) {
+        char buffer[256];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        output_.append(buffer, static_cast<size_t>(n));
+      }
+    }
+    return output_.find(text) != std::string::npos;
+  }
+
+  void Type(const std::string& keys) {
+    for (char key : keys) {
+      ASSERT_EQ(write(master_, &key, 1), 1);
+      usleep(20000);
+    }
+  }
+
+  // The terminal's settings as the program left them.
+  tcflag_t LocalFlags() const {
+    termios settings;
+    return tcgetattr(master_, &settings) == 0 ? settings.c_lflag : 0;
+  }
+
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  void Signal(int sig) const { kill(pid_, sig); }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string output_;
+};
+
+void PrepareBuild(const TempDir& dir) {
+  dir.Write("HEAD.hed", MakeHeader("H", {}));
+  dir.Write("BODY.HED", MakeHeader("B", {}));
+  dir.Write("HEAD.bmp", "icon");
+  dir.Write("HEAD.AVB", "old");
+}
+
+TEST(Terminal, SingleKeysWithoutEchoOrEnter) {
+  TempDir dir;
+  PrepareBuild(dir);
+  Terminal terminal(dir.path(), {"2", "HEAD"});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  terminal.Type("a\rq");
+  EXPECT_FALSE(terminal.WaitFor("Completed."));  // no answer yet, and nothing echoed
+  terminal.Type("Y");
+  ASSERT_TRUE(terminal.WaitFor("Completed."));
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nCompleted.\r\n");
+  EXPECT_NE(dir.Read("HEAD.AVB"), "old");
+}
+
+TEST(Terminal, NoEndsTheRunAndRestoresTheTerminal) {
+  TempDir dir;
+  PrepareBuild(dir);
+  Terminal terminal(dir.path(), {"2", "HEAD"});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  terminal.Type("N");
+  ASSERT_TRUE(terminal.WaitFor("Program terminated."));
+  EXPECT_EQ(terminal.Wait(), 255);
+  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nProgram terminated.\r\n");
+  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
+}
+
+TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
+  TempDir dir;
+  PrepareBuild(dir);
+  Terminal terminal(dir.path(), {"2", "HEAD"});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  usleep(50000);
+  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), 0u);  // single-key mode while it waits
+  terminal.Signal(SIGTERM);
+  EXPECT_EQ(terminal.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
+  EXPECT_EQ(dir.Names().size(), 4u);
+}
+
+}  // namespace
+}  // namespace river::test
