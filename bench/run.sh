@@ -38,7 +38,8 @@ fi
 
 echo "Building river and the benchmark tools (Release) ..." >&2
 cmake -S "$root" -B "$bin" -DCMAKE_BUILD_TYPE=Release -DRIVER_BUILD_TESTS=OFF >/dev/null
-cmake --build "$bin" -j4 >/dev/null
+cmake --build "$bin" -j4 --target river river_bench_avb river_bench_measure river_bench_no_fsync \
+  >/dev/null
 river=$bin/river
 gen=$bin/bench/river_bench_avb
 measure=$bin/bench/river_bench_measure
