@@ -1,6 +1,7 @@
 # Helpers of bench/run.sh: timing pairs of runs, writing the peer scripts of dd and cat, checking
 # that both sides produced the same bytes, and printing the tables. Sourced, never run alone; it
-# uses the variables work, measure and runs of run.sh.
+# uses the variables of run.sh: root, work, measure, runs, cat_files, easy_head, easy_body,
+# easy_label and build_mib.
 
 # Runs one command under the timer; prints "seconds peak-KiB". A failing command ends the
 # benchmark with its log.
@@ -149,7 +150,7 @@ check_build() {
 
 # After easy mode both directories hold only the new head AVB and the body AVB.
 check_easy() {
-  local listing
+  local listing dir
   for dir in "$1" "$2"; do
     listing=$(ls -A "$dir" | tr '\n' ' ')
     if [ "$listing" != "BODY.avb HEAD.avb " ]; then
