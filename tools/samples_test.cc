@@ -300,12 +300,12 @@ TEST(Samples, EasyModeBuildsOneAvbFromBoth) {
   EXPECT_EQ(next, static_cast<int64_t>(built.size()));
 }
 
-// The demo builds nothing here: it is handed the binary under test and a scratch folder, and
-// must leave a converted AVB there on each of two runs in a row.
+// The demo builds nothing here: it is handed the binaries under test and a scratch folder, and
+// must leave a converted AVB, found sound, and its preview page there on each of two runs.
 TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
   TempDir dir;
   const std::string scratch = dir / "demo";
-  const std::string command = "RIVER=" + Quote(RiverBinary()) +
+  const std::string command = "RIVER=" + Quote(RiverBinary()) + " AVBINFO=" + Quote(RIVER_AVBINFO) +
                               " RIVER_DEMO_DIR=" + Quote(scratch) + " bash " +
                               Quote(RIVER_DEMO_SCRIPT);
   for (int round = 1; round <= 2; ++round) {
@@ -320,7 +320,9 @@ TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
     EXPECT_NE(run.out.find("demo/head.avb (", said), std::string::npos) << run.out;
     std::set<std::string> left;
     for (const auto& entry : dir.Files()) left.insert(entry.first);
-    EXPECT_EQ(left, (std::set<std::string>{"demo/", "demo/body.avb", "demo/head.avb"}));
+    EXPECT_NE(run.out.find("problems: none\n"), std::string::npos) << run.out;
+    EXPECT_EQ(left,
+              (std::set<std::string>{"demo/", "demo/body.avb", "demo/head.avb", "demo/head.html"}));
     const Bytes built = dir.Read("demo/head.avb");
     const size_t l = built.find('\0', 8) - 8;
     EXPECT_EQ(GetI16(built, static_cast<int64_t>(l) + 23), 4);  // the two-table form
