@@ -1,6 +1,6 @@
-# Installation of the manual page and packaging with CPack: a .deb package on Linux, an archive
-# elsewhere. The package holds what `cmake --install` puts in place: bin/river and
-# share/man/man1/river.1 (compressed, as Debian wants it, when gzip is at hand).
+# Installation of river's manual page and packaging with CPack: a .deb package on Linux, an
+# archive elsewhere. The package holds whatever `cmake --install` puts in place, among it
+# bin/river and share/man/man1/river.1 (compressed, as Debian wants it, when gzip is at hand).
 include(GNUInstallDirs)
 
 find_program(RIVER_GZIP gzip)
