@@ -130,7 +130,7 @@ File CreateTempBeside(const std::string& target, std::string* tempPath) {
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) return File();
-  std::FILE* file = fdopen(fd, "w+b");
+  std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);
     unlink(name.data());
