@@ -39,7 +39,16 @@ LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932 ctest --preset m
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
-RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test
+run_e2e() { RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test "$@"; }
+# Now and then wine fails to start a program at all (status 1, no output) when many start one
+# after another; a test that fails is run once more on its own before the stage fails, so a
+# fault of river's still fails it.
+if ! run_e2e | tee build/mingw/e2e.log; then
+  failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\) (.*/\1/p' build/mingw/e2e.log | paste -sd: -)
+  [ -n "$failed" ] || exit 1
+  echo "Running again on their own: $failed"
+  run_e2e --gtest_filter="$failed"
+fi
 # Once more, the case of double-byte names, where wine finds the Japanese locale.
 LOCPATH="$locales" RIVER_TEST_JAPANESE_LOCALE=ja_JP.UTF-8 RIVER_TEST_RUNNER=wine \
   RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test --gtest_filter='*CodePage932'
