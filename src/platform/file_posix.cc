@@ -41,10 +41,6 @@ bool EntryExists(const std::string& path) {
 
 }  // namespace
 
-void FileCloser::operator()(std::FILE* file) const {
-  std::fclose(file);
-}
-
 std::string ResolvePath(const std::string& path) {
   std::string native = NativeSeparators(path);
   if (native.empty() || EntryExists(native)) return native;
@@ -105,13 +101,6 @@ bool SeekToEnd(std::FILE* file) {
 
 int64_t Tell(std::FILE* file) {
   return static_cast<int64_t>(ftello(file));
-}
-
-bool CloseChecked(File& file) {
-  std::FILE* raw = file.release();
-  if (raw == nullptr) return false;
-  const bool flushed = std::fflush(raw) == 0;
-  return std::fclose(raw) == 0 && flushed;
 }
 
 bool SyncAndClose(File& file) {

@@ -39,10 +39,6 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-void FileCloser::operator()(std::FILE* file) const {
-  std::fclose(file);
-}
-
 std::string ResolvePath(const std::string& path) {
   // Wildcards have no place in a file name; FindFirstFile would take them as a pattern.
   if (path.empty() || path.find_first_of("*?") != std::string::npos) return path;
@@ -92,13 +88,6 @@ bool SeekToEnd(std::FILE* file) {
 
 int64_t Tell(std::FILE* file) {
   return _ftelli64(file);
-}
-
-bool CloseChecked(File& file) {
-  std::FILE* raw = file.release();
-  if (raw == nullptr) return false;
-  const bool flushed = std::fflush(raw) == 0;
-  return std::fclose(raw) == 0 && flushed;
 }
 
 bool SyncAndClose(File& file) {
