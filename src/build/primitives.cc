@@ -1,10 +1,12 @@
 // The build primitives. PatchOffset and AppendFile never return a failure: they print the
-// message and end the run through ProcessEnd.
+// message and end the run through ProcessEnd. AppendFile lets the platform's fast copy move what
+// it can and moves the rest, if any, through the copy buffer.
 #include <cstdio>
 
 #include "build/build_state.h"
 #include "build/process_end.h"
 #include "platform/copy_buffer.h"
+#include "platform/fast_copy.h"
 #include "platform/file.h"
 
 namespace river {
@@ -13,6 +15,24 @@ namespace {
 [[noreturn]] void EndRun(const char* message) {
   std::fputs(message, stdout);
   throw ProcessEnd{kFailureStatus};
+}
+
+// Appends as much of `file`, whose whole length keeps the output below 2 GiB, as the fast copy
+// moves, and places both streams behind what was copied, so that the buffered loop goes on from
+// there. Returns the output's new end.
+int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& path, int64_t end) {
+  const int64_t length = FileLength(file);
+  if (length <= 0) return end;
+  const int64_t done = FastCopy(file, 0, state.outputFile, end, length);
+  // The output is waited for on the device before it replaces the target; writing it out while
+  // the next files are copied shortens that wait.
+  if (done > 0) StartWriteback(state.outputFile, end, done);
+  if (!SeekTo(state.outputFile, end + done)) EndRun("seek error.\n");
+  if (!SeekTo(file, done)) {
+    std::printf("Error : File %s can't read.\n", path.c_str());
+    throw ProcessEnd{kFailureStatus};
+  }
+  return end + done;
 }
 
 }  // namespace
@@ -43,6 +63,7 @@ void AppendFile(const BuildState& state, const std::string& path) {
     throw ProcessEnd{kFailureStatus};
   };
   if (end + FileLength(file.get()) >= kOffsetLimit) TooLarge();
+  end = AppendFast(state, file.get(), path, end);
   unsigned char* buffer = CopyBuffer();
   for (;;) {
     const size_t n = std::fread(buffer, 1, kCopyBufferSize, file.get());

@@ -76,12 +76,21 @@ constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) {
 constexpr int64_t BodyFieldPos(int64_t l, int64_t h, int64_t i, int64_t k) {
   return l + 31 + kHeadRecordSize * h + kSingleRecordSize * i + 4 * k;
 }
+constexpr int64_t BodyCountPos(int64_t l, int64_t h) {
+  return BodyTableTypePos(l, h) + 2;
+}
+constexpr int64_t EndTagPos(int64_t l, int64_t h, int64_t b) {
+  return BodyFieldPos(l, h, b, 0);
+}
 constexpr int64_t BuiltInfoBlockSize(int64_t l, int64_t h, int64_t b) {
   return l + 33 + kHeadRecordSize * h + kSingleRecordSize * b;
 }
 
 // Bytes 18 and 22 of a Windows bitmap file hold its width and height.
 constexpr int64_t kBitmapWidthPos = 18;
+constexpr int64_t kBitmapHeightPos = 22;
+// Bytes 0-1 hold the signature "BM" and bytes 2-5 the size of the whole bitmap file.
+constexpr int64_t kBitmapFileSizePos = 2;
 constexpr int64_t kBitmapSizeFieldsEnd = 26;
 
 inline uint16_t GetU16(const unsigned char* p) {

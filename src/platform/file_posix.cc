@@ -41,10 +41,6 @@ bool EntryExists(const std::string& path) {
 
 }  // namespace
 
-void FileCloser::operator()(std::FILE* file) const {
-  std::fclose(file);
-}
-
 std::string ResolvePath(const std::string& path) {
   std::string native = NativeSeparators(path);
   if (native.empty() || EntryExists(native)) return native;
@@ -107,13 +103,6 @@ int64_t Tell(std::FILE* file) {
   return static_cast<int64_t>(ftello(file));
 }
 
-bool CloseChecked(File& file) {
-  std::FILE* raw = file.release();
-  if (raw == nullptr) return false;
-  const bool flushed = std::fflush(raw) == 0;
-  return std::fclose(raw) == 0 && flushed;
-}
-
 bool SyncAndClose(File& file) {
   std::FILE* raw = file.get();
   if (raw == nullptr) return false;
@@ -130,7 +119,7 @@ File CreateTempBeside(const std::string& target, std::string* tempPath) {
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) return File();
-  std::FILE* file = fdopen(fd, "w+b");
+  std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     close(fd);
     unlink(name.data());

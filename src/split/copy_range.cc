@@ -1,13 +1,42 @@
-// The range copy behind every side file of a split.
+// The range copy behind every side file of a split. A range that lies within the source is first
+// copied by the platform's fast copy; whatever that leaves undone, and every range that runs past
+// the end of the source, goes through the chunked loop, whose whole chunks and rest decide the code
+// and what the destination holds.
 #include "split/copy_range.h"
 
 #include <cstdio>
 
 #include "format/layout.h"
 #include "platform/copy_buffer.h"
+#include "platform/fast_copy.h"
 #include "platform/file.h"
 
 namespace river {
+namespace {
+
+constexpr int64_t kChunk = static_cast<int64_t>(kCopyBufferSize);
+
+// Copies the range by the fast copy as far as it can and returns where the chunked loop must
+// go on: a chunk boundary (or the start of the rest), with both streams placed there and the
+// destination holding exactly the bytes before it. A negative result is the code to return.
+int64_t CopyFast(std::FILE* source, std::FILE* dest, int64_t offset, int64_t length) {
+  const int64_t sourceLength = FileLength(source);
+  if (length == 0 || sourceLength < 0 || offset + length > sourceLength) return 0;
+  const int64_t done = FastCopy(source, offset, dest, 0, length);
+  if (done == length) return length;
+  const int64_t wholeChunks = length / kChunk * kChunk;
+  const int64_t resume = done < wholeChunks ? done / kChunk * kChunk : wholeChunks;
+  // Bytes of the chunk (or rest) that was under way must not count as copied.
+  if (done != resume && !TruncateTo(dest, resume)) {
+    return resume < wholeChunks ? kCopyChunkWrite : kCopyRestWrite;
+  }
+  if (!SeekTo(source, offset + resume) || !SeekTo(dest, resume)) {
+    return resume < wholeChunks ? kCopyChunkRead : kCopyRestRead;
+  }
+  return resume;
+}
+
+}  // namespace
 
 int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, int64_t offset,
                   int64_t length) {
@@ -19,19 +48,22 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
   if (!dest) return kCopyDestOpen;
   if (!SeekTo(source.get(), offset)) return kCopySeek;
 
-  unsigned char* buffer = CopyBuffer();
-  const int64_t chunk = static_cast<int64_t>(kCopyBufferSize);
-  for (int64_t left = length / chunk; left > 0; --left) {
-    if (std::fread(buffer, 1, kCopyBufferSize, source.get()) != kCopyBufferSize) {
-      return kCopyChunkRead;
+  const int64_t copied = CopyFast(source.get(), dest.get(), offset, length);
+  if (copied < 0) return static_cast<int16_t>(copied);
+  if (copied < length) {
+    unsigned char* buffer = CopyBuffer();
+    for (int64_t left = (length - copied) / kChunk; left > 0; --left) {
+      if (std::fread(buffer, 1, kCopyBufferSize, source.get()) != kCopyBufferSize) {
+        return kCopyChunkRead;
+      }
+      if (std::fwrite(buffer, 1, kCopyBufferSize, dest.get()) != kCopyBufferSize) {
+        return kCopyChunkWrite;
+      }
     }
-    if (std::fwrite(buffer, 1, kCopyBufferSize, dest.get()) != kCopyBufferSize) {
-      return kCopyChunkWrite;
-    }
+    const size_t rest = static_cast<size_t>(length % kChunk);
+    if (std::fread(buffer, 1, rest, source.get()) != rest) return kCopyRestRead;
+    if (std::fwrite(buffer, 1, rest, dest.get()) != rest) return kCopyRestWrite;
   }
-  const size_t rest = static_cast<size_t>(length % chunk);
-  if (std::fread(buffer, 1, rest, source.get()) != rest) return kCopyRestRead;
-  if (std::fwrite(buffer, 1, rest, dest.get()) != rest) return kCopyRestWrite;
   // Bytes still buffered must reach the file too; a full disk may refuse them only now.
   if (!CloseChecked(dest)) return kCopyRestWrite;
   return kCopyOk;

@@ -69,6 +69,33 @@ TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAFullDevice) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error : Can't write file.\n");
 }
 
+TEST_F(PrimitivesTest, LargeAppendsKeepPatchesAndThePosition) {
+  // The kernel copy must see the patched bytes still buffered, and leave the stream at the end
+  // for the next patch and append.
+  const std::string big = Pattern(1024 * 1024 + 7, 2);
+  dir.Write("big", big);
+  dir.Write("small", "tail");
+  PatchOffset(state, kHeadTable, 0, 0, 0x44332211u);
+  AppendFile(state, dir / "big");
+  EXPECT_EQ(Tell(output.get()), static_cast<int64_t>(200 + big.size()));
+  PatchOffset(state, kHeadTable, 0, 1, 0x88776655u);
+  AppendFile(state, dir / "small");
+  std::string expected = std::string(200, '\0') + big + "tail";
+  expected.replace(32, 4, "\x11\x22\x33\x44");
+  expected.replace(32 + 43, 4, "\x55\x66\x77\x88");
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(PrimitivesTest, LargeAppendEndsTheRunOnAFullDevice) {
+  File full = OpenWrite("/dev/full");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  state.outputFile = full.get();
+  dir.Write("side", Pattern(1024 * 1024, 1));
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(AppendFile(state, dir / "side"), ProcessEnd);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error : Can't write file.\n");
+}
+
 TEST(GetXYsize, ReadsTheLow16BitsOfWidthAndHeight) {
   TempDir dir;
   dir.Write("a.bmp", MakeBitmap(65536 + 100, -1, 40, 'x'));

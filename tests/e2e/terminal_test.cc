@@ -17,10 +17,34 @@ namespace {
 
 const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
 
+// A Windows program under wine is drawn on the terminal by wine's console, which hides and
+// shows the cursor around each character, moves the cursor over spaces instead of writing
+// them, and sends the program's "\r\n" through the terminal's own "\n" to "\r\n" step. What
+// counts is the text on the screen: cursor moves forward become spaces, other control
+// sequences go, and "\r\r\n" is one line end.
+std::string ScreenText(const std::string& raw) {
+  std::string text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\x1b' || i + 1 >= raw.size() || raw[i + 1] != '[') {
+      text += raw[i];
+      continue;
+    }
+    size_t end = i + 2;
+    while (end < raw.size() && (raw[end] < 0x40 || raw[end] > 0x7e)) ++end;
+    if (end < raw.size() && raw[end] == 'C') {
+      const std::string count = raw.substr(i + 2, end - i - 2);
+      text.append(count.empty() ? 1 : static_cast<size_t>(std::stoi(count)), ' ');
+    }
+    i = end;
+  }
+  for (size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
 class Terminal {
  public:
   Terminal(const std::string& directory, const std::vector<std::string>& args) {
-    std::vector<std::string> command{RiverBinary()};
+    std::vector<std::string> command = RiverCommand();
     command.insert(command.end(), args.begin(), args.end());
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
@@ -28,7 +52,7 @@ class Terminal {
       std::vector<char*> argv;
       for (std::string& arg : command) argv.push_back(arg.data());
       argv.push_back(nullptr);
-      execv(argv[0], argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
   }
@@ -40,16 +64,23 @@ class Terminal {
 
   // Reads until `text` has appeared in the output or five seconds have passed.
   bool WaitFor(const std::string& text) {
-    for (int waited = 0; output_.find(text) == std::string::npos && waited < 50; ++waited) {
+    // Only the polls that time out count: a console may send its text a few bytes at a time.
+    for (int waited = 0; output().find(text) == std::string::npos && waited < 50;) {
       pollfd fd{master_, POLLIN, 0};
       if (poll(&fd, 1, 100) > 0) {
         char buffer[256];
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         output_.append(buffer, static_cast<size_t>(n));
+      } else {
+        ++waited;
       }
     }
-    return output_.find(text) != std::string::npos;
+    const bool found = output().find(text) != std::string::npos;
+    // Wine's console draws the text on its own, so the program may not yet wait for a key
+    // when the text is seen; wine's console echoes a key typed in that moment.
+    if (found && WindowsBinary()) usleep(300000);
+    return found;
   }
 
   void Type(const std::string& keys) {
@@ -65,14 +96,22 @@ class Terminal {
     return tcgetattr(master_, &settings) == 0 ? settings.c_lflag : 0;
   }
 
+  // Waits for the program to end, then takes what is still on its way to the terminal.
   int Wait() {
     int status = 0;
     waitpid(pid_, &status, 0);
+    pollfd fd{master_, POLLIN, 0};
+    while (poll(&fd, 1, 200) > 0) {
+      char buffer[256];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, static_cast<size_t>(n));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   void Signal(int sig) const { kill(pid_, sig); }
-  const std::string& output() const { return output_; }
+  std::string output() const { return WindowsBinary() ? ScreenText(output_) : output_; }
 
  private:
   pid_t pid_ = -1;

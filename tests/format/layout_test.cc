@@ -20,6 +20,10 @@ TEST(Layout, PositionsOfTheWorkedExamples) {
   EXPECT_EQ(HeadXSizePos(5, 1), 5 + 50 + 43);
   EXPECT_EQ(HeadYSizePos(5, 1), 5 + 52 + 43);
   EXPECT_EQ(BodyTableTypePos(4, 2), 4 + 27 + 86);
+  EXPECT_EQ(BodyCountPos(4, 2), 4 + 29 + 86);
+  // The end tag follows the last body record and ends where the image data begins.
+  EXPECT_EQ(EndTagPos(4, 2, 1), 4 + 31 + 86 + 35);
+  EXPECT_EQ(EndTagPos(4, 2, 1) + 2, BuiltInfoBlockSize(4, 2, 1));
   // Name of 4, two head records and one body record: 158.
   EXPECT_EQ(BuiltInfoBlockSize(4, 2, 1), 158);
   EXPECT_EQ(BuiltInfoBlockSize(7, 0, 0), 40);

@@ -1,4 +1,5 @@
-// The POSIX file layer: separators, case-insensitive names and the temporary output file.
+// The file layer: separators, case-insensitive names and the temporary output file, on POSIX
+// and on Windows.
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ TEST(FileNames, LastComponentMatchesWithoutRegardToCase) {
   EXPECT_TRUE(dir.Files().empty());
 }
 
+#ifndef _WIN32
+// Only a file system that tells case apart can hold names that differ only in case.
 TEST(FileNames, ExactNameWinsThenTheFirstInByteOrder) {
   TempDir dir;
   dir.Write("head.bmp", "lower");
@@ -49,6 +52,22 @@ TEST(FileNames, DirectoryComponentsAreNotFolded) {
   EXPECT_FALSE(Exists(dir / "sub/A.BMP"));
   EXPECT_TRUE(Exists(dir / "Sub/a.bmp"));
 }
+#else
+TEST(FileNames, EveryComponentMatchesWithoutRegardToCase) {
+  TempDir dir;
+  dir.MakeDir("Sub");
+  dir.Write("Sub/A.BMP", "a");
+  EXPECT_TRUE(Exists(dir / "sub/a.bmp"));
+  EXPECT_TRUE(Exists(dir.path() + "\\SUB\\A.bmp"));
+}
+
+TEST(FileNames, WildcardsAreNoPattern) {
+  TempDir dir;
+  dir.Write("HEAD.hed", "x");
+  EXPECT_EQ(ResolvePath(dir / "*.hed"), dir / "*.hed");
+  EXPECT_FALSE(Exists(dir / "HEAD.h?d"));
+}
+#endif
 
 TEST(FileNames, ADirectoryIsNoFileToRead) {
   TempDir dir;
@@ -78,6 +97,17 @@ TEST(TempFile, EachNameIsNew) {
   File b = CreateTempBeside(dir / "OUT.AVB", &second);
   ASSERT_TRUE(a && b);
   EXPECT_NE(first, second);
+}
+
+TEST(TempFile, CanBeRemovedWhileOpen) {
+  // The interrupt handler removes the temporary file while the build still holds it open.
+  TempDir dir;
+  std::string tempPath;
+  File temp = CreateTempBeside(dir / "OUT.AVB", &tempPath);
+  ASSERT_TRUE(temp);
+  Remove(tempPath);
+  temp.reset();
+  EXPECT_TRUE(dir.Files().empty());
 }
 
 TEST(OpenFiles, LengthSeekAndTell) {

@@ -8,13 +8,52 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#endif
+
 namespace river::test {
 namespace {
+
+#ifdef _WIN32
+// Windows has no symbolic links in these trees, no mode bits and no mkdtemp: stand-ins.
+int lstat(const char* path, struct stat* info) {
+  return stat(path, info);
+}
+int mkdir(const char* path, int) {
+  return _mkdir(path);
+}
+
+char* mkdtemp(char* pattern) {
+  static unsigned counter = 0;
+  const size_t length = std::strlen(pattern);
+  if (length < 6) return nullptr;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const unsigned unique = (GetCurrentProcessId() * 131u + ++counter) & 0xffffffu;
+    std::snprintf(pattern + length - 6, 7, "%06x", unique);
+    if (_mkdir(pattern) == 0) return pattern;
+  }
+  return nullptr;
+}
+
+std::string DefaultTempBase() {
+  char base[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof base, base);
+  if (n == 0 || n > MAX_PATH) return ".";
+  return std::string(base, n - 1);  // without its final backslash
+}
+#else
+std::string DefaultTempBase() {
+  return "/tmp";
+}
+#endif
 
 void RemoveTree(const std::string& path) {
   struct stat info;
@@ -78,12 +117,17 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/river-test-XXXXXX";
+  std::string pattern = (base != nullptr && *base != '\0' ? std::string(base) : DefaultTempBase()) +
+                        "/river-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = name.data();
+}
+
+TempDir::TempDir(const std::string& path) : path_(path) {
+  RemoveTree(path_);
+  if (mkdir(path_.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path_);
 }
 
 TempDir::~TempDir() {

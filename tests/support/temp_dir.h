@@ -12,6 +12,8 @@ namespace river::test {
 class TempDir {
  public:
   TempDir();
+  // A directory at exactly `path`, made afresh: whatever was there is removed first.
+  explicit TempDir(const std::string& path);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

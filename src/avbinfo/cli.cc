@@ -1,0 +1,86 @@
+// Argument handling of avbinfo. Reports go to standard output; a file that cannot be read, a
+// page that cannot be written and a wrong command line get one line on the error output.
+#include "avbinfo/cli.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avbinfo/html_page.h"
+#include "avbinfo/report.h"
+#include "avbinfo/text_report.h"
+
+namespace river {
+namespace {
+
+const char kUsage[] =
+    "Usage: avbinfo FILE...\n"
+    "       avbinfo --html OUT.html FILE\n"
+    "Prints what each AVB avatar file holds, of the single-table or the two-table form: its\n"
+    "name, infoBlockSize and icon, every table with its image groups, the range, size and\n"
+    "dimensions of every bitmap, and the faults of its layout.\n"
+    "  --html OUT.html  also write a page that shows the avatar's pictures (one FILE only)\n"
+    "  --help           print this text\n"
+    "Exit status: 0 when no file has a problem, 1 when one has, 2 when a file cannot be read\n"
+    "or is no AVB.\n";
+
+int UsageError(std::FILE* err, const std::string& message) {
+  if (!message.empty()) std::fprintf(err, "avbinfo: %s\n", message.c_str());
+  std::fputs(kUsage, err);
+  return kInfoFailure;
+}
+
+}  // namespace
+
+int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  std::vector<std::string> files;
+  std::string page;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--help") {
+      std::fputs(kUsage, out);
+      return kInfoSound;
+    }
+    if (options && arg == "--html") {
+      if (i + 1 >= argc) return UsageError(err, "--html needs the path of the page");
+      page = argv[++i];
+    } else if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err, "unknown option " + arg);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) return UsageError(err, argc > 1 ? "no FILE given" : "");
+  if (!page.empty() && files.size() != 1) {
+    return UsageError(err, "--html takes exactly one FILE");
+  }
+
+  int status = kInfoSound;
+  for (size_t f = 0; f < files.size(); ++f) {
+    AvbReport report;
+    std::string reason;
+    if (!InspectAvb(files[f], &report, &reason)) {
+      std::fflush(out);
+      std::fprintf(err, "avbinfo: %s: %s\n", files[f].c_str(), reason.c_str());
+      status = kInfoFailure;
+      continue;
+    }
+    if (f > 0) std::fputc('\n', out);
+    PrintReport(out, report);
+    if (!report.problems.empty() && status == kInfoSound) status = kInfoProblems;
+    if (!page.empty()) {
+      if (!WriteHtmlPage(page, report, &reason)) {
+        std::fflush(out);
+        std::fprintf(err, "avbinfo: %s\n", reason.c_str());
+        return kInfoFailure;
+      }
+    }
+  }
+  std::fflush(out);
+  return status;
+}
+
+}  // namespace river

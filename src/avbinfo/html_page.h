@@ -1,0 +1,17 @@
+// The preview page of an inspected AVB: one self-contained HTML file with every bitmap embedded
+// as a data URI, written without holding any bitmap whole.
+#pragma once
+
+#include <string>
+
+#include "avbinfo/report.h"
+
+namespace river {
+
+// Text made safe to stand in HTML content and attribute values.
+std::string HtmlEscape(const std::string& text);
+
+// Writes the page for `report` (whose bitmaps are read again from report.path) to `outPath`.
+bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::string* reason);
+
+}  // namespace river

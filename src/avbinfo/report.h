@@ -1,0 +1,64 @@
+// What avbinfo learns about one AVB file: its form, name, tables, image groups and the range and
+// header of every bitmap, with the layout problems found and the remarks that are no problem.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace river {
+
+enum class AvbForm { kSingleTable, kTwoTable };
+
+// One bitmap of the image data: the range [start, end) of the file that holds it.
+struct BitmapInfo {
+  std::string label;  // "icon", "image", "mask", "mask A", "mask B"
+  int64_t start = 0;
+  int64_t end = 0;
+  bool shared = false;      // a mask A stored at mask B's offset: it has no bytes of its own
+  bool inFile = false;      // the whole range lies inside the file with no negative size
+  int64_t headerBytes = 0;  // how many of the first 26 bytes were read (0 when not inFile)
+  bool signature = false;   // starts with "BM"
+  uint32_t sizeField = 0;   // bytes 2-5, when headerBytes >= 6
+  int32_t width = 0;        // bytes 18-21 and 22-25, when headerBytes >= 26
+  int32_t height = 0;
+
+  int64_t Size() const { return end - start; }
+  bool HasDimensions() const { return headerBytes >= 26; }
+};
+
+struct GroupInfo {
+  int firstRecord = 0;
+  int lastRecord = 0;
+  bool hasHalfSize = false;  // head groups carry xSize and ySize
+  int16_t xSize = 0;
+  int16_t ySize = 0;
+  std::vector<BitmapInfo> bitmaps;  // the image, then its masks
+};
+
+struct TableInfo {
+  std::string label;    // "table", "head table" or "body table"
+  int recordCount = 0;  // the records actually read
+  std::vector<GroupInfo> groups;
+};
+
+struct AvbReport {
+  std::string path;
+  AvbForm form = AvbForm::kSingleTable;
+  int64_t fileSize = 0;
+  std::string name;  // the raw bytes of the name string
+  int64_t infoBlockSize = 0;
+  BitmapInfo icon;
+  std::vector<TableInfo> tables;
+  std::vector<std::string> problems;  // layout faults, each naming its record or group
+  std::vector<std::string> remarks;   // worth knowing, but no fault of the layout
+};
+
+// Reads the AVB at `path` into `report`. Returns false, with a one-line `reason`, when the file
+// cannot be read or is no AVB of either form; layout faults go to report->problems instead.
+bool InspectAvb(const std::string& path, AvbReport* report, std::string* reason);
+
+// The name string with every byte outside printable ASCII written as \xNN.
+std::string PrintableName(const std::string& name);
+
+}  // namespace river

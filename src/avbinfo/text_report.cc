@@ -1,0 +1,63 @@
+// The text summary: a first line with the form and size, the information block, every table
+// and group with its bitmaps, the remarks, and the problems last.
+#include "avbinfo/text_report.h"
+
+#include "avbinfo/inspect_steps.h"
+
+namespace river {
+
+const char* FormName(AvbForm form) {
+  return form == AvbForm::kSingleTable ? "single-table AVB" : "two-table AVB";
+}
+
+std::string BitmapSummary(const BitmapInfo& b) {
+  if (b.shared)
+    return Fmt("shares mask B's offset %lld (not stored)", static_cast<long long>(b.start));
+  std::string text = Fmt("%lld..%lld, %lld bytes", static_cast<long long>(b.start),
+                         static_cast<long long>(b.end), static_cast<long long>(b.Size()));
+  if (!b.inFile) return text + ", not read";
+  if (b.Size() == 0) return text + ", empty";
+  if (b.HasDimensions()) text += Fmt(", %d x %d", b.width, b.height);
+  if (!b.signature) text += ", no BM signature";
+  if (b.headerBytes >= 6 && b.sizeField != static_cast<uint64_t>(b.Size())) {
+    text += Fmt(", its header says %u bytes", b.sizeField);
+  }
+  if (!b.HasDimensions()) text += ", too short for a bitmap header";
+  return text;
+}
+
+std::string GroupSummary(const GroupInfo& g) {
+  std::string text = g.firstRecord == g.lastRecord
+                         ? Fmt("record %d", g.firstRecord)
+                         : Fmt("records %d-%d", g.firstRecord, g.lastRecord);
+  if (g.hasHalfSize) text += Fmt(", xSize x ySize %d x %d", g.xSize, g.ySize);
+  return text;
+}
+
+void PrintReport(std::FILE* out, const AvbReport& r) {
+  std::fprintf(out, "%s: %s, %lld bytes\n", r.path.c_str(), FormName(r.form),
+               static_cast<long long>(r.fileSize));
+  std::fprintf(out, "name: %s\n", PrintableName(r.name).c_str());
+  std::fprintf(out, "infoBlockSize: %lld\n", static_cast<long long>(r.infoBlockSize));
+  std::fprintf(out, "icon: %s\n", BitmapSummary(r.icon).c_str());
+  for (const TableInfo& table : r.tables) {
+    std::fprintf(out, "%s: %d records, %zu groups\n", table.label.c_str(), table.recordCount,
+                 table.groups.size());
+    for (size_t g = 0; g < table.groups.size(); ++g) {
+      const GroupInfo& group = table.groups[g];
+      std::fprintf(out, "  group %zu: %s\n", g, GroupSummary(group).c_str());
+      for (const BitmapInfo& bitmap : group.bitmaps) {
+        std::fprintf(out, "    %s: %s\n", bitmap.label.c_str(), BitmapSummary(bitmap).c_str());
+      }
+    }
+  }
+  for (const std::string& remark : r.remarks) std::fprintf(out, "note: %s\n", remark.c_str());
+  if (r.problems.empty()) {
+    std::fprintf(out, "problems: none\n");
+    return;
+  }
+  std::fprintf(out, "problems: %zu\n", r.problems.size());
+  for (const std::string& problem : r.problems) std::fprintf(out, "  %s\n", problem.c_str());
+}
+
+}  // namespace river

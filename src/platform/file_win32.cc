@@ -1,0 +1,142 @@
+// Windows file layer: the system already takes a slash or a backslash as a separator and
+// matches names without regard to case, so paths go to it as they are. Only the name that an
+// existing entry already has is looked up, so that a replaced file keeps it.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/file.h"
+
+namespace river {
+namespace {
+
+// The drive and directory of `path`, with their separator: everything before its last
+// component. A trail byte of the ANSI code page that looks like a backslash separates nothing.
+std::string DirectoryOf(const std::string& path) {
+  const LeadByteTest isLead = PlatformLeadByteTest();
+  const auto lead = [isLead](char c) {
+    return isLead != nullptr && isLead(static_cast<unsigned char>(c));
+  };
+  // "C:NAME" names a file in the current directory of drive C:.
+  size_t start = path.size() >= 2 && path[1] == ':' && !lead(path[0]) ? 2 : 0;
+  for (size_t i = start; i < path.size(); ++i) {
+    if (lead(path[i]) && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == '/' || path[i] == '\\') {
+      start = i + 1;
+    }
+  }
+  return path.substr(0, start);
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+  // Wildcards have no place in a file name; FindFirstFile would take them as a pattern.
+  if (path.empty() || path.find_first_of("*?") != std::string::npos) return path;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  FindClose(search);
+  const std::string name = found.cFileName;
+  const std::string directory = DirectoryOf(path);
+  // Only a different spelling of the same last component is taken; "." or a root stay as given.
+  if (_stricmp(name.c_str(), path.c_str() + directory.size()) != 0) return path;
+  return directory + name;
+}
+
+File OpenRead(const std::string& path) {
+  // A directory is no file to read, here as on POSIX.
+  if (IsDirectory(path)) return File();
+  return File(std::fopen(path.c_str(), "rb"));
+}
+
+File OpenWrite(const std::string& path) {
+  // An existing file is emptied in place, so it keeps the name it has.
+  return File(std::fopen(path.c_str(), "wb"));
+}
+
+bool Exists(const std::string& path) {
+  // Existence as the program means it: a file that can be opened for reading.
+  return OpenRead(path) != nullptr;
+}
+
+void Remove(const std::string& path) {
+  DeleteFileA(path.c_str());
+}
+
+int64_t FileLength(std::FILE* file) {
+  const int64_t length = _filelengthi64(_fileno(file));
+  return length < 0 ? -1 : length;
+}
+
+bool SeekTo(std::FILE* file, int64_t offset) {
+  return offset >= 0 && _fseeki64(file, offset, SEEK_SET) == 0;
+}
+
+bool SeekToEnd(std::FILE* file) {
+  return _fseeki64(file, 0, SEEK_END) == 0;
+}
+
+int64_t Tell(std::FILE* file) {
+  return _ftelli64(file);
+}
+
+bool SyncAndClose(File& file) {
+  std::FILE* raw = file.get();
+  if (raw == nullptr) return false;
+  const bool synced = std::fflush(raw) == 0 && _commit(_fileno(raw)) == 0;
+  return CloseChecked(file) && synced;
+}
+
+File CreateTempBeside(const std::string& target, std::string* tempPath) {
+  const std::string prefix = DirectoryOf(target) + ".river-";
+  // The process id and a counter make the name unique here; CREATE_NEW makes it exclusive, so
+  // a name that someone else holds is passed over.
+  static unsigned counter = 0;
+  const DWORD pid = GetCurrentProcessId();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%lx-%x", static_cast<unsigned long>(pid), ++counter);
+    const std::string name = prefix + suffix;
+    // Shared for deleting, so that the interrupt handler can remove it while it is open.
+    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return File();
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(handle);
+      DeleteFileA(name.c_str());
+      return File();
+    }
+    std::FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr) {
+      _close(fd);
+      DeleteFileA(name.c_str());
+      return File();
+    }
+    *tempPath = name;
+    return File(file);
+  }
+  return File();
+}
+
+bool ReplaceWith(const std::string& tempPath, const std::string& target) {
+  // A rename takes the name it is given, so the existing spelling is given.
+  return MoveFileExA(tempPath.c_str(), ResolvePath(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace river

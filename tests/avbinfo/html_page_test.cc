@@ -1,0 +1,79 @@
+// The preview page: self-contained, every stored bitmap embedded byte for byte in file order,
+// captions with records and sizes, problems listed, and text from the file escaped.
+#include <gtest/gtest.h>
+
+#include "format/layout.h"
+#include "support.h"
+
+namespace river::test {
+namespace {
+
+std::vector<Bytes> EmbeddedBitmaps(const std::string& page) {
+  std::vector<Bytes> bitmaps;
+  const std::string prefix = "src=\"data:image/bmp;base64,";
+  for (size_t at = page.find(prefix); at != std::string::npos; at = page.find(prefix, at)) {
+    at += prefix.size();
+    const size_t end = page.find('"', at);
+    bitmaps.push_back(DecodeBase64(page.substr(at, end - at)));
+  }
+  return bitmaps;
+}
+
+TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
+  TempDir dir;
+  ConvertSamples(dir, true);
+  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "preview.html", "HEAD.avb"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, RunAvbinfoIn(dir.path(), {"HEAD.avb"}).out);  // the same summary
+  const std::string page = dir.Read("preview.html");
+
+  std::vector<Bytes> expected{SampleHead().icon};
+  for (const AvbGroup& g : SampleHead().groups) expected.insert(expected.end(), {g.image, g.mask});
+  for (const AvbGroup& g : SampleBody().groups) expected.insert(expected.end(), {g.image, g.mask});
+  EXPECT_EQ(EmbeddedBitmaps(page), expected);
+
+  for (const char* outside : {"http:", "https:", "<script", "<link", "url(", "@import"}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  for (const char* text :
+       {"<h1>Smile</h1>", "<h2>head table: 4 records, 2 groups</h2>",
+        "<h3>head group 0: records 0-2, xSize x ySize 20 x 15</h3>",
+        "<h3>body group 1: record 2</h3>", "width=\"40\" height=\"30\"",
+        "<figcaption>mask A: shares mask B&#39;s offset", ", 3654 bytes, 40 x 30</figcaption>",
+        "<h2>problems: 0</h2>\n<p>none</p>"}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
+  TempDir dir;
+  Avb avb = MakeAvb(SampleHead().Name("<i>&\"'\x01"));
+  const int64_t l = avb.nameLength;
+  PutU16(avb.bytes, CountPos(l), 0xffff);
+  dir.Write("a&b.avb", avb.bytes);
+  const InfoRun run = RunAvbinfoIn(dir.path(), {"a&b.avb", "--html", "p.html"});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("\nname: <i>&\"'\\x01\n"), std::string::npos) << run.out;
+  const std::string page = dir.Read("p.html");
+  EXPECT_NE(page.find("<title>&lt;i&gt;&amp;&quot;&#39;\\x01 - avbinfo</title>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<h1>&lt;i&gt;&amp;&quot;&#39;\\x01</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<p>a&amp;b.avb: single-table AVB"), std::string::npos);
+  EXPECT_NE(page.find("<h2>problems: 1</h2>\n<ul class=\"problems\">\n"
+                      "<li>table: record count -1 is negative</li>\n</ul>"),
+            std::string::npos);
+  EXPECT_EQ(page.find("<i>"), std::string::npos);
+  // No records: the icon stretch runs to the end of the file and is shown whole.
+  EXPECT_EQ(EmbeddedBitmaps(page), std::vector<Bytes>{avb.bytes.substr(avb.infoBlockSize)});
+}
+
+TEST(HtmlPage, APageThatCannotBeWrittenFails) {
+  TempDir dir;
+  dir.Write("HEAD.avb", MakeAvb(SampleHead()).bytes);
+  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "missing/p.html", "HEAD.avb"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "avbinfo: cannot create missing/p.html: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace river::test

@@ -1,0 +1,149 @@
+// Process launching, bitmaps, base64 and sample conversion for the avbinfo tests.
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "support/run_binary.h"
+
+namespace river::test {
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+}  // namespace
+
+InfoRun RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args) {
+  std::vector<std::string> command{AVBINFO_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(out[1]);
+    close(err[0]);
+    close(err[1]);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (std::string& arg : command) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  InfoRun run;
+  run.out = ReadAll(out[0]);  // the error output stays far below a pipe's capacity
+  run.err = ReadAll(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+Bytes ColourBitmap(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+  const size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  const size_t size = 54 + row * static_cast<size_t>(height);
+  Bytes bmp(size, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  PutU32(bmp, 2, static_cast<uint32_t>(size));
+  PutU32(bmp, 10, 54);
+  PutU32(bmp, 14, 40);
+  PutU32(bmp, 18, static_cast<uint32_t>(width));
+  PutU32(bmp, 22, static_cast<uint32_t>(height));
+  PutU16(bmp, 26, 1);
+  PutU16(bmp, 28, 24);
+  PutU32(bmp, 34, static_cast<uint32_t>(row * static_cast<size_t>(height)));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 54 + row * static_cast<size_t>(y) + 3 * static_cast<size_t>(x);
+      bmp[at] = static_cast<char>(b);
+      bmp[at + 1] = static_cast<char>(g);
+      bmp[at + 2] = static_cast<char>(r);
+    }
+  }
+  return bmp;
+}
+
+Bytes DecodeBase64(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  Bytes bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    const size_t value = alphabet.find(c);
+    if (value == std::string::npos) throw std::runtime_error("not base64");
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xff);
+    }
+  }
+  return bytes;
+}
+
+AvbDescription SampleHead() {
+  return AvbDescription()
+      .Name("Smile")
+      .Icon(ColourBitmap(16, 16, 250, 20, 200))
+      .Group(ColourBitmap(40, 30, 230, 40, 40), ColourBitmap(40, 30, 40, 200, 60), 3)
+      .Group(ColourBitmap(21, 17, 40, 60, 230), ColourBitmap(21, 17, 240, 220, 30));
+}
+
+AvbDescription SampleBody() {
+  return AvbDescription()
+      .Name("Figure")
+      .Icon("skipped stretch")
+      .Group(ColourBitmap(24, 36, 30, 200, 210), ColourBitmap(24, 36, 130, 70, 20), 2)
+      .Group(ColourBitmap(24, 36, 160, 110, 250), ColourBitmap(24, 36, 90, 20, 120));
+}
+
+void ConvertSamples(const TempDir& dir, bool easy) {
+  dir.Write("HEAD.avb", MakeAvb(SampleHead()).bytes);
+  dir.Write("BODY.avb", MakeAvb(SampleBody()).bytes);
+  if (easy) {
+    ASSERT_EQ(RunRiverIn(dir.path(), {"5", "HEAD", "BODY"}, "y").status, 0);
+    return;
+  }
+  ASSERT_EQ(RunRiverIn(dir.path(), {"0", "HEAD"}).status, 0);
+  ASSERT_EQ(RunRiverIn(dir.path(), {"1", "BODY"}).status, 0);
+  ASSERT_EQ(RunRiverIn(dir.path(), {"2", "HEAD"}, "y").status, 0);
+}
+
+std::vector<std::string> ProblemLines(const std::string& out) {
+  std::vector<std::string> lines;
+  const size_t at = out.rfind("\nproblems: ");
+  if (at == std::string::npos) return lines;
+  size_t pos = out.find('\n', at + 1);
+  while (pos != std::string::npos && pos + 1 < out.size()) {
+    const size_t next = out.find('\n', pos + 1);
+    std::string line = out.substr(pos + 1, next - pos - 1);
+    if (line.rfind("  ", 0) == 0) line = line.substr(2);
+    lines.push_back(line);
+    pos = next;
+  }
+  return lines;
+}
+
+}  // namespace river::test

@@ -1,0 +1,94 @@
+// The platform's fast copy between open files, and cutting a file short.
+#include "platform/fast_copy.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "support/temp_dir.h"
+
+namespace river {
+namespace {
+
+using test::Pattern;
+using test::TempDir;
+
+#if !defined(_WIN32)
+
+TEST(FastCopy, CopiesAtTheGivenOffsetsWithoutMovingEitherStream) {
+  // Offsets at the same place within a page go through the kernel, others through the block
+  // buffer; lengths above the block size take several blocks.
+  const struct {
+    int64_t sourceOffset;
+    int64_t destOffset;
+    int64_t length;
+  } cases[] = {{4096 + 7, 7, 200000}, {1000, 4, 200000}, {0, 4, 5}, {3, 4, 4 * 131072 + 1}};
+  const std::string source = Pattern(600000, 5);
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("src", source);
+    File in = OpenRead(dir / "src");
+    File out = OpenWrite(dir / "dst");
+    ASSERT_TRUE(in && out);
+    // Buffered bytes of the destination land before the copy.
+    std::fwrite("headhead", 1, static_cast<size_t>(c.destOffset), out.get());
+    ASSERT_TRUE(SeekTo(in.get(), 11));
+    EXPECT_EQ(FastCopy(in.get(), c.sourceOffset, out.get(), c.destOffset, c.length), c.length);
+    EXPECT_EQ(Tell(in.get()), 11);
+    EXPECT_EQ(Tell(out.get()), c.destOffset);
+    ASSERT_TRUE(CloseChecked(out));
+    EXPECT_EQ(dir.Read("dst"), std::string("headhead", static_cast<size_t>(c.destOffset)) +
+                                   source.substr(c.sourceOffset, c.length))
+        << c.sourceOffset;
+  }
+}
+
+TEST(FastCopy, StopsAtTheEndOfTheSource) {
+  // Through the kernel, then through the block buffer.
+  const struct {
+    int64_t sourceOffset;
+    int64_t destOffset;
+  } cases[] = {{4096, 0}, {4001, 1}};
+  const std::string source = Pattern(5000, 1);
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("src", source);
+    File in = OpenRead(dir / "src");
+    File out = OpenWrite(dir / "dst");
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(FastCopy(in.get(), c.sourceOffset, out.get(), c.destOffset, 4096),
+              5000 - c.sourceOffset);
+    ASSERT_TRUE(CloseChecked(out));
+    const std::string written = dir.Read("dst");
+    EXPECT_EQ(written.size(), static_cast<size_t>(c.destOffset + 5000 - c.sourceOffset));
+    EXPECT_EQ(written.substr(static_cast<size_t>(c.destOffset)),
+              source.substr(static_cast<size_t>(c.sourceOffset)));
+  }
+}
+
+TEST(FastCopy, CopiesNothingIntoAFullDevice) {
+  // The callers' loops then meet the device's own failure.
+  TempDir dir;
+  dir.Write("src", Pattern(10000, 1));
+  File in = OpenRead(dir / "src");
+  File full = OpenWrite("/dev/full");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(in);
+  EXPECT_EQ(FastCopy(in.get(), 0, full.get(), 0, 10000), 0);
+  EXPECT_EQ(FastCopy(in.get(), 5, full.get(), 0, 10000), 0);
+}
+
+#endif
+
+TEST(TruncateTo, CutsAFileBehindBufferedBytes) {
+  TempDir dir;
+  File out = OpenWrite(dir / "dst");
+  ASSERT_TRUE(out);
+  std::fputs("0123456789", out.get());
+  EXPECT_TRUE(TruncateTo(out.get(), 4));
+  EXPECT_EQ(dir.Read("dst"), "0123");
+  EXPECT_FALSE(TruncateTo(out.get(), -1));
+}
+
+}  // namespace
+}  // namespace river
