@@ -20,9 +20,13 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${need[@]}" </dev/null
 fi
 
-cmake --preset asan && cmake --build --preset asan && ctest --preset asan
+# One command a line: under set -e a failure inside an && list would not stop the script.
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
 
-cmake --preset fuzz && cmake --build --preset fuzz
+cmake --preset fuzz
+cmake --build --preset fuzz
 out=build/fuzz/ci
 rm -rf "$out"
 mkdir -p "$out"
