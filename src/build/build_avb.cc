@@ -47,8 +47,11 @@ bool CheckHeader(const std::string& path, const unsigned char* header) {
 class TempOutput {
  public:
   explicit TempOutput(const std::string& outputPath) {
+    // A signal between creating the file and guarding it would leave it behind.
+    HoldSignals();
     file_ = CreateTempBeside(outputPath, &path_);
     if (file_) GuardTempFile(path_);
+    ReleaseSignals();
   }
   ~TempOutput() {
     if (path_.empty()) return;

@@ -11,6 +11,12 @@ namespace river {
 void GuardTempFile(const std::string& path);
 void ForgetTempFile();
 
+// Between HoldSignals and ReleaseSignals, interrupt and termination signals wait, so that a
+// temporary file can be created and guarded as one step. The two calls come in pairs and do
+// not nest.
+void HoldSignals();
+void ReleaseSignals();
+
 // Called by the console while it holds the terminal in single-key mode, so that a signal puts
 // the terminal back first. `saved` points at the platform's saved terminal state, or nullptr.
 void GuardTerminal(const void* saved);

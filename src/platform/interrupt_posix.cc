@@ -76,6 +76,19 @@ void ForgetTempFile() {
   gHaveTemp = 0;
 }
 
+namespace {
+sigset_t gHeldMask;
+}  // namespace
+
+void HoldSignals() {
+  sigset_t all;
+  sigemptyset(&all);
+  for (int sig : kSignals) sigaddset(&all, sig);
+  sigprocmask(SIG_BLOCK, &all, &gHeldMask);
+}
+
+void ReleaseSignals() { sigprocmask(SIG_SETMASK, &gHeldMask, nullptr); }
+
 void GuardTerminal(const void* saved) {
   InstallOnce();
   SignalBlock block;

@@ -59,6 +59,14 @@ void ForgetTempFile() {
   LeaveCriticalSection(&gLock);
 }
 
+// Holding the lock keeps the handler's thread waiting until the new file is guarded.
+void HoldSignals() {
+  InstallOnce();
+  EnterCriticalSection(&gLock);
+}
+
+void ReleaseSignals() { LeaveCriticalSection(&gLock); }
+
 void GuardTerminal(const void* saved) {
   InstallOnce();
   EnterCriticalSection(&gLock);
