@@ -41,12 +41,7 @@ InfoRun RunAvbinfoIn(const std::string& directory, const std::vector<std::string
     close(out[1]);
     close(err[0]);
     close(err[1]);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecIn(directory, command);
   }
   close(out[1]);
   close(err[1]);

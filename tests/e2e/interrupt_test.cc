@@ -42,12 +42,7 @@ pid_t StartBuild(const TempDir& dir) {
     close(in[1]);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    ExecIn(dir.path(), command);
   }
   close(in[0]);
   (void)!write(in[1], "y", 1);

@@ -48,12 +48,7 @@ class Terminal {
     command.insert(command.end(), args.begin(), args.end());
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      std::vector<char*> argv;
-      for (std::string& arg : command) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
+      ExecIn(directory, command);
     }
   }
   ~Terminal() {

@@ -72,12 +72,7 @@ RiverChild::RiverChild(const ChildOptions& options) {
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     signal(SIGPIPE, SIG_DFL);
-    if (chdir(options.directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecIn(options.directory, command);
   }
   if (options.terminal) {
     input_ = master;

@@ -48,6 +48,15 @@ std::string UnixLineEnds(const std::string& out) {
   return text;
 }
 
+void ExecIn(const std::string& directory, std::vector<std::string> command) {
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  std::vector<char*> argv;
+  for (std::string& arg : command) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 RunResult RunRiverIn(const std::string& directory, const std::vector<std::string>& args,
                      const std::string& input) {
   std::vector<std::string> command = RiverCommand();
@@ -65,12 +74,7 @@ RunResult RunRiverIn(const std::string& directory, const std::vector<std::string
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    ExecIn(directory, command);
   }
   close(in[0]);
   close(out[1]);

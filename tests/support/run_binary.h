@@ -27,6 +27,11 @@ bool WindowsBinary();
 // expected text serves both builds. A bare "\n" there is a fault, and fails the running test.
 std::string UnixLineEnds(const std::string& out);
 
+// In a child process after fork: changes to `directory` and runs `command`, searching PATH
+// for its first word. Never returns: a directory that cannot be entered ends the child with
+// 126, a program that cannot be started with 127.
+[[noreturn]] void ExecIn(const std::string& directory, std::vector<std::string> command);
+
 // Runs the binary; the output of a Windows program comes back with UnixLineEnds.
 RunResult RunRiverIn(const std::string& directory, const std::vector<std::string>& args,
                      const std::string& input = std::string());
