@@ -4,12 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "support/temp_dir.h"
 
 namespace river {
 namespace {
 
 using test::TempDir;
+
+// Deletes `path` by the system's own call, telling whether that succeeded.
+bool DeleteNow(const std::string& path) {
+#ifdef _WIN32
+  return DeleteFileA(path.c_str()) != 0;
+#else
+  return unlink(path.c_str()) == 0;
+#endif
+}
 
 TEST(TempFile, ReplacesTheTargetUnderItsExistingName) {
   TempDir dir;
@@ -46,8 +61,8 @@ TEST(TempFile, CanBeRemovedWhileOpen) {
   TempDir dir;
   TempFile temp(dir / "OUT.AVB");
   ASSERT_NE(temp.get(), nullptr);
-  Remove(temp.path());
-  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_TRUE(DeleteNow(temp.path()));
+  EXPECT_GE(std::fputs("still open", temp.get()), 0);
 }
 
 TEST(TempFile, AFailedRenameLeavesTheTargetAndRemovesTheFile) {
