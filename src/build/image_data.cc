@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "build/build_steps.h"
+#include "format/messages.h"
 #include "platform/file.h"
 
 namespace river {
@@ -29,18 +30,18 @@ int16_t WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_
   for (int16_t j = 0; j < state.headRecordCount; ++j) {
     if (state.headGroupOf[j] != g) continue;
     if (!SeekTo(state.outputFile, HeadXSizePos(state.nameLength, j))) {
-      std::printf("seekerror\n");
+      std::printf(kHalfSizeSeekError);
       return -1;
     }
     unsigned char bytes[2];
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(width)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      std::printf("fwrite error X\n");
+      std::printf(kHalfWidthWriteError);
       return -1;
     }
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(height)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      std::printf("fwrite error Y\n");
+      std::printf(kHalfHeightWriteError);
       return -1;
     }
   }
@@ -54,7 +55,7 @@ int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, 
   int16_t width = 0;
   int16_t height = 0;
   if (GetXYsize(imagePath, &width, &height) != 0) {
-    std::printf("GetXYsize error : %s\n", imagePath.c_str());
+    std::printf(kGetXYsizeError, imagePath.c_str());
     return -1;
   }
   if (WriteHalfSizes(state, g, width, height) != 0) return -1;
