@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "build/build_steps.h"
+#include "build/build_state.h"
+#include "build/image_data.h"
+#include "build/info_block.h"
+#include "build/overwrite.h"
 #include "format/messages.h"
-#include "platform/console.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 

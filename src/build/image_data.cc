@@ -2,9 +2,11 @@
 // then per body group its image and mask. Each offset is the output's size at the moment its
 // bitmap lands; head records also get half the image's width and height. With the delete flag
 // mask A is not stored and its offset is that of mask B.
+#include "build/image_data.h"
+
 #include <cstdio>
 
-#include "build/build_steps.h"
+#include "build/primitives.h"
 #include "format/messages.h"
 #include "platform/file.h"
 

@@ -1,7 +1,8 @@
 // The overwrite question: one line without a line end, then single keys until y, Y, n or N.
+#include "build/overwrite.h"
+
 #include <cstdio>
 
-#include "build/build_steps.h"
 #include "build/process_end.h"
 #include "format/messages.h"
 #include "platform/console.h"

@@ -1,9 +1,10 @@
 // The build primitives. PatchOffset and AppendFile never return a failure: they print the
 // message and end the run through ProcessEnd. AppendFile lets the platform's fast copy move what
 // it can and moves the rest, if any, through the copy buffer.
+#include "build/primitives.h"
+
 #include <cstdio>
 
-#include "build/build_state.h"
 #include "build/process_end.h"
 #include "format/messages.h"
 #include "platform/copy_buffer.h"

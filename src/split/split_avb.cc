@@ -12,7 +12,7 @@
 #include "format/layout.h"
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/console.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "split/copy_range.h"
 
