@@ -55,7 +55,7 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath) {
     case TempFile::kReplaced:
       return true;
     case TempFile::kCannotWrite:
-      std::printf(kCantWriteFile);
+      std::printf(kCantFinishOutput, outputPath.c_str());
       return false;
     case TempFile::kCannotReplace:
       std::printf(kCantReplace, outputPath.c_str());

@@ -32,6 +32,10 @@ File OpenWrite(const std::string& path);
 
 bool Exists(const std::string& path);
 
+// Whether a directory entry of that name exists, of any kind, whether or not it could be opened:
+// an unreadable file, a dangling link or a FIFO all count. Tested without opening it.
+bool NameExists(const std::string& path);
+
 // Deletes a file; whether that succeeds is not reported.
 void Remove(const std::string& path);
 

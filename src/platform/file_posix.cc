@@ -85,6 +85,11 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
+bool NameExists(const std::string& path) {
+  struct stat info;
+  return lstat(ResolvePath(path).c_str(), &info) == 0;
+}
+
 void Remove(const std::string& path) {
   unlink(ResolvePath(path).c_str());
 }

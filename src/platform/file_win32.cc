@@ -68,6 +68,10 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
+bool NameExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void Remove(const std::string& path) {
   DeleteFileA(path.c_str());
 }

@@ -228,7 +228,9 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
   child.Send("y");
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, std::string(kQuestion) + "\nError : Can't write file.\n" + kFinalFailure);
+  // The final close has its own line, apart from the write error of a copy that ends the run.
+  EXPECT_EQ(run.out,
+            std::string(kQuestion) + "\nError : Can't finish writing HEAD.AVB.\n" + kFinalFailure);
   EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
   EXPECT_EQ(Names(dir), before);
 }
@@ -294,15 +296,16 @@ TEST(DirectoryInPlaceOfAFile, BuildKeepsTheOldAvb) {
   }
 }
 
-TEST(DirectoryInPlaceOfAFile, BuildDoesNotReplaceADirectoryOutput) {
+TEST(DirectoryInPlaceOfAFile, BuildAsksAndDoesNotReplaceADirectoryOutput) {
   TempDir dir;
   WriteAll(dir, BuildInputs());
   dir.MakeDir("HEAD.AVB");
   dir.Write("HEAD.AVB/inside", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
+  const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"}, "y");
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "Error : Can't replace HEAD.AVB.\nError occurred. Program terminated.\n");
+  EXPECT_EQ(run.out,
+            std::string(kQuestion) + "\nError : Can't replace HEAD.AVB.\n" + kFinalFailure);
   EXPECT_EQ(dir.Read("HEAD.AVB/inside"), kOldAvb);
   EXPECT_EQ(Names(dir), before);  // no temporary file, every side file kept
 }
