@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
 #include "support/run_binary.h"
@@ -327,7 +328,7 @@ TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
   WriteAll(dir, files);
   ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}));
-  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
@@ -361,7 +362,7 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
       ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
       child.Send("y");
       if (place.afterTemp) {
-        ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+        ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
       }
       usleep(200 * 1000);  // the build now blocks opening the FIFO
       child.Signal(sig);
@@ -456,7 +457,7 @@ TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   child.Send("y");
-  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   usleep(200 * 1000);
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
   child.Signal(SIGINT);
