@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "build/build_steps.h"
-#include "platform/console.h"
+#include "build/build_state.h"
+#include "build/image_data.h"
+#include "build/info_block.h"
+#include "build/overwrite.h"
+#include "format/messages.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 
@@ -27,19 +31,21 @@ bool LoadHeader(const std::string& path, unsigned char* buffer) {
 // The reason why a loaded header cannot be built from, or an empty text.
 std::string HeaderFault(const unsigned char* header) {
   const int64_t l = NameLength(header, kWindowSize);
-  if (FirstRecordPos(l) > kWindowSize) return "the name string runs past the first 4096 bytes";
+  if (FirstRecordPos(l) > kWindowSize) return kNameTooLong;
   const int count = GetI16(header + CountPos(l));
   if (count < 0 || count > kMaxBuildRecords) {
-    return "its emotion count " + std::to_string(count) + " is outside 0 to 30";
+    char reason[64];
+    std::snprintf(reason, sizeof reason, kCountOutOfRange, count);
+    return reason;
   }
-  if (SingleRecordPos(l, count) > kWindowSize) return "its records run past the first 4096 bytes";
+  if (SingleRecordPos(l, count) > kWindowSize) return kRecordsTooLong;
   return std::string();
 }
 
 bool CheckHeader(const std::string& path, const unsigned char* header) {
   const std::string fault = HeaderFault(header);
   if (fault.empty()) return true;
-  std::printf("%s is broken: %s.\n", path.c_str(), fault.c_str());
+  std::printf(kBrokenHeader, path.c_str(), fault.c_str());
   return false;
 }
 
@@ -67,11 +73,11 @@ class TempOutput {
   // Closes the complete file and renames it over `outputPath`.
   bool PutInPlaceOf(const std::string& outputPath) {
     if (!SyncAndClose(file_)) {
-      std::printf("Error : Can't write file.\n");
+      std::printf(kCantWriteFile);
       return false;
     }
     if (!ReplaceWith(path_, outputPath)) {
-      std::printf("Error : Can't replace %s.\n", outputPath.c_str());
+      std::printf(kCantReplace, outputPath.c_str());
       return false;
     }
     path_.clear();

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 
 namespace river {

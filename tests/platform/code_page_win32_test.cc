@@ -8,7 +8,7 @@
 #include <string>
 
 #include "format/path.h"
-#include "platform/console.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "support/temp_dir.h"
 
