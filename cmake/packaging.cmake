@@ -75,3 +75,17 @@ if(RIVER_DPKG_SHLIBDEPS)
 endif()
 
 include(CPack)
+
+# What `cmake --install` and the .deb put in place.
+if(RIVER_BUILD_TESTS AND NOT WIN32)
+  find_program(RIVER_DPKG_DEB dpkg-deb)
+  set(RIVER_INSTALL_TEST_DEB "")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND RIVER_DPKG_DEB)
+    set(RIVER_INSTALL_TEST_DEB ${RIVER_DPKG_DEB})
+  endif()
+  add_test(NAME install_puts_programs_pages_and_copyright_in_place
+    COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -DWORK=${CMAKE_BINARY_DIR}/install_test -DGZIP=${RIVER_GZIP} -DDPKG_DEB=${RIVER_INSTALL_TEST_DEB}
+      -DCPACK=${CMAKE_CPACK_COMMAND}
+      -P ${PROJECT_SOURCE_DIR}/tests/install_test.cmake)
+endif()

@@ -56,7 +56,8 @@ class WindowsPaths : public testing::Test {
  protected:
   void SetUp() override {
     if (!WindowsBinary())
-      GTEST_SKIP() << "for river.exe only: bash .ci/windows.sh runs it under wine";
+      GTEST_SKIP() << "for river.exe only: bash .ci/windows.sh builds it with MinGW-w64 and runs "
+                      "this under wine";
   }
 };
 
