@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -137,9 +139,9 @@ void ExpectFullDiskBuild(const TempDir& outputDir, const RunResult& run,
 class SmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root: run the tests as root";
     if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "a tmpfs cannot be mounted here";
+      GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
     }
     mounted_ = true;
   }
