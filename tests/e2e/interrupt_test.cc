@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
@@ -71,7 +74,16 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, testing::Values(SIGINT, SIGTERM, SIGHUP));
+// Every signal that ends a process by default and can be caught, the first real-time one too.
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
+                                         SIGUSR2, SIGALRM, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF,
+                                         SIGABRT, SIGSEGV, SIGBUS, SIGSYS, SIGRTMIN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           const char* name = sigabbrev_np(info.param);
+                           return name != nullptr ? "SIG" + std::string(name)
+                                                  : "SIGNAL" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace river::test

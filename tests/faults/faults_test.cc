@@ -199,6 +199,24 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   ExpectFullDiskBuild(dir, child.Wait(10000), before);
 }
 
+// With SIGXFSZ at its default, the write past the limit ends the process by that signal; the
+// temporary file goes with it.
+TEST(BuildOnFullDisk, FileSizeLimitWithItsSignalKeepsTheOldAvb) {
+  TempDir dir;
+  WriteAll(dir, BuildInputs(100 * 1024));
+  dir.Write("HEAD.AVB", kOldAvb);
+  const std::set<std::string> before = Names(dir);
+  ChildOptions options = River(dir.path(), {"2", "HEAD"}, false, 64 * 1024);
+  options.fileSizeSignal = true;
+  ChildProcess child(options);
+  child.Send("y");
+  const RunResult run = child.Wait(10000);
+  EXPECT_EQ(run.status, 128 + SIGXFSZ);
+  EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
+  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+  EXPECT_EQ(Names(dir), before);
+}
+
 // Easy mode whose build fills the disk: both AVBs stay as they were and every side file that
 // the splits wrote is still there, so the user can free space and build again.
 TEST(BuildOnFullDisk, EasyModeKeepsBothAvbsAndTheSideFiles) {
@@ -416,7 +434,7 @@ bool WaitForSingleKeyMode(const ChildProcess& child) {
 }
 
 TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
-  for (const int sig : {SIGINT, SIGTERM}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
     SCOPED_TRACE(sig);
     TempDir dir;
     WriteAll(dir, BuildInputs());
