@@ -5,6 +5,7 @@
 
 #include "build/build_state.h"
 #include "build/process_end.h"
+#include "format/side_files.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -52,8 +53,10 @@ void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, u
 void AppendFile(const BuildState& state, const std::string& path) {
   if (!SeekToEnd(state.outputFile)) EndRun("seek error.\n");
   int64_t end = Tell(state.outputFile);
-  File file = OpenRead(path);
+  NameClash clash;
+  File file = OpenRead(path, &clash);
   if (!file) {
+    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
     std::printf("Error : File %s can't open.\n", path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
@@ -80,8 +83,12 @@ void AppendFile(const BuildState& state, const std::string& path) {
 }
 
 int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height) {
-  File file = OpenRead(path);
-  if (!file) return -1;
+  NameClash clash;
+  File file = OpenRead(path, &clash);
+  if (!file) {
+    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    return -1;
+  }
   if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;
   if (!SeekTo(file.get(), kBitmapWidthPos)) return -1;
   unsigned char bytes[8];

@@ -146,6 +146,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
     std::printf("Can't open (null).AVB file.\n");
     return -1;
   }
+  NameListings listings;
   SplitInput in{};
   in.baseName = baseName;
   in.isBody = isBody;
@@ -154,8 +155,10 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
       isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
   in.avbPath = SuffixPath(baseName, kSplitAvbSuffix);
 
-  File avb = OpenRead(in.avbPath);
+  NameClash clash;
+  File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
+    if (!clash.first.empty()) PrintAmbiguousName(in.avbPath, clash.first, clash.second);
     std::printf("Can't open %s.AVB file.\n", baseName);
     return -1;
   }
@@ -171,12 +174,14 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   in.l = NameLength(start, kWindowSize);
   // The count and the first record's image offset, the last fields read from the window, end at
   // byte L + 30.
-  if (FirstRecordPos(in.l) + 4 > kWindowSize) {
+  if (!NameEndsInWindow(in.l)) {
     return Broken(baseName, "the name string runs past the first 4096 bytes");
   }
-  if (in.fileLength < 0 || in.fileLength >= kOffsetLimit) {
-    return Broken(baseName, "the file is 2 GiB or larger");
+  if (FirstRecordPos(in.l) + 4 > kWindowSize) {
+    return Broken(baseName, "the fields after the name string run past the first 4096 bytes");
   }
+  if (in.fileLength < 0) return Broken(baseName, "its length cannot be read");
+  if (in.fileLength >= kOffsetLimit) return Broken(baseName, "the file is 2 GiB or larger");
 
   const unsigned typeByte = start[TableTypePos(in.l)];
   std::printf("Type : %x\n", typeByte);
