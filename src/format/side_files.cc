@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "format/messages.h"
+
 namespace river {
 
 SideDir SideDirOf(const std::string& baseName, LeadByteTest isLead) {

@@ -28,10 +28,8 @@ constexpr const char* kHeadMaskBPattern = "HDMSKB%02d";
 constexpr const char* kBodyImagePattern = "BDGRP_%02d";
 constexpr const char* kBodyMaskPattern = "BDMSK_%02d";
 
-// The line that refuses a name which matches several entries of its directory ignoring case and
-// none exactly: the name as composed, then the first two of those entries in byte order.
-constexpr const char* kAmbiguousName =
-    "Error : %s is ambiguous: %s and %s differ only in letter case.\n";
+// Prints the line that refuses an ambiguous name (the name as composed, then two of its
+// entries).
 void PrintAmbiguousName(const std::string& path, const std::string& first,
                         const std::string& second);
 
@@ -58,10 +56,6 @@ std::string BodyHeaderPath(const SideDir& side);
 // one name: the base name's last component is BODY in some letter case, so that base + ".HED"
 // and BODY.HED beside it are the same file.
 bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead);
-
-// The line that refuses such a base name, with the head header path as the build forms it.
-constexpr const char* kSharedHeaderFile =
-    "Error : %s would be both the head's and the body's header file.\n";
 
 // A group bitmap file such as HDGRP_00.BMP beside the base name.
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group);

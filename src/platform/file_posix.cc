@@ -187,6 +187,12 @@ std::string ResolvePath(const std::string& path, NameClash* clash) {
   return std::string();
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::string native = NativeSeparators(path);
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
 File OpenRead(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   if (resolved.empty()) return File();
@@ -232,46 +238,6 @@ bool SeekToEnd(std::FILE* file) {
 
 int64_t Tell(std::FILE* file) {
   return static_cast<int64_t>(ftello(file));
-}
-
-bool SyncAndClose(File& file) {
-  std::FILE* raw = file.get();
-  if (raw == nullptr) return false;
-  const bool synced = std::fflush(raw) == 0 && fsync(fileno(raw)) == 0;
-  return CloseChecked(file) && synced;
-}
-
-File CreateTempBeside(const std::string& target, std::string* tempPath) {
-  // The last component plays no part: the file goes into the target's directory.
-  const std::string native = NativeSeparators(target);
-  const size_t slash = native.rfind('/');
-  std::string pattern =
-      (slash == std::string::npos ? "" : native.substr(0, slash + 1)) + ".river-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return File();
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    unlink(name.data());
-    return File();
-  }
-  // A fresh file gets the usual permissions of a new file rather than mkstemp's private ones.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  *tempPath = name.data();
-  NoteEntry(*tempPath, true);
-  return File(file);
-}
-
-bool ReplaceWith(const std::string& tempPath, const std::string& target, NameClash* clash) {
-  const std::string resolved = ResolvePath(target, clash);
-  if (resolved.empty() || std::rename(tempPath.c_str(), resolved.c_str()) != 0) return false;
-  NoteEntry(tempPath, false);
-  NoteEntry(resolved, true);
-  return true;
 }
 
 }  // namespace river

@@ -1,5 +1,4 @@
-// The file layer: separators, case-insensitive names and the temporary output file, on POSIX
-// and on Windows.
+// The file layer: separators, case-insensitive names and open files, on POSIX and on Windows.
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/temp_file.h"
 #include "support/temp_dir.h"
 
 namespace river {
@@ -83,15 +83,13 @@ TEST(FileNames, SeveralCaseMatchesAreAmbiguous) {
     clash = NameClash();
     Remove(dir / "HEAD.BMP", &clash);
     EXPECT_TRUE(Same(clash, expected)) << listed;
-    std::string tempPath;
-    File temp = CreateTempBeside(dir / "HEAD.BMP", &tempPath);
-    ASSERT_TRUE(temp) << listed;
-    ASSERT_TRUE(CloseChecked(temp));
-    EXPECT_EQ(tempPath.rfind(dir.path() + "/.river-", 0), 0u) << listed;
-    clash = NameClash();
-    EXPECT_FALSE(ReplaceWith(tempPath, dir / "HEAD.BMP", &clash)) << listed;
-    EXPECT_TRUE(Same(clash, expected)) << listed;
-    Remove(tempPath);
+    {
+      // A new file for that name still goes beside it, and is never renamed over either.
+      TempFile temp(dir / "HEAD.BMP");
+      ASSERT_NE(temp.get(), nullptr) << listed;
+      EXPECT_EQ(temp.path().rfind(dir.path() + "/" + kTempFilePrefix, 0), 0u) << temp.path();
+      EXPECT_EQ(temp.PutInPlace(), TempFile::kCannotReplace) << listed;
+    }
     EXPECT_EQ(dir.Files(), before) << listed;
   }
 }
@@ -107,16 +105,14 @@ TEST(NameListings, KeptCurrentByOwnChanges) {
   ASSERT_TRUE(file);
   ASSERT_TRUE(CloseChecked(file));
   EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "head.hed");
-  std::string tempPath;
-  File temp = CreateTempBeside(dir / "OUT.AVB", &tempPath);
-  ASSERT_TRUE(temp && CloseChecked(temp));
-  ASSERT_TRUE(ReplaceWith(tempPath, dir / "out.avb"));
-  EXPECT_EQ(ResolvePath(dir / "OUT.AVB"), dir / "out.avb");
+  file = OpenWrite(dir / "OUT.BMP");
+  ASSERT_TRUE(file && CloseChecked(file));
   file = OpenWrite(dir / "Head.Hed");  // replaces head.hed under its name
   ASSERT_TRUE(file && CloseChecked(file));
+  EXPECT_EQ(ResolvePath(dir / "out.bmp"), dir / "OUT.BMP");
   Remove(dir / "HEAD.HED");
   EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "HEAD.HED");
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.avb"});
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"OUT.BMP"});
 }
 
 TEST(NameListings, NoticeChangesMadeByOthers) {
@@ -165,40 +161,6 @@ TEST(FileNames, ADirectoryIsNoFileToRead) {
   dir.MakeDir("HDGRP_00.BMP");
   EXPECT_FALSE(OpenRead(dir / "HDGRP_00.BMP"));
   EXPECT_FALSE(OpenWrite(dir / "HDGRP_00.BMP"));
-}
-
-TEST(TempFile, ReplacesTheTargetUnderItsExistingName) {
-  TempDir dir;
-  dir.Write("HEAD.avb", "old");
-  std::string tempPath;
-  File temp = CreateTempBeside(dir / "HEAD.AVB", &tempPath);
-  ASSERT_TRUE(temp);
-  EXPECT_EQ(tempPath.rfind(dir.path() + "/", 0), 0u);
-  std::fputs("new", temp.get());
-  ASSERT_TRUE(SyncAndClose(temp));
-  ASSERT_TRUE(ReplaceWith(tempPath, dir / "HEAD.AVB"));
-  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"HEAD.avb", "new"}}));
-}
-
-TEST(TempFile, EachNameIsNew) {
-  TempDir dir;
-  std::string first;
-  std::string second;
-  File a = CreateTempBeside(dir / "OUT.AVB", &first);
-  File b = CreateTempBeside(dir / "OUT.AVB", &second);
-  ASSERT_TRUE(a && b);
-  EXPECT_NE(first, second);
-}
-
-TEST(TempFile, CanBeRemovedWhileOpen) {
-  // The interrupt handler removes the temporary file while the build still holds it open.
-  TempDir dir;
-  std::string tempPath;
-  File temp = CreateTempBeside(dir / "OUT.AVB", &tempPath);
-  ASSERT_TRUE(temp);
-  Remove(tempPath);
-  temp.reset();
-  EXPECT_TRUE(dir.Files().empty());
 }
 
 TEST(OpenFiles, LengthSeekAndTell) {
