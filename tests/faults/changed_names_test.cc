@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "faults/river_child.h"
 #include "support/avb_fixture.h"
+#include "support/child_process.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -30,7 +30,7 @@ TEST(ChangedNames, EasyModeKeepsASideFileThatHasBecomeAmbiguous) {
   TempDir dir;
   dir.Write("head.avb", MakeAvb(head).bytes);
   dir.Write("body.avb", MakeAvb(body).bytes);
-  RiverChild child({dir.path(), {"5", "head", "body"}});
+  ChildProcess child(ChildOptions{dir.path(), {RiverBinary(), "5", "head", "body"}});
   ASSERT_TRUE(child.WaitForOutput("Over write ?(Y/N)", 5000));
   // Mask A, which easy mode deletes without reading, now has two spellings and no exact name.
   ASSERT_EQ(std::rename((dir / "HDMSKA00.BMP").c_str(), (dir / "hdmska00.bmp").c_str()), 0);
