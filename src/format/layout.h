@@ -8,7 +8,7 @@
 namespace river {
 
 // The splitter and the builder look for their fields in the first 4096 bytes of a file; the
-// same size serves as the copy chunk.
+// same size is the copy chunk (platform/copy_buffer.h takes it from here).
 constexpr int64_t kWindowSize = 4096;
 
 constexpr int64_t kSingleRecordSize = 35;  // single-table and body records
