@@ -134,10 +134,12 @@ int Manifest(const char* path, const std::string& base, bool head) {
     const int64_t end = g + 1 < starts.size() ? starts[g + 1] : fileLength;
     const long long s = starts[g], m = masks[g], image = m - s, mask = end - m;
     if (head) {
-      std::printf("HDGRP_%02zu.BMP %lld %lld\nHDMSKA%02zu.BMP %lld %lld\nHDMSKB%02zu.BMP %lld %lld\n",
-                  g, s, image, g, s, image, g, m, mask);
+      std::printf(
+          "HDGRP_%02zu.BMP %lld %lld\nHDMSKA%02zu.BMP %lld %lld\nHDMSKB%02zu.BMP %lld %lld\n", g, s,
+          image, g, s, image, g, m, mask);
     } else {
-      std::printf("BDGRP_%02zu.BMP %lld %lld\nBDMSK_%02zu.BMP %lld %lld\n", g, s, image, g, m, mask);
+      std::printf("BDGRP_%02zu.BMP %lld %lld\nBDMSK_%02zu.BMP %lld %lld\n", g, s, image, g, m,
+                  mask);
     }
   }
   return 0;
@@ -148,8 +150,8 @@ int Manifest(const char* path, const std::string& base, bool head) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "make" && (argc == 7 || argc == 8)) {
-    return Make(argv[2], std::strcmp(argv[3], "head") == 0, std::atoi(argv[4]),
-                std::atoll(argv[5]), std::atoll(argv[6]), argc == 8 ? std::atoll(argv[7]) : 0);
+    return Make(argv[2], std::strcmp(argv[3], "head") == 0, std::atoi(argv[4]), std::atoll(argv[5]),
+                std::atoll(argv[6]), argc == 8 ? std::atoll(argv[7]) : 0);
   }
   if (command == "manifest" && argc == 5) {
     return Manifest(argv[2], argv[3], std::strcmp(argv[4], "head") == 0);
