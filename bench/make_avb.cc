@@ -48,8 +48,9 @@ bool WriteBitmap(std::FILE* out, int64_t size, unsigned seed, std::vector<unsign
 }
 
 int Make(const char* path, bool head, int groups, int64_t image, int64_t mask, int64_t icon) {
-  if (groups < 1 || groups > 30 || image < 26 || mask < 26 || (icon != 0 && icon < 26)) {
-    std::fprintf(stderr, "groups lie in 1 to 30; every bitmap holds at least 26 bytes\n");
+  // A split takes any count up to 32767; a build keeps at most 30 records per table.
+  if (groups < 1 || groups > 32767 || image < 26 || mask < 26 || (icon != 0 && icon < 26)) {
+    std::fprintf(stderr, "groups lie in 1 to 32767; every bitmap holds at least 26 bytes\n");
     return 2;
   }
   const int64_t l = static_cast<int64_t>(std::strlen(kName));

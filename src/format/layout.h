@@ -119,6 +119,11 @@ inline void PutU32(unsigned char* p, uint32_t v) {
 // first zero, or size - 8 when no zero byte ends it inside the window.
 int64_t NameLength(const unsigned char* window, int64_t size);
 
+// Whether the zero byte that ends a name string of length `l` lies within the first 4096 bytes.
+constexpr bool NameEndsInWindow(int64_t l) {
+  return kNamePos + l < kWindowSize;
+}
+
 // Half of a bitmap dimension as the records store it: the low 16 bits taken as a signed number
 // and divided by two, rounding toward zero.
 inline int16_t HalfDimension(int32_t value) {
