@@ -24,6 +24,15 @@ function loadRuntime() {
       // The runtime starts with a umask that leaves nothing to a new file's owner; a process
       // normally inherits 022, under which river's output is readable, as it is on disk.
       module._umask(0o022);
+      // Past 1 MiB the in-memory file system grows a file by an eighth at a time, copying it
+      // whole each time, so a 10 MiB AVB written in blocks was copied some twenty times. Doubling
+      // keeps that to a few copies, at the cost of up to twice the file's size in memory.
+      const MEMFS = module.FS.filesystems.MEMFS;
+      const grow = MEMFS.expandFileStorage;
+      MEMFS.expandFileStorage = (node, capacity) => {
+        const now = node.contents ? node.contents.length : 0;
+        grow(node, capacity > now ? Math.max(capacity, 2 * now) : capacity);
+      };
       return module;
     });
   }
