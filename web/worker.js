@@ -3,7 +3,7 @@
 // page stays responsive however large the files are.
 //
 // A task is a message {id, kind: 'convert', head, body} or {id, kind: 'inspect', file}, each
-// file given as {name, bytes}. The answer is {id, lines, status, output, report, summary,
+// file given as {name, bytes}. The answer is {id, kind, lines, status, output, report, summary,
 // inspected, ms}: river's own lines and exit status, the converted AVB (or null), the report of
 // the AVB previewed (or null), avbinfo's text summary of it, which AVB that is ('output', 'file'
 // or null), and how long river took.
@@ -88,8 +88,8 @@ function doTask(module, task) {
   FS.mkdir(dir);
   FS.chdir(dir);
   try {
-    const answer = { id: task.id, lines: [], status: 0, output: null, report: null,
-                     summary: '', inspected: null, ms: 0 };
+    const answer = { id: task.id, kind: task.kind, lines: [], status: 0, output: null,
+                     report: null, summary: '', inspected: null, ms: 0 };
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
       FS.writeFile(copy.file, task.file.bytes);
