@@ -38,7 +38,12 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, start);
 }
 
-std::string ResolvePath(const std::string& path) {
+// Lookups go to the system, which keeps its own cache of directories.
+NameListings::NameListings() = default;
+NameListings::~NameListings() = default;
+
+std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
+  // Windows itself matches names without regard to case, so a name is never ambiguous here.
   // Wildcards have no place in a file name; FindFirstFile would take them as a pattern.
   if (path.empty() || path.find_first_of("*?") != std::string::npos) return path;
   WIN32_FIND_DATAA found;
@@ -52,13 +57,13 @@ std::string ResolvePath(const std::string& path) {
   return directory + name;
 }
 
-File OpenRead(const std::string& path) {
+File OpenRead(const std::string& path, NameClash* /*clash*/) {
   // A directory is no file to read, here as on POSIX.
   if (IsDirectory(path)) return File();
   return File(std::fopen(path.c_str(), "rb"));
 }
 
-File OpenWrite(const std::string& path) {
+File OpenWrite(const std::string& path, NameClash* /*clash*/) {
   // An existing file is emptied in place, so it keeps the name it has.
   return File(std::fopen(path.c_str(), "wb"));
 }
@@ -68,7 +73,7 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
-void Remove(const std::string& path) {
+void Remove(const std::string& path, NameClash* /*clash*/) {
   DeleteFileA(path.c_str());
 }
 
