@@ -1,31 +1,36 @@
 // Windows console control handling for Ctrl-C, Ctrl-Break, closing the console, logoff and
 // shutdown: the handler, which the system runs on a thread of its own, removes the guarded
-// temporary file and restores the console mode. After Ctrl-C or Ctrl-Break it ends the process
-// at once with STATUS_CONTROL_C_EXIT, as the system's default handler does, so the exit status
-// still tells what happened; no exit handler runs on a main thread stopped mid-step. In the
-// other cases the system ends the process when the handler returns.
+// temporary file and restores the console's input mode and output code page. After Ctrl-C or
+// Ctrl-Break it ends the process at once with STATUS_CONTROL_C_EXIT, as the system's default
+// handler does, so the exit status still tells what happened; no exit handler runs on a main
+// thread stopped mid-step. In the other cases the system ends the process when the handler
+// returns.
 #include <windows.h>
 
-#include <vector>
+#include <string>
 
 #include "platform/interrupt.h"
+#include "platform/utf16_win32.h"
 
 namespace river {
 namespace {
 
 // Guards every field below against the handler's thread.
 CRITICAL_SECTION gLock;
-std::vector<char>* gTempName = nullptr;
+std::wstring* gTempName = nullptr;
 bool gHaveTemp = false;
 DWORD gSavedMode = 0;
 bool gHaveMode = false;
+UINT gSavedOutputPage = 0;
+bool gHaveOutputPage = false;
 bool gInstalled = false;
 
 BOOL WINAPI OnControl(DWORD event) {
   EnterCriticalSection(&gLock);
   // The file is open with delete sharing: it goes when the process closes it on the way out.
-  if (gHaveTemp) DeleteFileA(gTempName->data());
+  if (gHaveTemp) DeleteFileW(gTempName->c_str());
   if (gHaveMode) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), gSavedMode);
+  if (gHaveOutputPage) SetConsoleOutputCP(gSavedOutputPage);
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   }
@@ -37,7 +42,7 @@ void InstallOnce() {
   if (gInstalled) return;
   gInstalled = true;
   InitializeCriticalSection(&gLock);
-  gTempName = new std::vector<char>();
+  gTempName = new std::wstring();
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
@@ -46,9 +51,9 @@ void InstallOnce() {
 void GuardTempFile(const std::string& path) {
   InstallOnce();
   EnterCriticalSection(&gLock);
-  gTempName->assign(path.begin(), path.end());
-  gTempName->push_back('\0');
-  gHaveTemp = true;
+  // Converted here, so that the handler makes no allocation.
+  *gTempName = SystemPath(path);
+  gHaveTemp = !gTempName->empty();
   LeaveCriticalSection(&gLock);
 }
 
@@ -65,13 +70,23 @@ void HoldSignals() {
   EnterCriticalSection(&gLock);
 }
 
-void ReleaseSignals() { LeaveCriticalSection(&gLock); }
+void ReleaseSignals() {
+  LeaveCriticalSection(&gLock);
+}
 
 void GuardTerminal(const void* saved) {
   InstallOnce();
   EnterCriticalSection(&gLock);
   gHaveMode = saved != nullptr;
   if (gHaveMode) gSavedMode = *static_cast<const DWORD*>(saved);
+  LeaveCriticalSection(&gLock);
+}
+
+void GuardConsoleOutput(const unsigned* saved) {
+  InstallOnce();
+  EnterCriticalSection(&gLock);
+  gHaveOutputPage = saved != nullptr;
+  if (gHaveOutputPage) gSavedOutputPage = *saved;
   LeaveCriticalSection(&gLock);
 }
 
