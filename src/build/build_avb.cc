@@ -15,7 +15,7 @@
 #include "format/messages.h"
 #include "platform/code_page.h"
 #include "platform/file.h"
-#include "platform/interrupt.h"
+#include "platform/temp_file.h"
 
 namespace river {
 namespace {
@@ -49,46 +49,20 @@ bool CheckHeader(const std::string& path, const unsigned char* header) {
   return false;
 }
 
-// The temporary output: removed when it goes out of scope unless it was put in place.
-class TempOutput {
- public:
-  explicit TempOutput(const std::string& outputPath) {
-    // A signal between creating the file and guarding it would leave it behind.
-    HoldSignals();
-    file_ = CreateTempBeside(outputPath, &path_);
-    if (file_) GuardTempFile(path_);
-    ReleaseSignals();
-  }
-  ~TempOutput() {
-    if (path_.empty()) return;
-    file_.reset();
-    Remove(path_);
-    ForgetTempFile();
-  }
-  TempOutput(const TempOutput&) = delete;
-  TempOutput& operator=(const TempOutput&) = delete;
-
-  std::FILE* get() const { return file_.get(); }
-
-  // Closes the complete file and renames it over `outputPath`.
-  bool PutInPlaceOf(const std::string& outputPath) {
-    if (!SyncAndClose(file_)) {
+// Puts the complete temporary output in the place of the output, saying why when it cannot.
+bool PutInPlace(TempFile& temp, const std::string& outputPath) {
+  switch (temp.PutInPlace()) {
+    case TempFile::kReplaced:
+      return true;
+    case TempFile::kCannotWrite:
       std::printf(kCantWriteFile);
       return false;
-    }
-    if (!ReplaceWith(path_, outputPath)) {
+    case TempFile::kCannotReplace:
       std::printf(kCantReplace, outputPath.c_str());
       return false;
-    }
-    path_.clear();
-    ForgetTempFile();
-    return true;
   }
-
- private:
-  File file_;
-  std::string path_;
-};
+  return false;
+}
 
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
                      const std::string& bodyHeaderPath, const std::string& iconPath,
@@ -128,12 +102,12 @@ int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
     return -1;
   }
 
-  TempOutput temp(outputPath);
+  TempFile temp(outputPath);
   if (temp.get() == nullptr) return -1;
   state.outputFile = temp.get();
   if (WriteInformationBlock(state) != 0) return -1;
   if (WriteImageData(state, iconPath, side, deleteFlag) != 0) return -1;
-  if (!temp.PutInPlaceOf(outputPath)) return -1;
+  if (!PutInPlace(temp, outputPath)) return -1;
 
   if (deleteFlag) DeleteSideFiles(state, headerPath, bodyHeaderPath, iconPath, side);
   return 0;

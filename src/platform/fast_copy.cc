@@ -33,14 +33,14 @@ bool TruncateTo(std::FILE* file, int64_t length) {
 
 namespace {
 
-// One call moves at most this much, so that an interrupt or a failure is noticed in time.
-constexpr int64_t kKernelStep = int64_t{1} << 30;
 constexpr int64_t kPageSize = 4096;
 
 // Copies inside the kernel from `*in` to `*out`, moving both, as far as it goes; returns the
 // bytes copied.
 int64_t KernelCopy(int source, off_t* in, int dest, off_t* out, int64_t length) {
 #if defined(__linux__)
+  // One call moves at most this much, so that an interrupt or a failure is noticed in time.
+  constexpr int64_t kKernelStep = int64_t{1} << 30;
   int64_t done = 0;
   while (done < length) {
     const int64_t want = length - done < kKernelStep ? length - done : kKernelStep;

@@ -16,16 +16,6 @@
 namespace river {
 namespace {
 
-// The drive and directory of `path`, with their separator: everything before its last
-// component. UTF-8 never puts a separator byte or ":" inside a character.
-std::string DirectoryOf(const std::string& path) {
-  // "C:NAME" names a file in the current directory of drive C:.
-  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-  const size_t separator = path.find_last_of("/\\");
-  if (separator != std::string::npos && separator >= start) start = separator + 1;
-  return path.substr(0, start);
-}
-
 // Whether two UTF-8 names are one for the file system, which compares them without regard to
 // case by its own upper-case table, as CompareStringOrdinal does.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -58,6 +48,15 @@ File OpenStream(const std::string& path, DWORD access, DWORD disposition, int fl
 }
 
 }  // namespace
+
+// UTF-8 never puts a separator byte or ":" inside a character.
+std::string DirectoryOf(const std::string& path) {
+  // "C:NAME" names a file in the current directory of drive C:.
+  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  const size_t separator = path.find_last_of("/\\");
+  if (separator != std::string::npos && separator >= start) start = separator + 1;
+  return path.substr(0, start);
+}
 
 std::string ResolvePath(const std::string& path) {
   // Wildcards have no place in a file name; FindFirstFileW would take them as a pattern.
@@ -111,60 +110,6 @@ bool SeekToEnd(std::FILE* file) {
 
 int64_t Tell(std::FILE* file) {
   return _ftelli64(file);
-}
-
-bool SyncAndClose(File& file) {
-  std::FILE* raw = file.get();
-  if (raw == nullptr) return false;
-  const bool synced = std::fflush(raw) == 0 && _commit(_fileno(raw)) == 0;
-  return CloseChecked(file) && synced;
-}
-
-File CreateTempBeside(const std::string& target, std::string* tempPath) {
-  const std::string prefix = DirectoryOf(target) + ".river-";
-  // The process id and a counter make the name unique here; CREATE_NEW makes it exclusive, so
-  // a name that someone else holds is passed over.
-  static unsigned counter = 0;
-  const DWORD pid = GetCurrentProcessId();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%lx-%x", static_cast<unsigned long>(pid), ++counter);
-    const std::string name = prefix + suffix;
-    const std::wstring wide = SystemPath(name);
-    if (wide.empty()) return File();
-    // Shared for deleting, so that the interrupt handler can remove it while it is open.
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
-      return File();
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(handle);
-      DeleteFileW(wide.c_str());
-      return File();
-    }
-    std::FILE* file = _fdopen(fd, "w+b");
-    if (file == nullptr) {
-      _close(fd);
-      DeleteFileW(wide.c_str());
-      return File();
-    }
-    *tempPath = name;
-    return File(file);
-  }
-  return File();
-}
-
-bool ReplaceWith(const std::string& tempPath, const std::string& target) {
-  // A rename takes the name it is given, so the existing spelling is given.
-  const std::wstring from = SystemPath(tempPath);
-  const std::wstring to = SystemPath(ResolvePath(target));
-  return !from.empty() && !to.empty() &&
-         MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace river

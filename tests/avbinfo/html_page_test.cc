@@ -22,7 +22,7 @@ std::vector<Bytes> EmbeddedBitmaps(const std::string& page) {
 TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
   TempDir dir;
   ConvertSamples(dir, true);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "preview.html", "HEAD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "preview.html", "HEAD.avb"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, RunAvbinfoIn(dir.path(), {"HEAD.avb"}).out);  // the same summary
   const std::string page = dir.Read("preview.html");
@@ -51,7 +51,7 @@ TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
   const int64_t l = avb.nameLength;
   PutU16(avb.bytes, CountPos(l), 0xffff);
   dir.Write("a&b.avb", avb.bytes);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"a&b.avb", "--html", "p.html"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"a&b.avb", "--html", "p.html"});
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(run.out.find("\nname: <i>&\"'\\x01\n"), std::string::npos) << run.out;
   const std::string page = dir.Read("p.html");
@@ -70,7 +70,7 @@ TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
 TEST(HtmlPage, APageThatCannotBeWrittenFails) {
   TempDir dir;
   dir.Write("HEAD.avb", MakeAvb(SampleHead()).bytes);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "missing/p.html", "HEAD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "missing/p.html", "HEAD.avb"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "avbinfo: cannot create missing/p.html: No such file or directory\n");
 }

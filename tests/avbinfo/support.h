@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "support/avb_fixture.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace river::test {
 
-struct InfoRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-// Runs avbinfo with `args` in `directory`.
-InfoRun RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args);
+// Runs avbinfo with `args` in `directory`, its error output collected apart.
+RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args);
 
 // A bottom-up 24-bit bitmap of width x height pixels, all of one colour.
 Bytes ColourBitmap(int width, int height, unsigned char r, unsigned char g, unsigned char b);

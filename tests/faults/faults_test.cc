@@ -9,13 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "faults/river_child.h"
+#include "platform/temp_file.h"
 #include "support/avb_fixture.h"
+#include "support/child_process.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +27,15 @@ namespace {
 
 const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
 const char kFinalFailure[] = "Error occurred. Program terminated.\n";
+
+// river run on its own binary with `args` in `directory`, to be driven while it runs.
+ChildOptions River(const std::string& directory, const std::vector<std::string>& args,
+                   bool terminal = false, int64_t fileSizeLimit = -1) {
+  ChildOptions options{directory, {RiverBinary()}, terminal};
+  options.command.insert(options.command.end(), args.begin(), args.end());
+  options.fileSizeLimit = fileSizeLimit;
+  return options;
+}
 
 // The AVB that a failed build must leave untouched.
 const Bytes kOldAvb = Pattern(5000, 0x5a);
@@ -127,9 +139,9 @@ void ExpectFullDiskBuild(const TempDir& outputDir, const RunResult& run,
 class SmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root: run the tests as root";
     if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "a tmpfs cannot be mounted here";
+      GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
     }
     mounted_ = true;
   }
@@ -182,7 +194,7 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   WriteAll(dir, BuildInputs(100 * 1024));
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  RiverChild child({dir.path(), {"2", "HEAD"}, false, 64 * 1024});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, 64 * 1024));
   child.Send("y");
   ExpectFullDiskBuild(dir, child.Wait(10000), before);
 }
@@ -200,7 +212,7 @@ TEST(BuildOnFullDisk, EasyModeKeepsBothAvbsAndTheSideFiles) {
   const Avb bodyAvb = MakeAvb(body);
   dir.Write("HEAD.avb", headAvb.bytes);
   dir.Write("BODY.avb", bodyAvb.bytes);
-  RiverChild child({dir.path(), {"5", "HEAD", "BODY"}, false, 60 * 1000});
+  ChildProcess child(River(dir.path(), {"5", "HEAD", "BODY"}, false, 60 * 1000));
   child.Send("y");
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
@@ -223,7 +235,7 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
   const int64_t size = static_cast<int64_t>(dir.Read("HEAD.AVB").size());
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  RiverChild child({dir.path(), {"2", "HEAD"}, false, size - 10});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, size - 10));
   child.Send("y");
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
@@ -317,8 +329,8 @@ TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
   files.erase("HEAD.BMP");
   WriteAll(dir, files);
   ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
-  RiverChild child({dir.path(), {"2", "HEAD"}});
-  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
@@ -348,11 +360,11 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
       dir.Write("HEAD.AVB", kOldAvb);
       const std::set<std::string> before = Names(dir);
 
-      RiverChild child({dir.path(), {"2", "HEAD"}});
+      ChildProcess child(River(dir.path(), {"2", "HEAD"}));
       ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
       child.Send("y");
       if (place.afterTemp) {
-        ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+        ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
       }
       usleep(200 * 1000);  // the build now blocks opening the FIFO
       child.Signal(sig);
@@ -374,7 +386,7 @@ TEST(FifoSideFile, SignalWhileASplitWaitsOnItsAvb) {
     SCOPED_TRACE(sig);
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "X.avb").c_str(), 0644), 0);
-    RiverChild child({dir.path(), {"0", "X"}});
+    ChildProcess child(River(dir.path(), {"0", "X"}));
     usleep(200 * 1000);
     child.Signal(sig);
     const RunResult run = child.Wait(5000);
@@ -392,7 +404,7 @@ bool LineInputAndEcho(const termios& settings) {
   return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-bool WaitForSingleKeyMode(const RiverChild& child) {
+bool WaitForSingleKeyMode(const ChildProcess& child) {
   for (int i = 0; i < 250; ++i) {
     if (!LineInputAndEcho(child.Terminal())) return true;
     usleep(20 * 1000);
@@ -407,7 +419,7 @@ TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
     WriteAll(dir, BuildInputs());
     dir.Write("HEAD.AVB", kOldAvb);
     const std::set<std::string> before = Names(dir);
-    RiverChild child({dir.path(), {"2", "HEAD"}, true});
+    ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
     ASSERT_TRUE(LineInputAndEcho(child.Terminal()));
     ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
     ASSERT_TRUE(WaitForSingleKeyMode(child));
@@ -424,7 +436,7 @@ TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
   TempDir dir;
   WriteAll(dir, BuildInputs());
   dir.Write("HEAD.AVB", kOldAvb);
-  RiverChild child({dir.path(), {"2", "HEAD"}, true});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   child.Send("xn");  // a key that is no answer, then no
@@ -443,11 +455,11 @@ TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
   ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  RiverChild child({dir.path(), {"2", "HEAD"}, true});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   child.Send("y");
-  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   usleep(200 * 1000);
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
   child.Signal(SIGINT);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/temp_file.h"
 #include "support/temp_dir.h"
 
 namespace river {
@@ -117,12 +118,13 @@ void ExpectFileLifecycle(const std::string& directory, const std::string& name,
   EXPECT_EQ(ResolvePath(directory + "/" + otherCase), directory + "/" + name);
   EXPECT_EQ(ReadAll(directory + "/" + otherCase), "old");
 
-  std::string tempPath;
-  File temp = CreateTempBeside(directory + "/" + otherCase, &tempPath);
-  ASSERT_TRUE(temp);
-  std::fputs("new", temp.get());
-  ASSERT_TRUE(SyncAndClose(temp));
-  ASSERT_TRUE(ReplaceWith(tempPath, directory + "/" + otherCase));
+  {
+    TempFile temp(directory + "/" + otherCase);
+    ASSERT_NE(temp.get(), nullptr);
+    EXPECT_EQ(temp.path().rfind(directory + "/" + kTempFilePrefix, 0), 0u) << temp.path();
+    std::fputs("new", temp.get());
+    ASSERT_EQ(temp.PutInPlace(), TempFile::kReplaced);
+  }
   EXPECT_EQ(NamesIn(directory), std::set<std::string>{name});
   EXPECT_EQ(ReadAll(directory + "\\" + name), "new");
 
