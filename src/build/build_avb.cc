@@ -14,6 +14,7 @@
 #include "build/overwrite.h"
 #include "format/messages.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
@@ -45,7 +46,7 @@ std::string HeaderFault(const unsigned char* header) {
 bool CheckHeader(const std::string& path, const unsigned char* header) {
   const std::string fault = HeaderFault(header);
   if (fault.empty()) return true;
-  std::printf(kBrokenHeader, path.c_str(), fault.c_str());
+  Print(kBrokenHeader, path.c_str(), fault.c_str());
   return false;
 }
 
@@ -55,10 +56,10 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath) {
     case TempFile::kReplaced:
       return true;
     case TempFile::kCannotWrite:
-      std::printf(kCantWriteFile);
+      Print(kCantWriteFile);
       return false;
     case TempFile::kCannotReplace:
-      std::printf(kCantReplace, outputPath.c_str());
+      Print(kCantReplace, outputPath.c_str());
       return false;
   }
   return false;

@@ -8,6 +8,7 @@
 #include "build/build_avb.h"
 #include "build/process_end.h"
 #include "format/messages.h"
+#include "platform/console.h"
 #include "split/split_avb.h"
 
 namespace river {
@@ -20,16 +21,16 @@ bool IsSpace(char c) {
 int16_t EasyMode(const char* head, const char* body) {
   int16_t result = SplitAvb(head, false, false);
   if (result != 0) {
-    std::printf(kHeadSplitResult, result);
+    Print(kHeadSplitResult, result);
     return result;
   }
   result = SplitAvb(body, true, false);
   if (result != 0) {
-    std::printf(kBodySplitResult, result);
+    Print(kBodySplitResult, result);
     return result;
   }
   result = BuildAvb(head, true);
-  std::printf(kBuildResult, result);
+  Print(kBuildResult, result);
   return result;
 }
 
@@ -48,7 +49,7 @@ int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* s
     case 5:
       return EasyMode(base, second);
     default:
-      std::printf(kUnknownMode, text);
+      Print(kUnknownMode, text);
       return -1;
   }
 }
@@ -67,7 +68,7 @@ uint16_t ParseModeNumber(const char* text) {
 }
 
 void PrintUsage() {
-  std::printf(kUsageText);
+  Print(kUsageText);
 }
 
 int RunRiver(int argc, const char* const* argv) {
@@ -82,7 +83,7 @@ int RunRiver(int argc, const char* const* argv) {
     std::fflush(stdout);
     return end.status;
   }
-  std::printf(result == 0 ? kCompleted : kErrorOccurred);
+  Print(result == 0 ? kCompleted : kErrorOccurred);
   std::fflush(stdout);
   return static_cast<uint8_t>(result);
 }

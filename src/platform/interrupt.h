@@ -21,11 +21,4 @@ void ReleaseSignals();
 // the terminal back first. `saved` points at the platform's saved terminal state, or nullptr.
 void GuardTerminal(const void* saved);
 
-#if defined(_WIN32)
-// Called by the program's start while the console's output code page is switched, so that a
-// console event that ends the process puts it back first. `saved` points at the code page to
-// restore, or nullptr once it is restored.
-void GuardConsoleOutput(const unsigned* saved);
-#endif
-
 }  // namespace river

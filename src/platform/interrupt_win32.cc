@@ -1,9 +1,9 @@
 // Windows console control handling for Ctrl-C, Ctrl-Break, closing the console, logoff and
 // shutdown: the handler, which the system runs on a thread of its own, runs the cleanup and
-// restores the console's input mode and output code page. After Ctrl-C or Ctrl-Break it ends the
-// process at once with STATUS_CONTROL_C_EXIT, as the system's default handler does, so the exit
-// status still tells what happened; no exit handler runs on a main thread stopped mid-step. In the
-// other cases the system ends the process when the handler returns.
+// restores the console mode. After Ctrl-C or Ctrl-Break it ends the process at once with
+// STATUS_CONTROL_C_EXIT, as the system's default handler does, so the exit status still tells
+// what happened; no exit handler runs on a main thread stopped mid-step. In the other cases the
+// system ends the process when the handler returns.
 #include <windows.h>
 
 #include "platform/interrupt.h"
@@ -16,15 +16,12 @@ CRITICAL_SECTION gLock;
 InterruptCleanup gCleanup = nullptr;
 DWORD gSavedMode = 0;
 bool gHaveMode = false;
-UINT gSavedOutputPage = 0;
-bool gHaveOutputPage = false;
 bool gInstalled = false;
 
 BOOL WINAPI OnControl(DWORD event) {
   EnterCriticalSection(&gLock);
   if (gCleanup != nullptr) gCleanup();
   if (gHaveMode) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), gSavedMode);
-  if (gHaveOutputPage) SetConsoleOutputCP(gSavedOutputPage);
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   }
@@ -61,13 +58,6 @@ void GuardTerminal(const void* saved) {
   HoldSignals();
   gHaveMode = saved != nullptr;
   if (gHaveMode) gSavedMode = *static_cast<const DWORD*>(saved);
-  ReleaseSignals();
-}
-
-void GuardConsoleOutput(const unsigned* saved) {
-  HoldSignals();
-  gHaveOutputPage = saved != nullptr;
-  if (gHaveOutputPage) gSavedOutputPage = *saved;
   ReleaseSignals();
 }
 

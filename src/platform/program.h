@@ -1,5 +1,5 @@
-// How a program starts and ends on the platform: its arguments reach it as UTF-8 text, as every
-// path is held inside, and a console shows that text as typed while it runs.
+// How a program starts on the platform: its arguments reach it as UTF-8 text, as every path is
+// held inside.
 #pragma once
 
 #include <cstdio>
@@ -20,9 +20,7 @@ struct UnreadableArgument {
 
 // Runs `body` on the arguments and returns its exit status, after flushing standard output and
 // error. POSIX hands the arguments over as they came; Windows converts them from the wide
-// command line (wmain's arguments), and while `body` runs a console shows UTF-8 output as
-// text: its output code page is UTF-8, and goes back to what it was when the program ends,
-// however it ends.
+// command line (wmain's arguments).
 #if defined(_WIN32)
 int RunProgram(int argc, wchar_t** argv, ProgramBody body, const UnreadableArgument& unreadable);
 #else
