@@ -8,6 +8,8 @@
 #include "build/build_avb.h"
 #include "build/process_end.h"
 #include "format/messages.h"
+#include "format/side_files.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "split/split_avb.h"
 
@@ -19,6 +21,11 @@ bool IsSpace(char c) {
 }
 
 int16_t EasyMode(const char* head, const char* body) {
+  // The body split would overwrite the head's header file, and the build read one file twice.
+  if (HeadHeaderIsBodyHeader(head, PlatformLeadByteTest())) {
+    Print(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
+    return -1;
+  }
   int16_t result = SplitAvb(head, false, false);
   if (result != 0) {
     Print(kHeadSplitResult, result);

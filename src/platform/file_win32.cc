@@ -58,7 +58,12 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, start);
 }
 
-std::string ResolvePath(const std::string& path) {
+// Lookups go to the system, which keeps its own cache of directories.
+NameListings::NameListings() = default;
+NameListings::~NameListings() = default;
+
+std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
+  // Windows itself matches names without regard to case, so a name is never ambiguous here.
   // Wildcards have no place in a file name; FindFirstFileW would take them as a pattern.
   if (path.empty() || path.find_first_of("*?<>\"") != std::string::npos) return path;
   const std::wstring wide = SystemPath(path);
@@ -76,11 +81,11 @@ std::string ResolvePath(const std::string& path) {
   return directory + name;
 }
 
-File OpenRead(const std::string& path) {
+File OpenRead(const std::string& path, NameClash* /*clash*/) {
   return OpenStream(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb");
 }
 
-File OpenWrite(const std::string& path) {
+File OpenWrite(const std::string& path, NameClash* /*clash*/) {
   // An existing file is emptied in place, so it keeps the name it has.
   return OpenStream(path, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY, "wb");
 }
@@ -90,7 +95,7 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
-void Remove(const std::string& path) {
+void Remove(const std::string& path, NameClash* /*clash*/) {
   const std::wstring wide = SystemPath(path);
   if (!wide.empty()) DeleteFileW(wide.c_str());
 }

@@ -56,7 +56,7 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   const int hold = open(icon.c_str(), O_RDWR);
   ASSERT_GE(hold, 0);
   ChildProcess build(Build(dir, base));
-  build.Send("y");
+  ASSERT_TRUE(build.Send("y"));
   build.CloseInput();
   const std::string where = dir / folder;
   for (int waited = 0; TempFilesIn(where).empty() && waited < 200; ++waited) usleep(50000);

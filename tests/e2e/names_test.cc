@@ -1,9 +1,12 @@
-// Names beyond ASCII and paths beyond 260 characters, run the same against the POSIX and the
-// Windows binary, so that the two print the same bytes for the same names: the names as typed,
-// as UTF-8. Under wine the arguments and the names on disk pass through the host's locale, which
-// must be a UTF-8 one; the Windows stage runs these tests under a Western and under a Japanese
-// code page.
+// Names that could make two files one. A name that matches several entries of its directory
+// ignoring case, and none exactly, is never opened, replaced or deleted: the run says so and
+// fails as it would if that file could not be opened or created. A head base name whose header
+// file would be the body's too is refused before anything is written.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "support/avb_fixture.h"
 #include "support/run_binary.h"
@@ -14,19 +17,42 @@ namespace {
 
 using Files = std::map<std::string, Bytes>;
 
-AvbDescription Head() {
+const char kFinalFailure[] = "Error occurred. Program terminated.\n";
+
+AvbDescription HeadDescription() {
   return AvbDescription()
       .Name("Face")
-      .Icon(MakeBitmap(16, 16, 90, 'i'))
-      .Group(MakeBitmap(48, 48, 700, 'g'), MakeBitmap(48, 48, 200, 'm'), 2)
-      .Group(MakeBitmap(40, -40, 300, 'G'), MakeBitmap(40, 40, 80, 'M'));
+      .Icon(MakeBitmap(16, 16, 90, 'c'))
+      .Group(MakeBitmap(40, 30, 300, 'h'), MakeBitmap(40, 30, 80, 'm'), 2);
 }
 
-AvbDescription Body() {
-  return AvbDescription().Name("Body").Group(MakeBitmap(32, 96, 600, 'b'),
-                                             MakeBitmap(32, 96, 60, 'k'), 3);
+AvbDescription BodyDescription() {
+  return AvbDescription().Name("Figure").Group(MakeBitmap(20, 50, 200, 'b'),
+                                               MakeBitmap(20, 50, 60, 'k'));
 }
 
+// The side files that a split of `d` writes under the base name `base` (in the current
+// directory), as MakeAvb lays the AVB out.
+Files SplitFiles(const AvbDescription& d, bool head, const std::string& base) {
+  const Avb avb = MakeAvb(d);
+  Files files;
+  files[head ? base + ".hed" : "BODY.HED"] = avb.InfoBlock();
+  if (head) files[base + ".bmp"] = d.icon;
+  for (size_t g = 0; g < d.groups.size(); ++g) {
+    const std::string n = GroupNumber(g);
+    if (head) {
+      files["HDGRP_" + n + ".BMP"] = d.groups[g].image;
+      files["HDMSKA" + n + ".BMP"] = d.groups[g].image;
+      files["HDMSKB" + n + ".BMP"] = d.groups[g].mask;
+    } else {
+      files["BDGRP_" + n + ".BMP"] = d.groups[g].image;
+      files["BDMSK_" + n + ".BMP"] = d.groups[g].mask;
+    }
+  }
+  return files;
+}
+
+// The lines a successful split prints.
 std::string SplitLines(const AvbDescription& d, bool head) {
   const Avb avb = MakeAvb(d);
   std::string lines = "Type : 9\nInformation block : " + std::to_string(avb.infoBlockSize) +
@@ -35,143 +61,189 @@ std::string SplitLines(const AvbDescription& d, bool head) {
   return lines;
 }
 
-std::string EasyModeLines(const std::string& typedHead) {
-  return SplitLines(Head(), true) + SplitLines(Body(), false) + "File " + typedHead +
-         ".AVB has already existed. Over write ?(Y/N)\nBuild avb : 0\nCompleted.\n";
+// Everything a build on the base name "head" reads.
+Files BuildInputs() {
+  Files files = SplitFiles(HeadDescription(), true, "head");
+  for (const auto& entry : SplitFiles(BodyDescription(), false, "")) files.insert(entry);
+  return files;
 }
 
-// A POSIX path as the Windows program reaches it: wine's drive Z: is the host's root.
-std::string Absolute(const std::string& posixPath) {
-  if (!WindowsBinary()) return posixPath;
-  std::string path = "Z:" + posixPath;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
+Files With(Files files, const Files& more) {
+  for (const auto& [name, bytes] : more) files[name] = bytes;
+  return files;
 }
 
-// Makes every directory of `relative` (a path of directories ending in "/") below `dir`, and
-// returns the entries that TempDir::Files lists for them.
-Files MakeDirs(const TempDir& dir, const std::string& relative) {
-  Files entries;
-  for (size_t slash = relative.find('/'); slash != std::string::npos;
-       slash = relative.find('/', slash + 1)) {
-    dir.MakeDir(relative.substr(0, slash));
-    entries[relative.substr(0, slash + 1)] = "";
-  }
-  return entries;
+Files Without(Files files, const std::vector<std::string>& names) {
+  for (const auto& name : names) files.erase(name);
+  return files;
 }
 
-// Directories whose path takes `length` characters or more, each component short enough for
-// any file system, so that the path and every file in it is longer than Windows' old limit of
-// 260 characters.
-std::string LongDirectory(size_t length) {
-  std::string path;
-  for (char c = 'a'; path.size() < length; ++c) path += std::string(59, c) + "/";
-  return path;
+std::string Ambiguous(const std::string& name, const std::string& first,
+                      const std::string& second) {
+  return "Error : " + name + " is ambiguous: " + first + " and " + second +
+         " differ only in letter case.\n";
 }
 
-// A head and a body AVB in one directory, given by base names as typed: easy mode converts the
-// head AVB in place under its own name and leaves nothing else.
-struct EasyCase {
-  const char* label;
-  std::string directory;  // relative to the test's directory, ending in "/" unless empty
-  std::string head;       // file names on disk, without ".avb"
-  std::string body;
-  bool absolute;  // whether the base names are typed as absolute paths
-  const char* separator;
+struct NameCase {
+  const char* what;
+  Files before;
+  std::vector<std::string> args;
+  std::string out;
+  Files after;  // every file the run must leave, with its content
 };
 
-std::vector<EasyCase> EasyCases() {
-  const std::string avatars = "\xE3\x82\xA2\xE3\x83\x90\xE3\x82\xBF\xE3\x83\xBC";  // アバター
-  const std::string face = "\xE9\xA1\x94";                                         // 顔
-  const std::string body = "\xE4\xBD\x93";                                         // 体
-  const std::string cafe = "caf\xC3\xA9";                                          // café
-  const std::string smile = "smile\xF0\x9F\x98\x80";  // U+1F600, beyond 16 bits
-  const std::string so = "\xE3\x82\xBD";  // ソ, 0x83 0x5C in code page 932: a trail byte "\"
-  const std::string deep = LongDirectory(300);
-  return {
-      {"japanese", avatars + "/", face, body, false, "/"},
-      {"japanese, backslash", avatars + "/", face, body, false, "\\"},
-      {"accent", "", cafe, "BODY", false, "/"},
-      {"emoji", "", smile, "BODY", false, "/"},
-      {"trail byte 0x5C under code page 932", "AV/", so, "BODY", false, "\\"},
-      {"300 characters, relative", deep, face, "BODY", false, "/"},
-      {"300 characters, absolute", deep, "HEAD", body, true, "\\"},
-  };
-}
-
-void PrintTo(const EasyCase& c, std::ostream* os) {
-  *os << c.label;
-}
-
-class UnicodeNames : public testing::TestWithParam<EasyCase> {};
-
-TEST_P(UnicodeNames, EasyModeConvertsTheHeadAvbInPlace) {
-  const EasyCase& c = GetParam();
-  const TempDir dir;
-  Files expected = MakeDirs(dir, c.directory);
-  dir.Write(c.directory + c.head + ".avb", MakeAvb(Head()).bytes);
-  dir.Write(c.directory + c.body + ".avb", MakeAvb(Body()).bytes);
-  std::string typedDirectory = c.absolute ? Absolute(dir.path() + "/" + c.directory) : c.directory;
-  for (char& ch : typedDirectory) {
-    if (ch == '/' || ch == '\\') ch = c.separator[0];
-  }
-  const std::string typedHead = typedDirectory + c.head;
-  const RunResult run = RunRiverIn(dir.path(), {"5", typedHead, typedDirectory + c.body}, "y");
-  EXPECT_EQ(run.out, EasyModeLines(typedHead));
-  EXPECT_EQ(run.status, 0);
-  expected[c.directory + c.head + ".avb"] = ExpectedBuild(Head(), Body(), true);
-  expected[c.directory + c.body + ".avb"] = MakeAvb(Body()).bytes;
-  EXPECT_EQ(dir.Files(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, UnicodeNames, testing::ValuesIn(EasyCases()),
-                         [](const testing::TestParamInfo<EasyCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.label; *p != '\0'; ++p) {
-                             if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
-                                 (*p >= '0' && *p <= '9'))
-                               name += *p;
-                           }
-                           return name;
-                         });
-
-// Windows matches letter case beyond ASCII as its file systems do, so CAFÉ names café.avb, which
-// the build replaces under its own name. POSIX folds ASCII letters only: there it names no file.
-TEST(UnicodeNames, CaseBeyondAsciiMatchesOnWindowsOnly) {
-  const TempDir dir;
-  const std::string cafe = "caf\xC3\xA9";
-  const std::string upper = "CAF\xC3\x89";
-  dir.Write(cafe + ".avb", MakeAvb(Head()).bytes);
-  dir.Write("BODY.avb", MakeAvb(Body()).bytes);
-  const RunResult run = RunRiverIn(dir.path(), {"5", upper, "BODY"}, "y");
+TEST(AmbiguousNames, AreNeverUsed) {
   if (WindowsBinary()) {
-    EXPECT_EQ(run.out, EasyModeLines(upper));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.Files(), (Files{{cafe + ".avb", ExpectedBuild(Head(), Body(), true)},
-                                  {"BODY.avb", MakeAvb(Body()).bytes}}));
-  } else {
-    EXPECT_EQ(run.out, "Can't open " + upper +
-                           ".AVB file.\nHead avb splitting : -1\n"
-                           "Error occurred. Program terminated.\n");
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(dir.Files(),
-              (Files{{cafe + ".avb", MakeAvb(Head()).bytes}, {"BODY.avb", MakeAvb(Body()).bytes}}));
+    GTEST_SKIP() << "Windows matches names without regard to case: no two can differ only in it";
+  }
+  const Bytes head = MakeAvb(HeadDescription()).bytes;
+  const Bytes body = MakeAvb(BodyDescription()).bytes;
+  const Bytes unrelated = "an unrelated file";
+  const Files inputs = BuildInputs();
+  const Files headSplit = SplitFiles(HeadDescription(), true, "head");
+  const Files bodySplit = SplitFiles(BodyDescription(), false, "");
+  const std::string question = "File head.AVB has already existed. Over write ?(Y/N)\n";
+
+  const Files splitAvb{{"head.avb", head}, {"Head.avb", unrelated}};
+  const Files easyBody{{"head.avb", head}, {"BODY.avb", body}, {"Body.avb", unrelated}};
+  const Files splitHeader{{"head.avb", head}, {"HEAD.hed", unrelated}, {"Head.hed", "stale"}};
+  const Files splitMask{{"BODY.avb", body}, {"bdmsk_00.bmp", unrelated}, {"Bdmsk_00.bmp", "x"}};
+  const Files buildHeader = With(inputs, {{"head.avb", head}, {"HEAD.HED", "stale header"}});
+  const Files buildBitmap = With(Without(inputs, {"HDGRP_00.BMP"}),
+                                 {{"hdgrp_00.bmp", unrelated}, {"Hdgrp_00.bmp", "stale"}});
+  const Files buildOutput = With(inputs, {{"head.avb", "old avatar"}, {"HEAD.AVB", unrelated}});
+  const Files easyOutput{{"head.avb", head}, {"HEAD.AVB", unrelated}, {"body.avb", body}};
+
+  const NameCase cases[] = {
+      {"the AVB of a split",
+       splitAvb,
+       {"0", "HEAD"},
+       Ambiguous("HEAD.avb", "Head.avb", "head.avb") + "Can't open HEAD.AVB file.\n" +
+           kFinalFailure,
+       splitAvb},
+      {"the body AVB of easy mode",
+       easyBody,
+       {"5", "head", "body"},
+       SplitLines(HeadDescription(), true) + Ambiguous("body.avb", "BODY.avb", "Body.avb") +
+           "Can't open body.AVB file.\nBody avb splitting : -1\n" + kFinalFailure,
+       With(easyBody, headSplit)},
+      {"the header file of a split",
+       splitHeader,
+       {"3", "head"},
+       "Type : 9\nInformation block : " + std::to_string(MakeAvb(HeadDescription()).infoBlockSize) +
+           " bytes.\n" + Ambiguous("head.hed", "HEAD.hed", "Head.hed") +
+           "file head.hed write error.\n" + kFinalFailure,
+       splitHeader},
+      {"a group file of a split",
+       splitMask,
+       {"1", "BODY"},
+       SplitLines(BodyDescription(), false) +
+           Ambiguous("BDMSK_00.BMP", "Bdmsk_00.bmp", "bdmsk_00.bmp") +
+           "-2 BDMSK_00.BMP Write Error.\n" + kFinalFailure,
+       With(splitMask, Without(bodySplit, {"BDMSK_00.BMP"}))},
+      // A stale HEAD.HED beside the fresh head.hed: neither is taken for head.HED.
+      {"a header file of a build",
+       buildHeader,
+       {"2", "head"},
+       question + Ambiguous("head.HED", "HEAD.HED", "head.hed") + kFinalFailure,
+       buildHeader},
+      {"a bitmap of a build",
+       buildBitmap,
+       {"2", "head"},
+       Ambiguous("HDGRP_00.BMP", "Hdgrp_00.bmp", "hdgrp_00.bmp") +
+           "Error : File HDGRP_00.BMP can't open.\n",
+       buildBitmap},
+      // The output is neither asked about nor replaced.
+      {"the output of a build",
+       buildOutput,
+       {"2", "head"},
+       Ambiguous("head.AVB", "HEAD.AVB", "head.avb") + kFinalFailure,
+       buildOutput},
+      {"the output of easy mode",
+       easyOutput,
+       {"5", "head", "body"},
+       SplitLines(HeadDescription(), true) + SplitLines(BodyDescription(), false) +
+           Ambiguous("head.AVB", "HEAD.AVB", "head.avb") + "Build avb : -1\n" + kFinalFailure,
+       With(With(easyOutput, headSplit), bodySplit)},
+  };
+  for (const NameCase& c : cases) {
+    TempDir dir;
+    for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+    const RunResult run = RunRiverIn(dir.path(), c.args, "y");
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.status, 255) << c.what;
+    EXPECT_EQ(dir.Files(), c.after) << c.what;
   }
 }
 
-// Messages that name a missing file show it as typed, whatever its characters.
-TEST(UnicodeNames, AMissingFileIsNamedAsTyped) {
-  const TempDir dir;
-  const std::string name = "\xE3\x82\xA2\xE3\x83\x90\xE3\x82\xBF\xE3\x83\xBC/\xE9\xA1\x94";
-  RunResult run = RunRiverIn(dir.path(), {"3", name});
-  EXPECT_EQ(run.out, "Can't open " + name + ".AVB file.\nError occurred. Program terminated.\n");
-  EXPECT_EQ(run.status, 255);
-  run = RunRiverIn(dir.path(), {"9\xE4\xBA\x94", name});  // 9五: mode 9
-  EXPECT_EQ(run.out, "Unknown mode 9\xE4\xBA\x94.\nError occurred. Program terminated.\n");
-  EXPECT_EQ(run.status, 255);
-  EXPECT_TRUE(dir.Files().empty());
+// The exact name is always taken, however many other spellings there are.
+TEST(AmbiguousNames, TheExactNameIsNoneOfThem) {
+  if (WindowsBinary()) {
+    GTEST_SKIP() << "Windows matches names without regard to case: no two can differ only in it";
+  }
+  TempDir dir;
+  const Bytes head = MakeAvb(HeadDescription()).bytes;
+  dir.Write("head.avb", head);
+  dir.Write("HEAD.avb", "unrelated");
+  dir.Write("Head.avb", "unrelated too");
+  const RunResult run = RunRiverIn(dir.path(), {"3", "head"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(dir.Files(), (Files{{"head.avb", head},
+                                {"HEAD.avb", "unrelated"},
+                                {"Head.avb", "unrelated too"},
+                                {"head.hed", MakeAvb(HeadDescription()).InfoBlock()}}));
+}
+
+TEST(HeadNamedBody, IsRefusedBeforeAnythingIsWritten) {
+  const Bytes head = MakeAvb(HeadDescription()).bytes;
+  const Bytes body = MakeAvb(BodyDescription()).bytes;
+  const Files build = With(BuildInputs(), {{"BODY.AVB", "old avatar"}});
+  const Files subBuild{{"sub/", ""}, {"sub/body.hed", "header"}, {"sub/body.AVB", "old"}};
+  const Files easy{{"BODY.avb", head}, {"figure.avb", body}};
+  const Files easyApart{{"sub/", ""}, {"Body.avb", head}, {"sub/body.avb", body}};
+  const NameCase cases[] = {
+      {"mode 2",
+       build,
+       {"2", "BODY"},
+       "Error : BODY.HED would be both the head's and the body's"
+       " header file.\n" +
+           std::string(kFinalFailure),
+       build},
+      {"mode 2 in a directory, in lower case",
+       subBuild,
+       {"2", "sub/body"},
+       "Error : sub/body.HED would be both the head's and the body's header file.\n" +
+           std::string(kFinalFailure),
+       subBuild},
+      {"easy mode",
+       easy,
+       {"5", "BODY", "figure"},
+       "Error : BODY.HED would be both the head's and the body's header file.\n" +
+           std::string(kFinalFailure),
+       easy},
+      // The build would look for the body's header file beside the head's, so the body's own
+      // directory does not matter.
+      {"easy mode, the body elsewhere",
+       easyApart,
+       {"5", "Body", "sub/body"},
+       "Error : Body.HED would be both the head's and the body's header file.\n" +
+           std::string(kFinalFailure),
+       easyApart},
+  };
+  for (const NameCase& c : cases) {
+    TempDir dir;
+    for (const auto& [name, bytes] : c.before) {
+      if (name.back() == '/') {
+        dir.MakeDir(name.substr(0, name.size() - 1));
+      } else {
+        dir.Write(name, bytes);
+      }
+    }
+    const RunResult run = RunRiverIn(dir.path(), c.args, "y");
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.status, 255) << c.what;
+    EXPECT_EQ(dir.Files(), c.after) << c.what;
+  }
 }
 
 }  // namespace

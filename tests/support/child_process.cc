@@ -16,8 +16,6 @@
 
 #include "platform/temp_file.h"
 
-#include "platform/temp_file.h"
-
 namespace river::test {
 namespace {
 

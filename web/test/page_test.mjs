@@ -7,6 +7,7 @@
 //                            and RIVER_SCREENSHOT name other places than the defaults)
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -198,6 +199,51 @@ for (const one of alone) {
     assert.ok(pictures > 0, 'no picture was decoded');
   }));
 }
+
+test('a file that is no AVB, given alone, gets the reason and no preview',
+     () => withPage(async (page) => {
+  const file = path.join(work, 'notes.avb');
+  fs.writeFileSync(file, 'not an avatar');
+  const native = spawnSync(paths.avbinfo, ['notes.avb'], { cwd: work });
+  assert.equal(native.status, 2);
+  await give(page, 'body', file, 'notes.avb');
+  const shown = await settled(page);
+  assert.ok(shown.failed);
+  assert.match(shown.status, /cannot be shown/);
+  assert.deepEqual(shown.lines, [native.stderr.toString().trim().replace(/^avbinfo: /, '')]);
+  assert.equal(shown.canSave, false);
+  assert.equal(await page.textContent('#preview'), '');
+}));
+
+test('files dropped on the two places convert like files chosen', () => withPage(async (page) => {
+  const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
+  for (const [which, file, name] of [['head', sampleHead, 'head.avb'],
+                                     ['body', sampleBody, 'body.avb']]) {
+    const bytes = [...fs.readFileSync(file)];
+    const transfer = await page.evaluateHandle(([bytes, name]) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], name));
+      return data;
+    }, [bytes, name]);
+    await page.dispatchEvent(`#${which}-slot`, 'drop', { dataTransfer: transfer });
+  }
+  const shown = await settled(page);
+  assert.deepEqual(shown.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.ok(saved.bytes.equals(native.output));
+}));
+
+test('a body of the same name as the head is converted under another name',
+     () => withPage(async (page) => {
+  const native = nativeConvert(sampleHead, sampleBody, 'Avatar.avb', 'body-AVATAR.AVB');
+  await give(page, 'head', sampleHead, 'Avatar.avb');
+  await give(page, 'body', sampleBody, 'AVATAR.AVB');
+  const shown = await settled(page);
+  assert.deepEqual(shown.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.equal(saved.name, 'Avatar.avb');
+  assert.ok(saved.bytes.equals(native.output));
+}));
 
 test('at phone width a 60-character name breaks no layout', () => withPage(async (page) => {
   const headName = 'my very first avatar from the old days, head of it all.avb';

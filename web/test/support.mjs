@@ -11,12 +11,13 @@ const here = path.dirname(url.fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '..', '..');
 
 // Paths from the environment, with the places the presets build them as defaults.
+const given = (name, fallback) => path.resolve(process.env[name] || fallback);
 export const paths = {
-  page: process.env.RIVER_PAGE || path.join(repo, 'build/wasm/web/river.html'),
-  river: process.env.RIVER_BINARY || path.join(repo, 'build/ci/river'),
-  avbinfo: process.env.RIVER_AVBINFO || path.join(repo, 'build/ci/src/avbinfo/avbinfo'),
-  makeAvb: process.env.RIVER_BENCH_AVB || path.join(repo, 'build/ci/bench/river_bench_avb'),
-  chromium: process.env.CHROMIUM || '/usr/bin/chromium',
+  page: given('RIVER_PAGE', path.join(repo, 'build/wasm/web/river.html')),
+  river: given('RIVER_BINARY', path.join(repo, 'build/ci/river')),
+  avbinfo: given('RIVER_AVBINFO', path.join(repo, 'build/ci/src/avbinfo/avbinfo')),
+  makeAvb: given('RIVER_BENCH_AVB', path.join(repo, 'build/ci/bench/river_bench_avb')),
+  chromium: given('CHROMIUM', '/usr/bin/chromium'),
   examples: path.join(repo, 'examples'),
 };
 
