@@ -132,8 +132,8 @@ TEST_F(WindowsPaths, ABaseNameEndingInATrailByte0x5CUnderCodePage932) {
   } else {
     unsetenv("LC_ALL");
   }
-  EXPECT_EQ(run.out, SplitLines(Head(), true) + SplitLines(Body(), false) +
-                         "File AV\\" + so + ".AVB has already existed. Over write ?(Y/N)\n"
+  EXPECT_EQ(run.out, SplitLines(Head(), true) + SplitLines(Body(), false) + "File AV\\" + so +
+                         ".AVB has already existed. Over write ?(Y/N)\n"
                          "Build avb : 0\nCompleted.\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.Files(), (Files{{"AV/", ""},

@@ -48,7 +48,7 @@ TEST(Utf16, RefusesWhatIsNoText) {
   }
   // Unpaired surrogates: a high one alone, at the end, a low one alone, two in the wrong order.
   for (const std::wstring& bad : {std::wstring(L"\xD800"), std::wstring(L"ab\xDBFF"),
-                                 std::wstring(L"a\xDC00z"), std::wstring(L"\xDE00\xD83D")}) {
+                                  std::wstring(L"a\xDC00z"), std::wstring(L"\xDE00\xD83D")}) {
     std::string utf8 = "unchanged";
     EXPECT_FALSE(Utf8FromWide(bad.data(), bad.size(), &utf8));
     EXPECT_EQ(utf8, "unchanged");
