@@ -51,7 +51,7 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   const int hold = open((dir / "HEAD.bmp").c_str(), O_RDWR);
   ASSERT_GE(hold, 0);
   ChildProcess build(Build(dir));
-  build.Send("y");
+  ASSERT_TRUE(build.Send("y"));
   build.CloseInput();
   for (int waited = 0; !HasTempFile(dir) && waited < 200; ++waited) usleep(50000);
   const bool started = HasTempFile(dir);
