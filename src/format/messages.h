@@ -1,6 +1,6 @@
 // Every line that river prints, as printf formats, with the reasons that complete a "broken"
-// line. The splitter, the builder and the entry print from here and nowhere else; each text is
-// written once, however many places print it.
+// line. Whatever river prints comes from here and nowhere else; each text is written once,
+// however many places print it.
 #pragma once
 
 namespace river {
