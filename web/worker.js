@@ -129,12 +129,16 @@ self.onmessage = (event) => {
     try {
       answer = doTask(module, task);
     } catch (error) {
-      answer = { id: task.id, lines: ['The page failed: ' + error], status: -1, output: null,
-                 report: null, summary: '', inspected: null, ms: 0 };
+      // The runtime may be left in no state to run again: the next task starts a new one.
+      runtime = null;
+      answer = { id: task.id, kind: task.kind, lines: ['The page failed: ' + error],
+                 status: -1, output: null, report: null, summary: '', inspected: null, ms: 0 };
     }
     self.postMessage(answer, answer.output ? [answer.output.buffer] : []);
   }, (error) => {
-    self.postMessage({ id: task.id, lines: ['The page could not start river: ' + error],
+    runtime = null;
+    self.postMessage({ id: task.id, kind: task.kind,
+                       lines: ['The page could not start river: ' + error],
                        status: -1, output: null, report: null, summary: '', inspected: null,
                        ms: 0 });
   });

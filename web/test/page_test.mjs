@@ -29,12 +29,13 @@ const cases = [];
 const test = (name, run) => cases.push({ name, run });
 
 // A page of its own for every case; afterwards, it must have asked for nothing but itself and
-// the blobs it made, and thrown nothing.
+// the blobs it made, bar what its policy stopped, and thrown nothing.
 async function withPage(run, viewport = { width: 1280, height: 900 }) {
   const opened = await openPage(browser, viewport);
   try {
-    await run(opened.page);
-    const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url));
+    await run(opened.page, opened);
+    const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url) &&
+                                                    !opened.blocked.includes(url));
     assert.deepEqual(foreign, [], 'the page made a request that leaves the machine');
     assert.deepEqual(opened.errors, [], 'the page threw');
   } finally {
@@ -125,6 +126,23 @@ test("the preview draws every picture of the converted samples, pixel for pixel"
   }
   assert.equal(drawn, 15, 'the samples have an icon, 7 images and 7 masks to draw');
   assert.match(await page.textContent('#preview'), /problems: none/);
+}));
+
+test("the page's policy stops a request to anywhere else",
+     () => withPage(async (page, opened) => {
+  const blocked = await page.evaluate(async () => {
+    const seen = [];
+    document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+    const fetched = await fetch('http://192.0.2.1/avatar').then(() => 'fetched', () => 'refused');
+    const img = document.createElement('img');
+    img.src = 'http://192.0.2.1/picture.bmp';
+    document.body.appendChild(img);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { fetched, seen };
+  });
+  assert.equal(blocked.fetched, 'refused');
+  assert.deepEqual([...blocked.seen].sort(), ['connect-src', 'img-src']);
+  assert.ok(opened.blocked.includes('http://192.0.2.1/picture.bmp'), opened.blocked.join('|'));
 }));
 
 // Generated pairs of other shapes: [groups, image bytes, mask bytes, icon bytes] per AVB.

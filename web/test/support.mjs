@@ -95,17 +95,25 @@ export async function launch() {
   });
 }
 
-// A fresh page on river.html from disk, recording every request it makes.
+// A fresh page on river.html from disk, recording every request it makes and those its policy
+// stopped.
 export async function openPage(browser, viewport) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: viewport,
                                              deviceScaleFactor: 1 });
   const page = await context.newPage();
   const requests = [];
   context.on('request', (request) => requests.push(request.url()));
+  // Requests that the page's Content-Security-Policy stopped before they left.
+  const blocked = [];
+  context.on('requestfailed', (request) => {
+    if (/^(csp$|net::ERR_BLOCKED_BY_CSP)/.test(request.failure()?.errorText)) {
+      blocked.push(request.url());
+    }
+  });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url.pathToFileURL(paths.page).href);
-  return { context, page, requests, errors };
+  return { context, page, requests, blocked, errors };
 }
 
 // Gives `file` to the page's head or body input under `name`, as a user's choice does.
