@@ -34,7 +34,7 @@ bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
   return a[i] == '\0' && i == b.size();
 }
 
-bool EntryExists(const std::string& path) {
+bool EntryExistsExactly(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
@@ -43,7 +43,7 @@ bool EntryExists(const std::string& path) {
 
 std::string ResolvePath(const std::string& path) {
   std::string native = NativeSeparators(path);
-  if (native.empty() || EntryExists(native)) return native;
+  if (native.empty() || EntryExistsExactly(native)) return native;
   const size_t slash = native.rfind('/');
   const std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
   if (last.empty() || last == "." || last == "..") return native;
@@ -79,6 +79,26 @@ File OpenWrite(const std::string& path) {
 bool Exists(const std::string& path) {
   // Existence as the program means it: a file that can be opened for reading.
   return OpenRead(path) != nullptr;
+}
+
+bool EntryExists(const std::string& path) {
+  return EntryExistsExactly(ResolvePath(path));
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(ResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDirectory(const std::string& path) {
+  return mkdir(NativeSeparators(path).c_str(), 0777) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return stat(ResolvePath(a).c_str(), &first) == 0 && stat(ResolvePath(b).c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void Remove(const std::string& path) {
