@@ -3,9 +3,7 @@
 
 namespace river {
 
-void FileCloser::operator()(std::FILE* file) const {
-  std::fclose(file);
-}
+void FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
 
 bool CloseChecked(File& file) {
   std::FILE* raw = file.release();
