@@ -26,8 +26,12 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
+std::string AvbinfoBinary() {
+  return AVBINFO_BINARY;
+}
+
 InfoRun RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args) {
-  std::vector<std::string> command{AVBINFO_BINARY};
+  std::vector<std::string> command{AvbinfoBinary()};
   command.insert(command.end(), args.begin(), args.end());
   int out[2];
   int err[2];
@@ -115,8 +119,13 @@ AvbDescription SampleBody() {
 }
 
 void ConvertSamples(const TempDir& dir, bool easy) {
-  dir.Write("HEAD.avb", MakeAvb(SampleHead()).bytes);
-  dir.Write("BODY.avb", MakeAvb(SampleBody()).bytes);
+  ConvertPair(dir, SampleHead(), SampleBody(), easy);
+}
+
+void ConvertPair(const TempDir& dir, const AvbDescription& head, const AvbDescription& body,
+                 bool easy) {
+  dir.Write("HEAD.avb", MakeAvb(head).bytes);
+  dir.Write("BODY.avb", MakeAvb(body).bytes);
   if (easy) {
     ASSERT_EQ(RunRiverIn(dir.path(), {"5", "HEAD", "BODY"}, "y").status, 0);
     return;

@@ -17,6 +17,9 @@ struct InfoRun {
   int status = -1;
 };
 
+// The avbinfo binary under test.
+std::string AvbinfoBinary();
+
 // Runs avbinfo with `args` in `directory`.
 InfoRun RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args);
 
@@ -32,6 +35,8 @@ AvbDescription SampleBody();
 
 // Writes HEAD.avb and BODY.avb into `dir` and converts them with river: easy mode (mode 5) or
 // modes 0, 1 and 2. The result is HEAD.AVB (under the name HEAD.avb) in either case.
+void ConvertPair(const TempDir& dir, const AvbDescription& head, const AvbDescription& body,
+                 bool easy);
 void ConvertSamples(const TempDir& dir, bool easy);
 
 // The lines after "problems: N" in a summary, without their indent.
