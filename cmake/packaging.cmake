@@ -1,37 +1,51 @@
-# Installation of river's manual page and packaging with CPack: a .deb package on Linux, an
-# archive elsewhere. The package holds whatever `cmake --install` puts in place, among it
-# bin/river and share/man/man1/river.1 (compressed, as Debian wants it, when gzip is at hand).
+# Installation of the manual pages and the copyright file, and packaging with CPack: a .deb
+# package on Linux, an archive elsewhere. The package holds whatever `cmake --install` puts in
+# place: bin/river, bin/avbinfo, share/man/man1/river.1 and avbinfo.1 (both compressed, as
+# Debian wants them, when gzip is at hand) and share/doc/river/copyright.
 include(GNUInstallDirs)
 
+set(RIVER_MANUAL_PAGES river.1 avbinfo.1)
 find_program(RIVER_GZIP gzip)
-if(RIVER_GZIP)
-  set(RIVER_MANPAGE ${CMAKE_BINARY_DIR}/man/river.1.gz)
-  add_custom_command(OUTPUT ${RIVER_MANPAGE}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/river.1 ${CMAKE_BINARY_DIR}/man/river.1
-    COMMAND ${RIVER_GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/man/river.1
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/river.1
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(manpage ALL DEPENDS ${RIVER_MANPAGE})
-else()
-  set(RIVER_MANPAGE ${PROJECT_SOURCE_DIR}/man/river.1)
+set(RIVER_MANPAGE_FILES)
+foreach(page ${RIVER_MANUAL_PAGES})
+  if(RIVER_GZIP)
+    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page} ${CMAKE_BINARY_DIR}/man/${page}
+      COMMAND ${RIVER_GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/man/${page}
+      DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+      COMMENT "Compressing the manual page ${page}"
+      VERBATIM)
+    list(APPEND RIVER_MANPAGE_FILES ${compressed})
+  else()
+    list(APPEND RIVER_MANPAGE_FILES ${PROJECT_SOURCE_DIR}/man/${page})
+  endif()
+endforeach()
+# Built by default; the demo builds it by name beside the two programs, so that its build folder
+# can be installed.
+add_custom_target(manpages ALL DEPENDS ${RIVER_MANPAGE_FILES})
+install(FILES ${RIVER_MANPAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-install(FILES ${RIVER_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The page must format without a single warning.
+# Each page must format without a single warning.
 find_program(RIVER_GROFF groff)
 if(RIVER_BUILD_TESTS AND RIVER_GROFF)
-  add_test(NAME manpage_formats_without_warnings
-    COMMAND ${RIVER_GROFF} -man -ww -z ${PROJECT_SOURCE_DIR}/man/river.1)
-  set_tests_properties(manpage_formats_without_warnings PROPERTIES
-    FAIL_REGULAR_EXPRESSION "warning|error|:[0-9]+:")
+  foreach(page ${RIVER_MANUAL_PAGES})
+    add_test(NAME manpage_${page}_formats_without_warnings
+      COMMAND ${RIVER_GROFF} -man -ww -z ${PROJECT_SOURCE_DIR}/man/${page})
+    set_tests_properties(manpage_${page}_formats_without_warnings PROPERTIES
+      FAIL_REGULAR_EXPRESSION "warning|error|:[0-9]+:")
+  endforeach()
 endif()
 
-set(RIVER_PACKAGE_MAINTAINER "river developers <river-dev@example.org>"
+# The project maintains its own package; a distributor sets their own name here.
+set(RIVER_PACKAGE_MAINTAINER "The river project"
   CACHE STRING "Maintainer field of the .deb package")
 
 set(CPACK_PACKAGE_NAME river)
-set(CPACK_PACKAGE_VENDOR "river developers")
+set(CPACK_PACKAGE_VENDOR "The river project")
 set(CPACK_PACKAGE_CONTACT "${RIVER_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converter of AVB avatar files to the two-table form")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -61,3 +75,17 @@ if(RIVER_DPKG_SHLIBDEPS)
 endif()
 
 include(CPack)
+
+# What `cmake --install` and the .deb put in place.
+if(RIVER_BUILD_TESTS AND NOT WIN32)
+  find_program(RIVER_DPKG_DEB dpkg-deb)
+  set(RIVER_INSTALL_TEST_DEB "")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND RIVER_DPKG_DEB)
+    set(RIVER_INSTALL_TEST_DEB ${RIVER_DPKG_DEB})
+  endif()
+  add_test(NAME install_puts_programs_pages_and_copyright_in_place
+    COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -DWORK=${CMAKE_BINARY_DIR}/install_test -DGZIP=${RIVER_GZIP} -DDPKG_DEB=${RIVER_INSTALL_TEST_DEB}
+      -DCPACK=${CMAKE_CPACK_COMMAND}
+      -P ${PROJECT_SOURCE_DIR}/tests/install_test.cmake)
+endif()

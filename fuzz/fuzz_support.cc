@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/temp_file.h"
+
 namespace river::fuzz {
 
 ScratchDir::ScratchDir() {
@@ -54,7 +56,7 @@ std::string ListNames(const std::string& path) {
 }
 
 bool HasTempFile(const std::string& directory) {
-  return ListNames(directory).find(".river-") != std::string::npos;
+  return ListNames(directory).find(kTempFilePrefix) != std::string::npos;
 }
 
 void SilenceStdout() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo in one command: builds river, copies the sample avatars of examples/ into a scratch
 # folder, converts them with easy mode (river 5 head body), answering its overwrite question
-# with y, shows what the converted AVB holds (avbinfo's summary and preview page) and says where
-# it is. Each run makes the scratch folder anew.
+# with y, shows what the converted AVB holds (avbinfo's summary and preview page), says where it
+# is, and ends with the paths of the two programs. Each run makes the scratch folder anew.
 #
 #   scripts/demo.sh
 #
@@ -14,6 +14,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 demo="${RIVER_DEMO_DIR:-$root/build/demo}"
 river="${RIVER:-}"
 avbinfo="${AVBINFO:-}"
+build=""
 
 # A path as the user can type it from where the demo was started.
 shown() {
@@ -33,7 +34,7 @@ if [ -z "$river" ] || [ -z "$avbinfo" ]; then
   mkdir -p "$root/build"
   echo "Building river and avbinfo in $(shown "$build") ..."
   if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRIVER_BUILD_TESTS=OFF &&
-    cmake --build "$build" --target river avbinfo --parallel 4; } >"$log" 2>&1; then
+    cmake --build "$build" --target river avbinfo manpages --parallel 4; } >"$log" 2>&1; then
     cat "$log"
     echo "The build failed; the log above is kept in $(shown "$log")."
     exit 1
@@ -68,3 +69,10 @@ echo "The converted avatar is $shown_demo/head.avb ($(wc -c <"$demo/head.avb" | 
 echo "the head and the body in one AVB of the two-table form. It replaced the copy of the head"
 echo "sample; examples/ is untouched. Open $shown_demo/head.html in a browser to see its pictures."
 echo "Run the demo again to start over."
+echo
+echo "The programs are $(shown "$river") and $(shown "$avbinfo")."
+if [ -n "${build:-}" ]; then
+  echo "To call them by name, install both with their manual pages and put them on the PATH:"
+  echo "  cmake --install $(shown "$build") --prefix ~/.local --strip"
+  echo '  export PATH="$HOME/.local/bin:$PATH"'
+fi

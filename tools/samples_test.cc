@@ -301,13 +301,17 @@ TEST(Samples, EasyModeBuildsOneAvbFromBoth) {
 }
 
 // The demo builds nothing here: it is handed the binaries under test and a scratch folder, and
-// must leave a converted AVB, found sound, and its preview page there on each of two runs.
+// must leave a converted AVB, found sound, and its preview page there on each of two runs, and
+// end by naming the two programs. Having built nothing, it gives no install command.
 TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
   TempDir dir;
   const std::string scratch = dir / "demo";
-  const std::string command = "RIVER=" + Quote(RiverBinary()) + " AVBINFO=" + Quote(RIVER_AVBINFO) +
+  const std::string command = "cd " + Quote(dir.path()) + " && RIVER=" + Quote(RiverBinary()) +
+                              " AVBINFO=" + Quote(RIVER_AVBINFO) +
                               " RIVER_DEMO_DIR=" + Quote(scratch) + " bash " +
                               Quote(RIVER_DEMO_SCRIPT);
+  const std::string lastLine =
+      "\nThe programs are " + RiverBinary() + " and " + std::string(RIVER_AVBINFO) + ".\n";
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("run " + std::to_string(round));
     if (round == 1) dir.MakeDir("demo");
@@ -318,6 +322,9 @@ TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
     const size_t said = run.out.find("The converted avatar is ");
     ASSERT_NE(said, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("demo/head.avb (", said), std::string::npos) << run.out;
+    ASSERT_GE(run.out.size(), lastLine.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - lastLine.size()), lastLine);
+    EXPECT_EQ(run.out.find("cmake --install"), std::string::npos) << run.out;
     std::set<std::string> left;
     for (const auto& entry : dir.Files()) left.insert(entry.first);
     EXPECT_NE(run.out.find("problems: none\n"), std::string::npos) << run.out;

@@ -9,7 +9,7 @@
 #include "avbinfo/inspect_steps.h"
 #include "platform/copy_buffer.h"
 #include "platform/file.h"
-#include "platform/interrupt.h"
+#include "platform/temp_file.h"
 
 namespace river {
 namespace {
@@ -19,48 +19,6 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   const char last = directory.back();
   return directory + (last == '/' || last == '\\' ? "" : "/") + name;
 }
-
-// A temporary file beside `target` that a signal removes, renamed over the target once complete
-// and removed on every other way out.
-class SideFileTemp {
- public:
-  explicit SideFileTemp(const std::string& target) : target_(target) {
-    HoldSignals();
-    file_ = CreateTempBeside(target, &path_);
-    if (file_) GuardTempFile(path_);
-    ReleaseSignals();
-  }
-  ~SideFileTemp() {
-    if (path_.empty()) return;
-    file_.reset();
-    Remove(path_);
-    ForgetTempFile();
-  }
-  SideFileTemp(const SideFileTemp&) = delete;
-  SideFileTemp& operator=(const SideFileTemp&) = delete;
-
-  std::FILE* get() const { return file_.get(); }
-
-  bool PutInPlace(std::string* reason) {
-    if (!SyncAndClose(file_)) {
-      *reason = "cannot write " + target_;
-      return false;
-    }
-    errno = 0;
-    if (!ReplaceWith(path_, target_)) {
-      *reason = "cannot put " + target_ + " in place: " + std::strerror(errno);
-      return false;
-    }
-    path_.clear();
-    ForgetTempFile();
-    return true;
-  }
-
- private:
-  std::string target_;
-  File file_;
-  std::string path_;
-};
 
 // Copies [start, end) of the AVB into `out` through the copy buffer.
 bool CopyRangeTo(AvbSource& source, int64_t start, int64_t end, std::FILE* out) {
@@ -78,7 +36,8 @@ bool CopyRangeTo(AvbSource& source, int64_t start, int64_t end, std::FILE* out) 
 
 bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::string& path,
                    std::string* reason) {
-  SideFileTemp temp(path);
+  errno = 0;
+  TempFile temp(path);
   if (temp.get() == nullptr) {
     *reason = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
     return false;
@@ -93,7 +52,18 @@ bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::strin
                            : "cannot write " + path;
     return false;
   }
-  return temp.PutInPlace(reason);
+  errno = 0;
+  switch (temp.PutInPlace()) {
+    case TempFile::kReplaced:
+      return true;
+    case TempFile::kCannotWrite:
+      *reason = "cannot write " + path;
+      return false;
+    case TempFile::kCannotReplace:
+      *reason = "cannot put " + path + " in place: " + std::strerror(errno);
+      return false;
+  }
+  return false;
 }
 
 void PrintLines(std::FILE* out, const char* lead, const std::vector<std::string>& lines) {

@@ -9,7 +9,7 @@
 #include "avbinfo/inspect_steps.h"
 #include "format/path.h"
 #include "format/side_files.h"
-#include "platform/console.h"
+#include "platform/code_page.h"
 
 namespace river {
 namespace {

@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <string>
 
-#include "build/build_steps.h"
-#include "platform/console.h"
+#include "build/build_state.h"
+#include "build/image_data.h"
+#include "build/info_block.h"
+#include "build/overwrite.h"
+#include "format/messages.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
-#include "platform/interrupt.h"
+#include "platform/temp_file.h"
 
 namespace river {
 namespace {
@@ -27,62 +31,38 @@ bool LoadHeader(const std::string& path, unsigned char* buffer) {
 // The reason why a loaded header cannot be built from, or an empty text.
 std::string HeaderFault(const unsigned char* header) {
   const int64_t l = NameLength(header, kWindowSize);
-  if (FirstRecordPos(l) > kWindowSize) return "the name string runs past the first 4096 bytes";
+  if (FirstRecordPos(l) > kWindowSize) return kNameTooLong;
   const int count = GetI16(header + CountPos(l));
   if (count < 0 || count > kMaxBuildRecords) {
-    return "its emotion count " + std::to_string(count) + " is outside 0 to 30";
+    char reason[64];
+    std::snprintf(reason, sizeof reason, kCountOutOfRange, count);
+    return reason;
   }
-  if (SingleRecordPos(l, count) > kWindowSize) return "its records run past the first 4096 bytes";
+  if (SingleRecordPos(l, count) > kWindowSize) return kRecordsTooLong;
   return std::string();
 }
 
 bool CheckHeader(const std::string& path, const unsigned char* header) {
   const std::string fault = HeaderFault(header);
   if (fault.empty()) return true;
-  std::printf("%s is broken: %s.\n", path.c_str(), fault.c_str());
+  std::printf(kBrokenHeader, path.c_str(), fault.c_str());
   return false;
 }
 
-// The temporary output: removed when it goes out of scope unless it was put in place.
-class TempOutput {
- public:
-  explicit TempOutput(const std::string& outputPath) {
-    // A signal between creating the file and guarding it would leave it behind.
-    HoldSignals();
-    file_ = CreateTempBeside(outputPath, &path_);
-    if (file_) GuardTempFile(path_);
-    ReleaseSignals();
-  }
-  ~TempOutput() {
-    if (path_.empty()) return;
-    file_.reset();
-    Remove(path_);
-    ForgetTempFile();
-  }
-  TempOutput(const TempOutput&) = delete;
-  TempOutput& operator=(const TempOutput&) = delete;
-
-  std::FILE* get() const { return file_.get(); }
-
-  // Closes the complete file and renames it over `outputPath`.
-  bool PutInPlaceOf(const std::string& outputPath) {
-    if (!SyncAndClose(file_)) {
-      std::printf("Error : Can't write file.\n");
+// Puts the complete temporary output in the place of the output, saying why when it cannot.
+bool PutInPlace(TempFile& temp, const std::string& outputPath) {
+  switch (temp.PutInPlace()) {
+    case TempFile::kReplaced:
+      return true;
+    case TempFile::kCannotWrite:
+      std::printf(kCantWriteFile);
       return false;
-    }
-    if (!ReplaceWith(path_, outputPath)) {
-      std::printf("Error : Can't replace %s.\n", outputPath.c_str());
+    case TempFile::kCannotReplace:
+      std::printf(kCantReplace, outputPath.c_str());
       return false;
-    }
-    path_.clear();
-    ForgetTempFile();
-    return true;
   }
-
- private:
-  File file_;
-  std::string path_;
-};
+  return false;
+}
 
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
                      const std::string& bodyHeaderPath, const std::string& iconPath,
@@ -122,12 +102,12 @@ int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
     return -1;
   }
 
-  TempOutput temp(outputPath);
+  TempFile temp(outputPath);
   if (temp.get() == nullptr) return -1;
   state.outputFile = temp.get();
   if (WriteInformationBlock(state) != 0) return -1;
   if (WriteImageData(state, iconPath, side, deleteFlag) != 0) return -1;
-  if (!temp.PutInPlaceOf(outputPath)) return -1;
+  if (!PutInPlace(temp, outputPath)) return -1;
 
   if (deleteFlag) DeleteSideFiles(state, headerPath, bodyHeaderPath, iconPath, side);
   return 0;

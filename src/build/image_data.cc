@@ -2,9 +2,12 @@
 // then per body group its image and mask. Each offset is the output's size at the moment its
 // bitmap lands; head records also get half the image's width and height. With the delete flag
 // mask A is not stored and its offset is that of mask B.
+#include "build/image_data.h"
+
 #include <cstdio>
 
-#include "build/build_steps.h"
+#include "build/primitives.h"
+#include "format/messages.h"
 #include "platform/file.h"
 
 namespace river {
@@ -29,18 +32,18 @@ int16_t WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_
   for (int16_t j = 0; j < state.headRecordCount; ++j) {
     if (state.headGroupOf[j] != g) continue;
     if (!SeekTo(state.outputFile, HeadXSizePos(state.nameLength, j))) {
-      std::printf("seekerror\n");
+      std::printf(kHalfSizeSeekError);
       return -1;
     }
     unsigned char bytes[2];
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(width)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      std::printf("fwrite error X\n");
+      std::printf(kHalfWidthWriteError);
       return -1;
     }
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(height)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      std::printf("fwrite error Y\n");
+      std::printf(kHalfHeightWriteError);
       return -1;
     }
   }
@@ -54,7 +57,7 @@ int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, 
   int16_t width = 0;
   int16_t height = 0;
   if (GetXYsize(imagePath, &width, &height) != 0) {
-    std::printf("GetXYsize error : %s\n", imagePath.c_str());
+    std::printf(kGetXYsizeError, imagePath.c_str());
     return -1;
   }
   if (WriteHalfSizes(state, g, width, height) != 0) return -1;

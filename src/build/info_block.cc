@@ -1,10 +1,12 @@
 // The information block of a built AVB: lead, the head header's name string, fixed words, the
 // block size, the head table of 43-byte records, the body table of 35-byte records and the end
 // tag. Records carry their kept bytes; every offset and size is still zero.
+#include "build/info_block.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "build/build_steps.h"
+#include "build/primitives.h"
 #include "platform/file.h"
 
 namespace river {

@@ -1,8 +1,10 @@
 // The overwrite question: one line without a line end, then single keys until y, Y, n or N.
+#include "build/overwrite.h"
+
 #include <cstdio>
 
-#include "build/build_steps.h"
 #include "build/process_end.h"
+#include "format/messages.h"
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -10,17 +12,17 @@ namespace river {
 
 void AskOverwrite(const std::string& outputPath) {
   if (!Exists(outputPath)) return;
-  std::printf("File %s has already existed. Over write ?(Y/N)", outputPath.c_str());
+  std::printf(kOverwriteQuestion, outputPath.c_str());
   std::fflush(stdout);
   for (;;) {
     const int key = ReadKey();
     if (key == 'y' || key == 'Y') {
-      std::printf("\n");
+      std::printf(kOverwriteYes);
       return;
     }
     // The end of the input, or a read that fails, answers no.
     if (key == 'n' || key == 'N' || key < 0) {
-      std::printf("\nProgram terminated.\n");
+      std::printf(kOverwriteNo);
       throw ProcessEnd{kFailureStatus};
     }
   }

@@ -1,10 +1,12 @@
 // The build primitives. PatchOffset and AppendFile never return a failure: they print the
 // message and end the run through ProcessEnd. AppendFile lets the platform's fast copy move what
 // it can and moves the rest, if any, through the copy buffer.
+#include "build/primitives.h"
+
 #include <cstdio>
 
-#include "build/build_state.h"
 #include "build/process_end.h"
+#include "format/messages.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -27,9 +29,9 @@ int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& 
   // The output is waited for on the device before it replaces the target; writing it out while
   // the next files are copied shortens that wait.
   if (done > 0) StartWriteback(state.outputFile, end, done);
-  if (!SeekTo(state.outputFile, end + done)) EndRun("seek error.\n");
+  if (!SeekTo(state.outputFile, end + done)) EndRun(kSeekError);
   if (!SeekTo(file, done)) {
-    std::printf("Error : File %s can't read.\n", path.c_str());
+    std::printf(kCantReadFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
   return end + done;
@@ -41,25 +43,25 @@ void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, u
   const int64_t position = table == kHeadTable
                                ? HeadFieldPos(state.nameLength, r, k)
                                : BodyFieldPos(state.nameLength, state.headRecordCount, r, k);
-  if (!SeekTo(state.outputFile, position)) EndRun("seek error.\n");
+  if (!SeekTo(state.outputFile, position)) EndRun(kSeekError);
   unsigned char bytes[4];
   PutU32(bytes, value);
   if (std::fwrite(bytes, 1, sizeof bytes, state.outputFile) != sizeof bytes) {
-    EndRun("write error.\n");
+    EndRun(kWriteError);
   }
 }
 
 void AppendFile(const BuildState& state, const std::string& path) {
-  if (!SeekToEnd(state.outputFile)) EndRun("seek error.\n");
+  if (!SeekToEnd(state.outputFile)) EndRun(kSeekError);
   int64_t end = Tell(state.outputFile);
   File file = OpenRead(path);
   if (!file) {
-    std::printf("Error : File %s can't open.\n", path.c_str());
+    std::printf(kCantOpenFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
   // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
   const auto TooLarge = [&path] {
-    std::printf("Error : File %s makes the AVB reach 2 GiB.\n", path.c_str());
+    std::printf(kReach2GiB, path.c_str());
     throw ProcessEnd{kFailureStatus};
   };
   if (end + FileLength(file.get()) >= kOffsetLimit) TooLarge();
@@ -70,11 +72,11 @@ void AppendFile(const BuildState& state, const std::string& path) {
     if (n == 0) break;
     end += static_cast<int64_t>(n);
     if (end >= kOffsetLimit) TooLarge();
-    if (std::fwrite(buffer, 1, n, state.outputFile) != n) EndRun("Error : Can't write file.\n");
+    if (std::fwrite(buffer, 1, n, state.outputFile) != n) EndRun(kCantWriteFile);
   }
   // A read that fails must not pass for the end of the file: the bitmap would be cut short.
   if (std::ferror(file.get())) {
-    std::printf("Error : File %s can't read.\n", path.c_str());
+    std::printf(kCantReadFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
 }

@@ -7,6 +7,7 @@
 
 #include "build/build_avb.h"
 #include "build/process_end.h"
+#include "format/messages.h"
 #include "split/split_avb.h"
 
 namespace river {
@@ -19,16 +20,16 @@ bool IsSpace(char c) {
 int16_t EasyMode(const char* head, const char* body) {
   int16_t result = SplitAvb(head, false, false);
   if (result != 0) {
-    std::printf("Head avb splitting : %d\n", result);
+    std::printf(kHeadSplitResult, result);
     return result;
   }
   result = SplitAvb(body, true, false);
   if (result != 0) {
-    std::printf("Body avb splitting : %d\n", result);
+    std::printf(kBodySplitResult, result);
     return result;
   }
   result = BuildAvb(head, true);
-  std::printf("Build avb : %d\n", result);
+  std::printf(kBuildResult, result);
   return result;
 }
 
@@ -47,7 +48,7 @@ int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* s
     case 5:
       return EasyMode(base, second);
     default:
-      std::printf("Unknown mode %s.\n", text);
+      std::printf(kUnknownMode, text);
       return -1;
   }
 }
@@ -66,16 +67,7 @@ uint16_t ParseModeNumber(const char* text) {
 }
 
 void PrintUsage() {
-  std::printf(
-      "\n"
-      "Usage : river {0|1|2|3|4} <avb file(non ext.)>\n"
-      "  or  : river 5 <avb of head(non ext)> <avb of body(non ext)>\n"
-      "0 : separate header & bmps (for HEAD)\n"
-      "1 : separate header & bmps (for BODY)\n"
-      "2 : build avb\n"
-      "3 : only separate header (for HEAD)\n"
-      "4 : only separate header (for BODY)\n"
-      "5 : (Easy mode for v0.0.60 Editor & Border Setting Off)\n");
+  std::printf(kUsageText);
 }
 
 int RunRiver(int argc, const char* const* argv) {
@@ -90,7 +82,7 @@ int RunRiver(int argc, const char* const* argv) {
     std::fflush(stdout);
     return end.status;
   }
-  std::printf(result == 0 ? "Completed.\n" : "Error occurred. Program terminated.\n");
+  std::printf(result == 0 ? kCompleted : kErrorOccurred);
   std::fflush(stdout);
   return static_cast<uint8_t>(result);
 }

@@ -1,7 +1,5 @@
-// The console: single keys for the overwrite question, and the code page's lead bytes.
+// The console: single keys for the overwrite question.
 #pragma once
-
-#include "format/path.h"
 
 namespace river {
 
@@ -9,8 +7,5 @@ namespace river {
 // the next byte of standard input. Returns the byte, or -1 at the end of input or on an error.
 // The terminal is left as it was found.
 int ReadKey();
-
-// The lead-byte test of the system's double-byte code page, or nullptr where it has none.
-LeadByteTest PlatformLeadByteTest();
 
 }  // namespace river

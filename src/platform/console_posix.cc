@@ -1,5 +1,5 @@
 // POSIX console: single-key reads switch the terminal out of canonical, echoing mode for the one
-// key and back again; on a pipe or file the bytes are read as they come. No double-byte code page.
+// key and back again; on a pipe or file the bytes are read as they come.
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,10 +39,6 @@ int ReadKey() {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   GuardTerminal(nullptr);
   return key;
-}
-
-LeadByteTest PlatformLeadByteTest() {
-  return nullptr;
 }
 
 }  // namespace river

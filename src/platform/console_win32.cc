@@ -1,6 +1,6 @@
 // Windows console: on a console, single keys are read with line input and echo switched off for
 // the one key and back again; on a pipe or file the bytes of standard input are read raw, with
-// no text-mode translation. The lead bytes are those of the ANSI code page.
+// no text-mode translation.
 #include <windows.h>
 
 #include "platform/console.h"
@@ -23,10 +23,6 @@ int ReadConsoleKey(HANDLE input) {
   return static_cast<unsigned char>(key);
 }
 
-bool IsAnsiLeadByte(unsigned char byte) {
-  return IsDBCSLeadByte(byte) != 0;
-}
-
 }  // namespace
 
 int ReadKey() {
@@ -46,12 +42,6 @@ int ReadKey() {
   SetConsoleMode(input, saved);
   GuardTerminal(nullptr);
   return key;
-}
-
-LeadByteTest PlatformLeadByteTest() {
-  CPINFO info;
-  if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2) return nullptr;
-  return IsAnsiLeadByte;
 }
 
 }  // namespace river

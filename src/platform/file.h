@@ -20,6 +20,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // case, otherwise the path as given (with native separators).
 std::string ResolvePath(const std::string& path);
 
+// Everything of `path` before its last component, with its separator; empty for a bare name.
+std::string DirectoryOf(const std::string& path);
+
 // An existing file for binary reading; empty when it cannot be opened.
 File OpenRead(const std::string& path);
 
@@ -54,17 +57,5 @@ int64_t Tell(std::FILE* file);
 
 // Flushes and closes a file that was written, reporting whether everything reached the system.
 bool CloseChecked(File& file);
-
-// The same, waiting until the data is on the device, as a file must be before it replaces
-// another.
-bool SyncAndClose(File& file);
-
-// A new file created exclusively, under a unique name, in the directory of `target`. Its path
-// goes to `tempPath`. Empty when no such file can be made.
-File CreateTempBeside(const std::string& target, std::string* tempPath);
-
-// Puts `tempPath` in the place of `target` in one step, replacing an existing file under its
-// existing name.
-bool ReplaceWith(const std::string& tempPath, const std::string& target);
 
 }  // namespace river

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <vector>
 
 #include "platform/file.h"
 
@@ -62,6 +60,12 @@ std::string ResolvePath(const std::string& path) {
   }
   closedir(dir);
   return found ? prefix + best : native;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::string native = NativeSeparators(path);
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
 }
 
 File OpenRead(const std::string& path) {
@@ -121,40 +125,6 @@ bool SeekToEnd(std::FILE* file) {
 
 int64_t Tell(std::FILE* file) {
   return static_cast<int64_t>(ftello(file));
-}
-
-bool SyncAndClose(File& file) {
-  std::FILE* raw = file.get();
-  if (raw == nullptr) return false;
-  const bool synced = std::fflush(raw) == 0 && fsync(fileno(raw)) == 0;
-  return CloseChecked(file) && synced;
-}
-
-File CreateTempBeside(const std::string& target, std::string* tempPath) {
-  const std::string native = ResolvePath(target);
-  const size_t slash = native.rfind('/');
-  std::string pattern =
-      (slash == std::string::npos ? "" : native.substr(0, slash + 1)) + ".river-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return File();
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    unlink(name.data());
-    return File();
-  }
-  // A fresh file gets the usual permissions of a new file rather than mkstemp's private ones.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  *tempPath = name.data();
-  return File(file);
-}
-
-bool ReplaceWith(const std::string& tempPath, const std::string& target) {
-  return std::rename(tempPath.c_str(), ResolvePath(target).c_str()) == 0;
 }
 
 }  // namespace river

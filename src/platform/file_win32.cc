@@ -7,14 +7,12 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 
 namespace river {
-namespace {
 
-// The drive and directory of `path`, with their separator: everything before its last
-// component. A trail byte of the ANSI code page that looks like a backslash separates nothing.
+// A trail byte of the ANSI code page that looks like a backslash separates nothing.
 std::string DirectoryOf(const std::string& path) {
   const LeadByteTest isLead = PlatformLeadByteTest();
   const auto lead = [isLead](char c) {
@@ -31,6 +29,8 @@ std::string DirectoryOf(const std::string& path) {
   }
   return path.substr(0, start);
 }
+
+namespace {
 
 // The volume and file index that tell one file from every other, or false.
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
@@ -116,55 +116,6 @@ bool SeekToEnd(std::FILE* file) {
 
 int64_t Tell(std::FILE* file) {
   return _ftelli64(file);
-}
-
-bool SyncAndClose(File& file) {
-  std::FILE* raw = file.get();
-  if (raw == nullptr) return false;
-  const bool synced = std::fflush(raw) == 0 && _commit(_fileno(raw)) == 0;
-  return CloseChecked(file) && synced;
-}
-
-File CreateTempBeside(const std::string& target, std::string* tempPath) {
-  const std::string prefix = DirectoryOf(target) + ".river-";
-  // The process id and a counter make the name unique here; CREATE_NEW makes it exclusive, so
-  // a name that someone else holds is passed over.
-  static unsigned counter = 0;
-  const DWORD pid = GetCurrentProcessId();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%lx-%x", static_cast<unsigned long>(pid), ++counter);
-    const std::string name = prefix + suffix;
-    // Shared for deleting, so that the interrupt handler can remove it while it is open.
-    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
-      return File();
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(handle);
-      DeleteFileA(name.c_str());
-      return File();
-    }
-    std::FILE* file = _fdopen(fd, "w+b");
-    if (file == nullptr) {
-      _close(fd);
-      DeleteFileA(name.c_str());
-      return File();
-    }
-    *tempPath = name;
-    return File(file);
-  }
-  return File();
-}
-
-bool ReplaceWith(const std::string& tempPath, const std::string& target) {
-  // A rename takes the name it is given, so the existing spelling is given.
-  return MoveFileExA(tempPath.c_str(), ResolvePath(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace river

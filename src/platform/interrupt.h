@@ -1,19 +1,19 @@
-// Removal of the build's temporary file when the process is interrupted or terminated, and the
-// restoring of the terminal in that case.
+// What happens before a signal ends the process (POSIX: SIGINT, SIGTERM and SIGHUP; Windows: the
+// console's control events): the registered cleanup runs, the terminal is restored, and the
+// process then ends as that signal ends it, so the exit status still tells what happened.
 #pragma once
-
-#include <string>
 
 namespace river {
 
-// From now until ForgetTempFile, an interrupt or termination signal removes `path` before the
-// process ends with that signal.
-void GuardTempFile(const std::string& path);
-void ForgetTempFile();
+// Run by the handler: on POSIX inside the signal handler, so it makes only async-signal-safe
+// calls and reads only state that changed between HoldSignals and ReleaseSignals.
+using InterruptCleanup = void (*)();
 
-// Between HoldSignals and ReleaseSignals, interrupt and termination signals wait, so that a
-// temporary file can be created and guarded as one step. The two calls come in pairs and do
-// not nest.
+// Installs the handler once and makes `cleanup` the one it runs.
+void SetInterruptCleanup(InterruptCleanup cleanup);
+
+// Between HoldSignals and ReleaseSignals the handler waits, so that the state it reads changes
+// as one step. The two calls come in pairs and do not nest.
 void HoldSignals();
 void ReleaseSignals();
 

@@ -1,12 +1,11 @@
-// POSIX signal handling for SIGINT, SIGTERM and SIGHUP: the handler removes the guarded
-// temporary file, restores the terminal, and re-raises the signal with its default action so
-// the exit status still tells what happened. Only async-signal-safe calls are made there.
+// POSIX signal handling for SIGINT, SIGTERM and SIGHUP: the handler runs the cleanup, restores
+// the terminal, and re-raises the signal with its default action. Only async-signal-safe calls
+// are made there.
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <vector>
 
 #include "platform/interrupt.h"
 
@@ -15,15 +14,15 @@ namespace {
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The guarded name lives in a buffer owned here; the handler only reads the pointer.
-std::vector<char>* gTempName = nullptr;
-volatile sig_atomic_t gHaveTemp = 0;
+sigset_t gSignalSet;  // kSignals as a set, built once
+sigset_t gHeldMask;   // the mask before HoldSignals
+volatile InterruptCleanup gCleanup = nullptr;
 termios gSavedTerminal;
 volatile sig_atomic_t gHaveTerminal = 0;
 bool gInstalled = false;
 
 void OnSignal(int sig) {
-  if (gHaveTemp) unlink(gTempName->data());
+  if (gCleanup != nullptr) gCleanup();
   if (gHaveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
   signal(sig, SIG_DFL);
   raise(sig);
@@ -32,7 +31,8 @@ void OnSignal(int sig) {
 void InstallOnce() {
   if (gInstalled) return;
   gInstalled = true;
-  gTempName = new std::vector<char>();
+  sigemptyset(&gSignalSet);
+  for (int sig : kSignals) sigaddset(&gSignalSet, sig);
   for (int sig : kSignals) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -45,59 +45,28 @@ void InstallOnce() {
   }
 }
 
-// Keeps the handler away while the guarded state changes.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t all;
-    sigemptyset(&all);
-    for (int sig : kSignals) sigaddset(&all, sig);
-    sigprocmask(SIG_BLOCK, &all, &old_);
-  }
-  ~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
 }  // namespace
 
-void GuardTempFile(const std::string& path) {
-  InstallOnce();
-  SignalBlock block;
-  gTempName->assign(path.begin(), path.end());
-  gTempName->push_back('\0');
-  gHaveTemp = 1;
+void SetInterruptCleanup(InterruptCleanup cleanup) {
+  HoldSignals();
+  gCleanup = cleanup;
+  ReleaseSignals();
 }
-
-void ForgetTempFile() {
-  if (!gInstalled) return;
-  SignalBlock block;
-  gHaveTemp = 0;
-}
-
-namespace {
-sigset_t gHeldMask;
-}  // namespace
 
 void HoldSignals() {
-  sigset_t all;
-  sigemptyset(&all);
-  for (int sig : kSignals) sigaddset(&all, sig);
-  sigprocmask(SIG_BLOCK, &all, &gHeldMask);
+  InstallOnce();
+  sigprocmask(SIG_BLOCK, &gSignalSet, &gHeldMask);
 }
 
-void ReleaseSignals() { sigprocmask(SIG_SETMASK, &gHeldMask, nullptr); }
+void ReleaseSignals() {
+  sigprocmask(SIG_SETMASK, &gHeldMask, nullptr);
+}
 
 void GuardTerminal(const void* saved) {
-  InstallOnce();
-  SignalBlock block;
-  if (saved == nullptr) {
-    gHaveTerminal = 0;
-    return;
-  }
-  gSavedTerminal = *static_cast<const termios*>(saved);
-  gHaveTerminal = 1;
+  HoldSignals();
+  gHaveTerminal = saved != nullptr;
+  if (saved != nullptr) gSavedTerminal = *static_cast<const termios*>(saved);
+  ReleaseSignals();
 }
 
 }  // namespace river

@@ -1,12 +1,10 @@
 // Windows console control handling for Ctrl-C, Ctrl-Break, closing the console, logoff and
-// shutdown: the handler, which the system runs on a thread of its own, removes the guarded
-// temporary file and restores the console mode. After Ctrl-C or Ctrl-Break it ends the process
-// at once with STATUS_CONTROL_C_EXIT, as the system's default handler does, so the exit status
-// still tells what happened; no exit handler runs on a main thread stopped mid-step. In the
-// other cases the system ends the process when the handler returns.
+// shutdown: the handler, which the system runs on a thread of its own, runs the cleanup and
+// restores the console mode. After Ctrl-C or Ctrl-Break it ends the process at once with
+// STATUS_CONTROL_C_EXIT, as the system's default handler does, so the exit status still tells
+// what happened; no exit handler runs on a main thread stopped mid-step. In the other cases the
+// system ends the process when the handler returns.
 #include <windows.h>
-
-#include <vector>
 
 #include "platform/interrupt.h"
 
@@ -15,16 +13,14 @@ namespace {
 
 // Guards every field below against the handler's thread.
 CRITICAL_SECTION gLock;
-std::vector<char>* gTempName = nullptr;
-bool gHaveTemp = false;
+InterruptCleanup gCleanup = nullptr;
 DWORD gSavedMode = 0;
 bool gHaveMode = false;
 bool gInstalled = false;
 
 BOOL WINAPI OnControl(DWORD event) {
   EnterCriticalSection(&gLock);
-  // The file is open with delete sharing: it goes when the process closes it on the way out.
-  if (gHaveTemp) DeleteFileA(gTempName->data());
+  if (gCleanup != nullptr) gCleanup();
   if (gHaveMode) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), gSavedMode);
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
@@ -37,42 +33,32 @@ void InstallOnce() {
   if (gInstalled) return;
   gInstalled = true;
   InitializeCriticalSection(&gLock);
-  gTempName = new std::vector<char>();
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
 }  // namespace
 
-void GuardTempFile(const std::string& path) {
-  InstallOnce();
-  EnterCriticalSection(&gLock);
-  gTempName->assign(path.begin(), path.end());
-  gTempName->push_back('\0');
-  gHaveTemp = true;
-  LeaveCriticalSection(&gLock);
+void SetInterruptCleanup(InterruptCleanup cleanup) {
+  HoldSignals();
+  gCleanup = cleanup;
+  ReleaseSignals();
 }
 
-void ForgetTempFile() {
-  if (!gInstalled) return;
-  EnterCriticalSection(&gLock);
-  gHaveTemp = false;
-  LeaveCriticalSection(&gLock);
-}
-
-// Holding the lock keeps the handler's thread waiting until the new file is guarded.
+// Holding the lock keeps the handler's thread waiting.
 void HoldSignals() {
   InstallOnce();
   EnterCriticalSection(&gLock);
 }
 
-void ReleaseSignals() { LeaveCriticalSection(&gLock); }
+void ReleaseSignals() {
+  LeaveCriticalSection(&gLock);
+}
 
 void GuardTerminal(const void* saved) {
-  InstallOnce();
-  EnterCriticalSection(&gLock);
+  HoldSignals();
   gHaveMode = saved != nullptr;
   if (gHaveMode) gSavedMode = *static_cast<const DWORD*>(saved);
-  LeaveCriticalSection(&gLock);
+  ReleaseSignals();
 }
 
 }  // namespace river

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "format/layout.h"
+#include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/console.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "split/copy_range.h"
 
@@ -40,13 +41,15 @@ struct SplitInput {
 };
 
 int16_t Broken(const char* baseName, const std::string& reason) {
-  std::printf("%s.AVB is broken: %s.\n", baseName, reason.c_str());
+  std::printf(kBrokenAvb, baseName, reason.c_str());
   return -1;
 }
 
-// "the image of group 3 has a negative size" and the like.
-std::string GroupReason(const char* bitmap, size_t g, const char* fault) {
-  return std::string("the ") + bitmap + " of group " + std::to_string(g) + " " + fault;
+// A reason that names group `g`, such as "the image of group 3 has a negative size".
+std::string GroupReason(const char* format, size_t g) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, static_cast<int>(g));
+  return text;
 }
 
 // Image groups in table order: a record opens a new group unless its image offset equals that
@@ -71,16 +74,16 @@ std::vector<Group> GatherGroups(const std::vector<unsigned char>& records, int64
 // The reason why the groups break the order of the image data, or an empty text.
 std::string OrderFault(const SplitInput& in, const std::vector<Group>& groups) {
   const int64_t first = groups.front().imageStart;
-  if (!in.isBody && first < in.infoBlockSize) return "the icon has a negative size";
-  if (in.isBody && first < 0) return "the first image starts before the file";
+  if (!in.isBody && first < in.infoBlockSize) return kIconNegative;
+  if (in.isBody && first < 0) return kFirstImageBeforeFile;
   for (size_t g = 0; g < groups.size(); ++g) {
-    if (groups[g].imageSize < 0) return GroupReason("image", g, "has a negative size");
+    if (groups[g].imageSize < 0) return GroupReason(kImageNegative, g);
     if (g + 1 < groups.size() && groups[g].maskSize < 0) {
-      return GroupReason("mask", g, "has a negative size");
+      return GroupReason(kMaskNegative, g);
     }
   }
   if (groups.back().maskStart > in.fileLength) {
-    return GroupReason("mask", groups.size() - 1, "starts beyond the end of the file");
+    return GroupReason(kMaskBeyondEnd, groups.size() - 1);
   }
   return std::string();
 }
@@ -91,18 +94,18 @@ bool WriteGroupFile(const SplitInput& in, const char* pattern, size_t g, int64_t
   const std::string path = GroupFilePath(in.side, pattern, static_cast<int>(g));
   const int16_t code = CopyRange(in.avbPath, path, offset, length);
   if (code == kCopyOk) return true;
-  std::printf("%d %s Write Error.\n", code, path.c_str());
+  std::printf(kGroupWriteError, code, path.c_str());
   return false;
 }
 
 int16_t SplitBitmaps(const SplitInput& in) {
   const int64_t count = GetI16(in.start + CountPos(in.l));
-  std::printf("Emotions : %d\n", static_cast<int>(count));
+  std::printf(kEmotionsLine, static_cast<int>(count));
   if (count < 1) return -1;
 
   const int64_t firstRecord = FirstRecordPos(in.l);
   if (firstRecord + kSingleRecordSize * count > in.infoBlockSize) {
-    return Broken(in.baseName, "the emotion records run past the information block");
+    return Broken(in.baseName, kRecordsPastInfoBlock);
   }
   std::vector<unsigned char> records;
   try {
@@ -120,7 +123,7 @@ int16_t SplitBitmaps(const SplitInput& in) {
 
   if (!in.isBody) {
     const int64_t iconSize = groups.front().imageStart - in.infoBlockSize;
-    std::printf("Icon BMP : %d bytes.\n", static_cast<int>(static_cast<int16_t>(iconSize)));
+    std::printf(kIconLine, static_cast<int>(static_cast<int16_t>(iconSize)));
     const std::string iconPath = SuffixPath(in.baseName, kSplitIconSuffix);
     if (CopyRange(in.avbPath, iconPath, in.infoBlockSize, iconSize) != kCopyOk) return -1;
   }
@@ -143,7 +146,7 @@ int16_t SplitBitmaps(const SplitInput& in) {
 
 int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   if (baseName == nullptr) {
-    std::printf("Can't open (null).AVB file.\n");
+    std::printf(kCantOpenAvb, kNoBaseName);
     return -1;
   }
   SplitInput in{};
@@ -156,7 +159,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
 
   File avb = OpenRead(in.avbPath);
   if (!avb) {
-    std::printf("Can't open %s.AVB file.\n", baseName);
+    std::printf(kCantOpenAvb, baseName);
     return -1;
   }
   in.avb = avb.get();
@@ -164,7 +167,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
 
   unsigned char start[kWindowSize];
   if (std::fread(start, 1, sizeof start, avb.get()) != sizeof start) {
-    std::printf("Not enough memory.\n");
+    std::printf(kNotEnoughMemory);
     return -1;
   }
   in.start = start;
@@ -172,22 +175,22 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   // The count and the first record's image offset, the last fields read from the window, end at
   // byte L + 30.
   if (FirstRecordPos(in.l) + 4 > kWindowSize) {
-    return Broken(baseName, "the name string runs past the first 4096 bytes");
+    return Broken(baseName, kNameTooLong);
   }
   if (in.fileLength < 0 || in.fileLength >= kOffsetLimit) {
-    return Broken(baseName, "the file is 2 GiB or larger");
+    return Broken(baseName, kFileTooLarge);
   }
 
   const unsigned typeByte = start[TableTypePos(in.l)];
-  std::printf("Type : %x\n", typeByte);
+  std::printf(kTypeLine, typeByte);
   if (typeByte != kSingleTableType) {
-    std::printf("%s.AVB is Not supported type(type 4-5).\n", baseName);
+    std::printf(kNotSupportedType, baseName);
     return -1;
   }
   in.infoBlockSize = GetI32(start + BlockSizePos(in.l));
-  std::printf("Information block : %ld bytes.\n", static_cast<long>(in.infoBlockSize));
+  std::printf(kInfoBlockLine, static_cast<long>(in.infoBlockSize));
   if (CopyRange(in.avbPath, headerPath, 0, in.infoBlockSize) != kCopyOk) {
-    std::printf("file %s write error.\n", headerPath.c_str());
+    std::printf(kHeaderWriteError, headerPath.c_str());
     return -1;
   }
   if (headerOnly) return 0;

@@ -88,7 +88,7 @@ size_t CountColour(const RgbImage& shot, const Picture& p) {
 
 TEST(PreviewInBrowser, EveryBitmapIsDrawnAtItsSize) {
   const std::string chromium = FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
   TempDir dir;
   ConvertSamples(dir, true);
   const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "page.html", "HEAD.avb"});

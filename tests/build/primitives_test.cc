@@ -1,7 +1,8 @@
 // The build primitives, run in-process on a scratch output file.
+#include "build/primitives.h"
+
 #include <gtest/gtest.h>
 
-#include "build/build_state.h"
 #include "build/process_end.h"
 #include "platform/file.h"
 #include "support/temp_dir.h"

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -24,7 +25,7 @@ int StoppedStatus(int sig) {
 
 bool HasTempFile(const TempDir& dir) {
   for (const std::string& name : dir.Names()) {
-    if (name.rfind(".river-", 0) == 0) return true;
+    if (name.rfind(kTempFilePrefix, 0) == 0) return true;
   }
   return false;
 }

@@ -55,7 +55,9 @@ std::string SplitLines(const AvbDescription& d, bool head) {
 class WindowsPaths : public testing::Test {
  protected:
   void SetUp() override {
-    if (!WindowsBinary()) GTEST_SKIP() << "for a Windows binary only";
+    if (!WindowsBinary())
+      GTEST_SKIP() << "for river.exe only: bash .ci/windows.sh builds it with MinGW-w64 and runs "
+                      "this under wine";
   }
 };
 
@@ -113,7 +115,8 @@ TEST_F(WindowsPaths, SplitAndBuildWithDriveLetterPaths) {
 // the host has; the names on disk are its UTF-8, those that river.exe sees and prints are 932.
 TEST_F(WindowsPaths, ABaseNameEndingInATrailByte0x5CUnderCodePage932) {
   const char* locale = std::getenv("RIVER_TEST_JAPANESE_LOCALE");
-  if (locale == nullptr || *locale == '\0') GTEST_SKIP() << "RIVER_TEST_JAPANESE_LOCALE is not set";
+  if (locale == nullptr || *locale == '\0')
+    GTEST_SKIP() << "RIVER_TEST_JAPANESE_LOCALE is not set (bash .ci/windows.sh sets it)";
   const std::string so = "\xE3\x82\xBD";  // katakana "so" in UTF-8
   const TempDir dir;
   dir.MakeDir("AV");

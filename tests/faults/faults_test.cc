@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "faults/river_child.h"
+#include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -127,9 +130,9 @@ void ExpectFullDiskBuild(const TempDir& outputDir, const RunResult& run,
 class SmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root: run the tests as root";
     if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "a tmpfs cannot be mounted here";
+      GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
     }
     mounted_ = true;
   }
@@ -318,7 +321,7 @@ TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
   WriteAll(dir, files);
   ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
   RiverChild child({dir.path(), {"2", "HEAD"}});
-  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
@@ -352,7 +355,7 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
       ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
       child.Send("y");
       if (place.afterTemp) {
-        ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+        ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
       }
       usleep(200 * 1000);  // the build now blocks opening the FIFO
       child.Signal(sig);
@@ -447,7 +450,7 @@ TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   child.Send("y");
-  ASSERT_TRUE(WaitForEntry(dir.path(), ".river-", 5000));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   usleep(200 * 1000);
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
   child.Signal(SIGINT);

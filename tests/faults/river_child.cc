@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+#include "platform/temp_file.h"
+
 namespace river::test {
 namespace {
 
@@ -160,7 +162,7 @@ std::vector<std::string> TempFilesIn(const std::string& directory) {
   if (DIR* dir = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name.rfind(".river-", 0) == 0) names.push_back(name);
+      if (name.rfind(kTempFilePrefix, 0) == 0) names.push_back(name);
     }
     closedir(dir);
   }

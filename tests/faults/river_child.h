@@ -56,7 +56,7 @@ class RiverChild {
 // Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
 
-// Names in `directory` that start with ".river-": temporary outputs left behind.
+// Names in `directory` that start with the temporary file prefix: temporary outputs left behind.
 std::vector<std::string> TempFilesIn(const std::string& directory);
 
 }  // namespace river::test

@@ -1,5 +1,4 @@
-// The file layer: separators, case-insensitive names and the temporary output file, on POSIX
-// and on Windows.
+// The file layer: separators, case-insensitive names and open files, on POSIX and on Windows.
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
@@ -74,40 +73,6 @@ TEST(FileNames, ADirectoryIsNoFileToRead) {
   dir.MakeDir("HDGRP_00.BMP");
   EXPECT_FALSE(OpenRead(dir / "HDGRP_00.BMP"));
   EXPECT_FALSE(OpenWrite(dir / "HDGRP_00.BMP"));
-}
-
-TEST(TempFile, ReplacesTheTargetUnderItsExistingName) {
-  TempDir dir;
-  dir.Write("HEAD.avb", "old");
-  std::string tempPath;
-  File temp = CreateTempBeside(dir / "HEAD.AVB", &tempPath);
-  ASSERT_TRUE(temp);
-  EXPECT_EQ(tempPath.rfind(dir.path() + "/", 0), 0u);
-  std::fputs("new", temp.get());
-  ASSERT_TRUE(SyncAndClose(temp));
-  ASSERT_TRUE(ReplaceWith(tempPath, dir / "HEAD.AVB"));
-  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"HEAD.avb", "new"}}));
-}
-
-TEST(TempFile, EachNameIsNew) {
-  TempDir dir;
-  std::string first;
-  std::string second;
-  File a = CreateTempBeside(dir / "OUT.AVB", &first);
-  File b = CreateTempBeside(dir / "OUT.AVB", &second);
-  ASSERT_TRUE(a && b);
-  EXPECT_NE(first, second);
-}
-
-TEST(TempFile, CanBeRemovedWhileOpen) {
-  // The interrupt handler removes the temporary file while the build still holds it open.
-  TempDir dir;
-  std::string tempPath;
-  File temp = CreateTempBeside(dir / "OUT.AVB", &tempPath);
-  ASSERT_TRUE(temp);
-  Remove(tempPath);
-  temp.reset();
-  EXPECT_TRUE(dir.Files().empty());
 }
 
 TEST(OpenFiles, LengthSeekAndTell) {

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "format/path.h"
-#include "platform/console.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
+#include "platform/temp_file.h"
 #include "support/temp_dir.h"
 
 namespace river {
@@ -48,13 +49,11 @@ TEST(PlatformLeadBytes, ANameEndingInATrailByte0x5CIsReplacedInItsDirectory) {
   std::fputs("old", old.get());
   ASSERT_TRUE(CloseChecked(old));
   EXPECT_EQ(ResolvePath(dir / "\x83\x5C.avb"), target);
-  std::string tempPath;
-  File temp = CreateTempBeside(dir / "\x83\x5C.avb", &tempPath);
-  ASSERT_TRUE(temp);
-  EXPECT_EQ(tempPath.rfind(dir.path() + "/.river-", 0), 0u) << tempPath;
+  TempFile temp(dir / "\x83\x5C.avb");
+  ASSERT_NE(temp.get(), nullptr);
+  EXPECT_EQ(temp.path().rfind(dir.path() + "/" + kTempFilePrefix, 0), 0u) << temp.path();
   std::fputs("new", temp.get());
-  ASSERT_TRUE(SyncAndClose(temp));
-  ASSERT_TRUE(ReplaceWith(tempPath, dir / "\x83\x5C.avb"));
+  ASSERT_EQ(temp.PutInPlace(), TempFile::kReplaced);
   EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"\x83\x5C.AVB", "new"}}));
 }
 

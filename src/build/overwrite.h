@@ -1,0 +1,12 @@
+// The overwrite question asked before a build replaces an existing AVB.
+#pragma once
+
+#include <string>
+
+namespace river {
+
+// Asks before an existing output is replaced; a refusal ends the run. The existing file is left
+// in place: the new one replaces it only once it is complete.
+void AskOverwrite(const std::string& outputPath);
+
+}  // namespace river

@@ -1,0 +1,81 @@
+// Every line that river prints, as printf formats, with the reasons that complete a "broken"
+// line. The splitter, the builder and the entry print from here and nowhere else; each text is
+// written once, however many places print it.
+#pragma once
+
+namespace river {
+
+// The usage text, printed for a wrong number of arguments.
+constexpr char kUsageText[] =
+    "\n"
+    "Usage : river {0|1|2|3|4} <avb file(non ext.)>\n"
+    "  or  : river 5 <avb of head(non ext)> <avb of body(non ext)>\n"
+    "0 : separate header & bmps (for HEAD)\n"
+    "1 : separate header & bmps (for BODY)\n"
+    "2 : build avb\n"
+    "3 : only separate header (for HEAD)\n"
+    "4 : only separate header (for BODY)\n"
+    "5 : (Easy mode for v0.0.60 Editor & Border Setting Off)\n";
+
+// The entry: an unknown mode, the easy-mode stage lines (with a stage's result) and the final
+// line of a run.
+constexpr char kUnknownMode[] = "Unknown mode %s.\n";
+constexpr char kHeadSplitResult[] = "Head avb splitting : %d\n";
+constexpr char kBodySplitResult[] = "Body avb splitting : %d\n";
+constexpr char kBuildResult[] = "Build avb : %d\n";
+constexpr char kCompleted[] = "Completed.\n";
+constexpr char kErrorOccurred[] = "Error occurred. Program terminated.\n";
+
+// The split's report of the AVB it reads, in the order of printing.
+constexpr char kTypeLine[] = "Type : %x\n";
+constexpr char kInfoBlockLine[] = "Information block : %ld bytes.\n";
+constexpr char kEmotionsLine[] = "Emotions : %d\n";
+constexpr char kIconLine[] = "Icon BMP : %d bytes.\n";
+
+// The split's failures. An AVB given by no base name is named "(null)".
+constexpr char kCantOpenAvb[] = "Can't open %s.AVB file.\n";
+constexpr char kNoBaseName[] = "(null)";
+constexpr char kNotEnoughMemory[] = "Not enough memory.\n";
+constexpr char kNotSupportedType[] = "%s.AVB is Not supported type(type 4-5).\n";
+constexpr char kHeaderWriteError[] = "file %s write error.\n";
+constexpr char kGroupWriteError[] = "%d %s Write Error.\n";  // the copy's code and the path
+
+// A broken AVB (by its base name) or header file (by its path), with one of the reasons below.
+constexpr char kBrokenAvb[] = "%s.AVB is broken: %s.\n";
+constexpr char kBrokenHeader[] = "%s is broken: %s.\n";
+
+// Reasons of a broken AVB (the split) or header file (the build).
+constexpr char kNameTooLong[] = "the name string runs past the first 4096 bytes";
+constexpr char kFileTooLarge[] = "the file is 2 GiB or larger";
+constexpr char kRecordsPastInfoBlock[] = "the emotion records run past the information block";
+constexpr char kIconNegative[] = "the icon has a negative size";
+constexpr char kFirstImageBeforeFile[] = "the first image starts before the file";
+constexpr char kImageNegative[] = "the image of group %d has a negative size";
+constexpr char kMaskNegative[] = "the mask of group %d has a negative size";
+constexpr char kMaskBeyondEnd[] = "the mask of group %d starts beyond the end of the file";
+constexpr char kCountOutOfRange[] = "its emotion count %d is outside 0 to 30";
+constexpr char kRecordsTooLong[] = "its records run past the first 4096 bytes";
+
+// The overwrite question, its line end after a yes, and the end after a no.
+constexpr char kOverwriteQuestion[] = "File %s has already existed. Over write ?(Y/N)";
+constexpr char kOverwriteYes[] = "\n";
+constexpr char kOverwriteNo[] = "\nProgram terminated.\n";
+
+// The build's failures while it appends a side file or patches the output.
+constexpr char kCantOpenFile[] = "Error : File %s can't open.\n";
+constexpr char kCantReadFile[] = "Error : File %s can't read.\n";
+constexpr char kReach2GiB[] = "Error : File %s makes the AVB reach 2 GiB.\n";
+constexpr char kCantWriteFile[] = "Error : Can't write file.\n";
+constexpr char kSeekError[] = "seek error.\n";
+constexpr char kWriteError[] = "write error.\n";
+
+// The build's failures while it writes a head group's half sizes.
+constexpr char kHalfSizeSeekError[] = "seekerror\n";
+constexpr char kHalfWidthWriteError[] = "fwrite error X\n";
+constexpr char kHalfHeightWriteError[] = "fwrite error Y\n";
+constexpr char kGetXYsizeError[] = "GetXYsize error : %s\n";
+
+// Putting the complete output in place of the target.
+constexpr char kCantReplace[] = "Error : Can't replace %s.\n";
+
+}  // namespace river

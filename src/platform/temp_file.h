@@ -1,0 +1,42 @@
+// The temporary output of a build, and with it the whole discipline of replacing a file: the new
+// content goes into a file created exclusively, under a unique name, beside the file it is to
+// replace; a signal that ends the process removes it; once complete it is synced, closed and
+// renamed over its target in one step; on every other way out it is removed. Each platform's
+// half is one file: temp_file_posix.cc and temp_file_win32.cc.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/file.h"
+
+namespace river {
+
+// The start of every temporary file's name; a unique suffix follows.
+inline constexpr char kTempFilePrefix[] = ".river-";
+
+class TempFile {
+ public:
+  // Creates the file beside `target`, guarded against signals from the moment it exists. get()
+  // is null when no such file can be made.
+  explicit TempFile(const std::string& target);
+  // Closes and removes the file unless it was put in place.
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  std::FILE* get() const { return file_.get(); }
+  const std::string& path() const { return path_; }
+
+  enum Outcome { kReplaced, kCannotWrite, kCannotReplace };
+  // Syncs and closes the complete file, then renames it over the target, which keeps its
+  // existing name. On failure the file stays until the destructor removes it.
+  Outcome PutInPlace();
+
+ private:
+  std::string target_;
+  File file_;
+  std::string path_;  // empty when there is no file to remove
+};
+
+}  // namespace river

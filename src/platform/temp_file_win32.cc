@@ -1,0 +1,98 @@
+// Windows half of the temporary file: CreateFile with CREATE_NEW beside the target, under the
+// process id and a counter, shared for deleting so that the console handler can remove it while
+// it is open; _commit before MoveFileEx.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/interrupt.h"
+#include "platform/temp_file.h"
+
+namespace river {
+namespace {
+
+// The name that the console handler removes, changed only while signals are held.
+std::vector<char>* gGuardedName = nullptr;
+bool gHaveGuarded = false;
+
+void RemoveGuarded() {
+  // The file is open with delete sharing: it goes when the process closes it on the way out.
+  if (gHaveGuarded) DeleteFileA(gGuardedName->data());
+}
+
+void Forget() {
+  HoldSignals();
+  gHaveGuarded = false;
+  ReleaseSignals();
+}
+
+// A new file under a unique name starting with `prefix`, or INVALID_HANDLE_VALUE. The process id
+// and a counter make the name unique here; CREATE_NEW makes it exclusive, so a name that someone
+// else holds is passed over.
+HANDLE CreateUnique(const std::string& prefix, std::string* name) {
+  static unsigned counter = 0;
+  const DWORD pid = GetCurrentProcessId();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%lx-%x", static_cast<unsigned long>(pid), ++counter);
+    *name = prefix + suffix;
+    const HANDLE handle = CreateFileA(name->c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+TempFile::TempFile(const std::string& target) : target_(target) {
+  if (gGuardedName == nullptr) gGuardedName = new std::vector<char>();
+  SetInterruptCleanup(RemoveGuarded);
+  std::string name;
+  // A signal between creating the file and guarding it would leave it behind.
+  HoldSignals();
+  const HANDLE handle = CreateUnique(DirectoryOf(target) + kTempFilePrefix, &name);
+  if (handle != INVALID_HANDLE_VALUE) {
+    gGuardedName->assign(name.begin(), name.end());
+    gGuardedName->push_back('\0');
+    gHaveGuarded = true;
+  }
+  ReleaseSignals();
+  if (handle == INVALID_HANDLE_VALUE) return;
+  path_ = name;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return;  // the destructor removes the name
+  }
+  file_.reset(_fdopen(fd, "w+b"));
+  if (!file_) _close(fd);
+}
+
+TempFile::~TempFile() {
+  if (path_.empty()) return;
+  file_.reset();
+  DeleteFileA(path_.c_str());
+  Forget();
+}
+
+TempFile::Outcome TempFile::PutInPlace() {
+  std::FILE* raw = file_.get();
+  const bool synced = raw != nullptr && std::fflush(raw) == 0 && _commit(_fileno(raw)) == 0;
+  if (!CloseChecked(file_) || !synced) return kCannotWrite;
+  // A rename takes the name it is given, so the existing spelling is given.
+  if (MoveFileExA(path_.c_str(), ResolvePath(target_).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return kCannotReplace;
+  }
+  path_.clear();
+  Forget();
+  return kReplaced;
+}
+
+}  // namespace river
