@@ -10,6 +10,7 @@
 #include "avbinfo/html_page.h"
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
+#include "platform/file.h"
 
 namespace river {
 namespace {
@@ -81,6 +82,12 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     return RunExtraction(extractDir, files[0], force, out, err);
   }
   if (force) return UsageError(err, "--force goes only with --extract");
+  // The page never takes the place of the AVB it shows, under whatever name or link.
+  if (!page.empty() && SameFile(page, files[0])) {
+    std::fprintf(err, "avbinfo: %s is %s itself: the page would replace the AVB\n", page.c_str(),
+                 files[0].c_str());
+    return kInfoFailure;
+  }
 
   int status = kInfoSound;
   for (size_t f = 0; f < files.size(); ++f) {
