@@ -34,7 +34,10 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" || [ -d "$locales/ja_JP.UTF-8" ]
 fi
 
-cmake --preset mingw && cmake --build --preset mingw && ctest --preset mingw
+# The zip takes the web page too when the web stage has built it.
+web_page=()
+[ ! -f build/wasm/web/river.html ] || web_page=(-DRIVER_WEB_PAGE="$PWD/build/wasm/web/river.html")
+cmake --preset mingw "${web_page[@]}" && cmake --build --preset mingw && ctest --preset mingw
 LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932 ctest --preset mingw -R '^PlatformLeadBytes\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.

@@ -98,8 +98,8 @@ int CheckPlan(const AvbReport& report, const ExtractPlan& plan, bool force, std:
   return kInfoSound;
 }
 
-// The side files' paths, checked against the directory's entries: none may be the AVB itself
-// or a directory, and none may exist unless forced.
+// The side files' paths, checked against the directory's entries: none may be the AVB itself,
+// a directory or a name that two entries match ignoring case, and none may exist unless forced.
 int CheckTargets(const std::string& directory, const AvbReport& report, const ExtractPlan& plan,
                  bool force, std::vector<std::string>* paths, std::FILE* out, std::FILE* err) {
   const std::string& file = report.path;
@@ -110,7 +110,13 @@ int CheckTargets(const std::string& directory, const AvbReport& report, const Ex
   for (const SideFilePlan& side : plan.files) {
     const std::string path = JoinPath(directory, side.name);
     paths->push_back(path);
-    if (!EntryExists(path)) continue;
+    NameClash clash;
+    if (!EntryExists(path, &clash)) {
+      if (clash.first.empty()) continue;
+      return Refuse(out, err, file,
+                    path + " is ambiguous: " + clash.first + " and " + clash.second +
+                        " differ only in letter case");
+    }
     if (SameFile(path, file)) return Refuse(out, err, file, path + " is the AVB itself");
     if (IsDirectory(path)) return Refuse(out, err, file, path + " is a directory");
     existing.push_back(path);

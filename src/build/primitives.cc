@@ -7,6 +7,7 @@
 
 #include "build/process_end.h"
 #include "format/messages.h"
+#include "format/side_files.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -54,8 +55,10 @@ void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, u
 void AppendFile(const BuildState& state, const std::string& path) {
   if (!SeekToEnd(state.outputFile)) EndRun(kSeekError);
   int64_t end = Tell(state.outputFile);
-  File file = OpenRead(path);
+  NameClash clash;
+  File file = OpenRead(path, &clash);
   if (!file) {
+    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
     std::printf(kCantOpenFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
@@ -82,8 +85,12 @@ void AppendFile(const BuildState& state, const std::string& path) {
 }
 
 int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height) {
-  File file = OpenRead(path);
-  if (!file) return -1;
+  NameClash clash;
+  File file = OpenRead(path, &clash);
+  if (!file) {
+    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    return -1;
+  }
   if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;
   if (!SeekTo(file.get(), kBitmapWidthPos)) return -1;
   unsigned char bytes[8];

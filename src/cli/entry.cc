@@ -8,6 +8,8 @@
 #include "build/build_avb.h"
 #include "build/process_end.h"
 #include "format/messages.h"
+#include "format/side_files.h"
+#include "platform/code_page.h"
 #include "split/split_avb.h"
 
 namespace river {
@@ -18,6 +20,11 @@ bool IsSpace(char c) {
 }
 
 int16_t EasyMode(const char* head, const char* body) {
+  // The body split would overwrite the head's header file, and the build read one file twice.
+  if (HeadHeaderIsBodyHeader(head, PlatformLeadByteTest())) {
+    std::printf(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
+    return -1;
+  }
   int16_t result = SplitAvb(head, false, false);
   if (result != 0) {
     std::printf(kHeadSplitResult, result);

@@ -46,6 +46,10 @@ constexpr char kBrokenHeader[] = "%s is broken: %s.\n";
 
 // Reasons of a broken AVB (the split) or header file (the build).
 constexpr char kNameTooLong[] = "the name string runs past the first 4096 bytes";
+constexpr char kFieldsPastWindow[] =
+    "the fields after the name string run past the first 4096 bytes";
+constexpr char kCountPastWindow[] = "its emotion count lies past the first 4096 bytes";
+constexpr char kLengthUnreadable[] = "its length cannot be read";
 constexpr char kFileTooLarge[] = "the file is 2 GiB or larger";
 constexpr char kRecordsPastInfoBlock[] = "the emotion records run past the information block";
 constexpr char kIconNegative[] = "the icon has a negative size";
@@ -77,5 +81,15 @@ constexpr char kGetXYsizeError[] = "GetXYsize error : %s\n";
 
 // Putting the complete output in place of the target.
 constexpr char kCantReplace[] = "Error : Can't replace %s.\n";
+
+// A name that matches several entries of its directory ignoring case and none exactly: the name
+// as composed, then the first two of those entries in byte order. Such a name is never used.
+constexpr char kAmbiguousName[] =
+    "Error : %s is ambiguous: %s and %s differ only in letter case.\n";
+
+// A head base name whose header file would be the body's too (its last component is BODY), with
+// the head header path as the build forms it.
+constexpr char kSharedHeaderFile[] =
+    "Error : %s would be both the head's and the body's header file.\n";
 
 }  // namespace river

@@ -11,25 +11,6 @@
 #include "platform/file.h"
 
 namespace river {
-
-// A trail byte of the ANSI code page that looks like a backslash separates nothing.
-std::string DirectoryOf(const std::string& path) {
-  const LeadByteTest isLead = PlatformLeadByteTest();
-  const auto lead = [isLead](char c) {
-    return isLead != nullptr && isLead(static_cast<unsigned char>(c));
-  };
-  // "C:NAME" names a file in the current directory of drive C:.
-  size_t start = path.size() >= 2 && path[1] == ':' && !lead(path[0]) ? 2 : 0;
-  for (size_t i = start; i < path.size(); ++i) {
-    if (lead(path[i]) && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '/' || path[i] == '\\') {
-      start = i + 1;
-    }
-  }
-  return path.substr(0, start);
-}
-
 namespace {
 
 // The volume and file index that tell one file from every other, or false.
@@ -50,7 +31,7 @@ bool IsDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool EntryExists(const std::string& path) {
+bool EntryExists(const std::string& path, NameClash* /*clash*/) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -67,7 +48,30 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
-std::string ResolvePath(const std::string& path) {
+// A trail byte of the ANSI code page that looks like a backslash separates nothing.
+std::string DirectoryOf(const std::string& path) {
+  const LeadByteTest isLead = PlatformLeadByteTest();
+  const auto lead = [isLead](char c) {
+    return isLead != nullptr && isLead(static_cast<unsigned char>(c));
+  };
+  // "C:NAME" names a file in the current directory of drive C:.
+  size_t start = path.size() >= 2 && path[1] == ':' && !lead(path[0]) ? 2 : 0;
+  for (size_t i = start; i < path.size(); ++i) {
+    if (lead(path[i]) && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == '/' || path[i] == '\\') {
+      start = i + 1;
+    }
+  }
+  return path.substr(0, start);
+}
+
+// Lookups go to the system, which keeps its own cache of directories.
+NameListings::NameListings() = default;
+NameListings::~NameListings() = default;
+
+std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
+  // Windows itself matches names without regard to case, so a name is never ambiguous here.
   // Wildcards have no place in a file name; FindFirstFile would take them as a pattern.
   if (path.empty() || path.find_first_of("*?") != std::string::npos) return path;
   WIN32_FIND_DATAA found;
@@ -81,13 +85,13 @@ std::string ResolvePath(const std::string& path) {
   return directory + name;
 }
 
-File OpenRead(const std::string& path) {
+File OpenRead(const std::string& path, NameClash* /*clash*/) {
   // A directory is no file to read, here as on POSIX.
   if (IsDirectory(path)) return File();
   return File(std::fopen(path.c_str(), "rb"));
 }
 
-File OpenWrite(const std::string& path) {
+File OpenWrite(const std::string& path, NameClash* /*clash*/) {
   // An existing file is emptied in place, so it keeps the name it has.
   return File(std::fopen(path.c_str(), "wb"));
 }
@@ -97,7 +101,7 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
-void Remove(const std::string& path) {
+void Remove(const std::string& path, NameClash* /*clash*/) {
   DeleteFileA(path.c_str());
 }
 

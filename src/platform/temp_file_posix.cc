@@ -33,7 +33,7 @@ void Forget() {
 TempFile::TempFile(const std::string& target) : target_(target) {
   if (gGuardedName == nullptr) gGuardedName = new std::vector<char>();
   SetInterruptCleanup(RemoveGuarded);
-  const std::string pattern = DirectoryOf(ResolvePath(target)) + kTempFilePrefix + "XXXXXX";
+  const std::string pattern = DirectoryOf(target) + kTempFilePrefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // A signal between creating the file and guarding it would leave it behind.

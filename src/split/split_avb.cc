@@ -149,6 +149,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
     std::printf(kCantOpenAvb, kNoBaseName);
     return -1;
   }
+  NameListings listings;
   SplitInput in{};
   in.baseName = baseName;
   in.isBody = isBody;
@@ -157,8 +158,10 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
       isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
   in.avbPath = SuffixPath(baseName, kSplitAvbSuffix);
 
-  File avb = OpenRead(in.avbPath);
+  NameClash clash;
+  File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
+    if (!clash.first.empty()) PrintAmbiguousName(in.avbPath, clash.first, clash.second);
     std::printf(kCantOpenAvb, baseName);
     return -1;
   }
@@ -174,12 +177,10 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   in.l = NameLength(start, kWindowSize);
   // The count and the first record's image offset, the last fields read from the window, end at
   // byte L + 30.
-  if (FirstRecordPos(in.l) + 4 > kWindowSize) {
-    return Broken(baseName, kNameTooLong);
-  }
-  if (in.fileLength < 0 || in.fileLength >= kOffsetLimit) {
-    return Broken(baseName, kFileTooLarge);
-  }
+  if (!NameEndsInWindow(in.l)) return Broken(baseName, kNameTooLong);
+  if (FirstRecordPos(in.l) + 4 > kWindowSize) return Broken(baseName, kFieldsPastWindow);
+  if (in.fileLength < 0) return Broken(baseName, kLengthUnreadable);
+  if (in.fileLength >= kOffsetLimit) return Broken(baseName, kFileTooLarge);
 
   const unsigned typeByte = start[TableTypePos(in.l)];
   std::printf(kTypeLine, typeByte);

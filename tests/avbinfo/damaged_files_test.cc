@@ -41,7 +41,7 @@ struct Case {
   std::function<Lines(const Bytes&)> problems;  // expected, given the damaged file
 };
 
-InfoRun Inspect(const Bytes& avb) {
+RunResult Inspect(const Bytes& avb) {
   TempDir dir;
   dir.Write("X.avb", avb);
   return RunAvbinfoIn(dir.path(), {"X.avb"});
@@ -49,7 +49,7 @@ InfoRun Inspect(const Bytes& avb) {
 
 TEST(DamagedFiles, BaseFilesAreSound) {
   for (const Bytes& avb : {TwoTable(), MakeAvb(SampleHead()).bytes}) {
-    const InfoRun run = Inspect(avb);
+    const RunResult run = Inspect(avb);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(ProblemLines(run.out), Lines{}) << run.out;
   }
@@ -267,7 +267,7 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
   };
   for (const Case& c : cases) {
     const Bytes damaged = c.damaged();
-    const InfoRun run = Inspect(damaged);
+    const RunResult run = Inspect(damaged);
     const Lines expected = c.problems(damaged);
     EXPECT_EQ(ProblemLines(run.out), expected) << c.what << "\n" << run.out;
     EXPECT_NE(run.out.find("\nproblems: " + N(static_cast<int64_t>(expected.size())) + "\n"),
@@ -284,7 +284,7 @@ TEST(DamagedFiles, HeaderOdditiesAndUnusedFieldsAreNoProblem) {
   const uint32_t image = Head(a, 0, 0);
   a[image] = 'X';
   PutU32(a, Body(a, 0, 0) + 2, 7);
-  InfoRun run = Inspect(a);
+  RunResult run = Inspect(a);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("    image: " + N(image) + ".." + N(Head(a, 0, 1)) +
                          ", 3654 bytes, 40 x 30, no BM signature\n"),

@@ -1,13 +1,9 @@
 // avbinfo --extract: the side files of a two-table AVB, from which river 2 builds the same bytes
 // again; an edited bitmap rebuilt into a sound file; every refusal with its lines, and no file
 // written by a refused or failed extraction.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <functional>
 #include <map>
 
@@ -26,7 +22,7 @@ std::string N(int64_t value) {
 }
 
 struct RoundTrip {
-  InfoRun extract;
+  RunResult extract;
   RunResult build;
   Bytes rebuilt;
 };
@@ -262,7 +258,7 @@ TEST(Extract, BuildsFromHandMadeSideFilesRebuildByteForByte) {
     for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
     ASSERT_EQ(RunRiverIn(dir.path(), {"2", "HEAD"}).status, 0);
     const Bytes built = dir.Read("HEAD.AVB");
-    const InfoRun info = RunAvbinfoIn(dir.path(), {"HEAD.AVB"});
+    const RunResult info = RunAvbinfoIn(dir.path(), {"HEAD.AVB"});
     EXPECT_EQ(info.status, 0) << info.out;
     const RoundTrip trip = ExtractAndBuild(dir, "HEAD.AVB");
     ASSERT_EQ(trip.extract.status, 0) << trip.extract.out << trip.extract.err;
@@ -281,7 +277,7 @@ TEST(Extract, AReplacedBitmapOfAnotherSizeRebuildsToASoundFile) {
   dir.Write("side/HDGRP_01.BMP", picture);
   const RunResult build = RunRiverIn(dir.path(), {"2", "side/HEAD"});
   ASSERT_EQ(build.status, 0) << build.out;
-  const InfoRun info = RunAvbinfoIn(dir.path(), {"side/HEAD.AVB"});
+  const RunResult info = RunAvbinfoIn(dir.path(), {"side/HEAD.AVB"});
   EXPECT_EQ(info.status, 0) << info.out;
   EXPECT_EQ(ProblemLines(info.out), Lines{});
   EXPECT_NE(info.out.find("  group 1: record 3, xSize x ySize 32 x 24\n    image: "),
@@ -292,7 +288,7 @@ TEST(Extract, AReplacedBitmapOfAnotherSizeRebuildsToASoundFile) {
   const RunResult again = RunRiverIn(dir.path(), {"2", "side/HEAD"}, "y");  // a second output
   ASSERT_EQ(again.status, 0);
   dir.MakeDir("second");
-  const InfoRun extract = RunAvbinfoIn(dir.path(), {"--extract", "second", "side/HEAD.AVB"});
+  const RunResult extract = RunAvbinfoIn(dir.path(), {"--extract", "second", "side/HEAD.AVB"});
   ASSERT_EQ(extract.status, 0) << extract.out << extract.err;
   EXPECT_EQ(extract.out,
             "13 side files written into second\n"
@@ -421,6 +417,18 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
        "",
        "avbinfo: side/X.avb: not extracted: side/HDGRP_01.BMP is the AVB itself\n",
        2},
+      {"a side file's name that two entries match",
+       [](const TempDir& d) {
+         d.Write("X.avb", Sample(false));
+         d.MakeDir("side");
+         d.Write("side/hdgrp_00.bmp", "one");
+         d.Write("side/HDGRP_00.bmp", "another");
+       },
+       {"--force", "--extract", "side", "X.avb"},
+       "",
+       "avbinfo: X.avb: not extracted: side/HDGRP_00.BMP is ambiguous: HDGRP_00.bmp and "
+       "hdgrp_00.bmp differ only in letter case\n",
+       2},
       {"a directory in a side file's place",
        [](const TempDir& d) {
          d.Write("X.avb", Sample(false));
@@ -452,7 +460,7 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
     TempDir dir;
     c.setUp(dir);
     const FileMap before = dir.Files();
-    const InfoRun run = RunAvbinfoIn(dir.path(), c.args);
+    const RunResult run = RunAvbinfoIn(dir.path(), c.args);
     EXPECT_EQ(run.out, c.out);
     if (c.err.empty()) {
       EXPECT_EQ(run.err.rfind("avbinfo: --extract takes exactly one FILE\nUsage: ", 0), 0u)
@@ -495,22 +503,15 @@ TEST(Extract, AFailedWriteLeavesNoHalfWrittenFile) {
   TempDir dir;
   AvbDescription head = SampleHead();
   head.groups[1].image = ColourBitmap(100, 100, 1, 2, 3);  // 30,054 bytes, beyond the limit
-  dir.Write("HEAD.avb", ExpectedBuild(head, SampleBody(), false));
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const rlimit limit{20000, 20000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    ExecIn(dir.path(), {AvbinfoBinary(), "--extract", "side", "HEAD.avb"});
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const Bytes avb = ExpectedBuild(head, SampleBody(), false);
+  dir.Write("HEAD.avb", avb);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--extract", "side", "HEAD.avb"}, 20000);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "avbinfo: cannot copy " + N(GetU32(avb, HeadFieldPos(5, 3, 0))) + ".." +
+                         N(GetU32(avb, HeadFieldPos(5, 3, 1))) +
+                         " of the AVB into side/HDGRP_01.BMP\n"
+                         "avbinfo: the 6 side files before it are in place\n");
   // Written in order: the header files, the icon, group 0's three bitmaps, then group 1's image.
   const FileMap files = dir.Files();
   Lines names;

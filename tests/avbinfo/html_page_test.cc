@@ -26,7 +26,7 @@ std::vector<Bytes> EmbeddedBitmaps(const std::string& page) {
 TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
   TempDir dir;
   ConvertSamples(dir, true);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "preview.html", "HEAD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "preview.html", "HEAD.avb"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, RunAvbinfoIn(dir.path(), {"HEAD.avb"}).out);  // the same summary
   const std::string page = dir.Read("preview.html");
@@ -55,7 +55,7 @@ TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
   const int64_t l = avb.nameLength;
   PutU16(avb.bytes, CountPos(l), 0xffff);
   dir.Write("a&b.avb", avb.bytes);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"a&b.avb", "--html", "p.html"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"a&b.avb", "--html", "p.html"});
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(run.out.find("\nname: <i>&\"'\\x01\n"), std::string::npos) << run.out;
   const std::string page = dir.Read("p.html");
@@ -74,7 +74,7 @@ TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
 TEST(HtmlPage, APageThatCannotBeWrittenFails) {
   TempDir dir;
   dir.Write("HEAD.avb", MakeAvb(SampleHead()).bytes);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "missing/p.html", "HEAD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "missing/p.html", "HEAD.avb"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "avbinfo: cannot create missing/p.html: No such file or directory\n");
 }
@@ -103,7 +103,7 @@ TEST(HtmlPage, APagePathThatNamesTheAvbIsRefused) {
     ASSERT_EQ(std::rename((dir / "HEAD.avb").c_str(), (dir / "head.avb").c_str()), 0);
     c.setUp(dir);
     const auto before = dir.Files();
-    const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", c.page, "head.avb"});
+    const RunResult run = RunAvbinfoIn(dir.path(), {"--html", c.page, "head.avb"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("avbinfo: ") + c.page +
@@ -119,7 +119,7 @@ TEST(HtmlPage, APageTakesThePlaceOfWhatWasThere) {
   ConvertSamples(dir, true);
   dir.Write("other.txt", "not a page");
   ASSERT_EQ(symlink("other.txt", (dir / "p.html").c_str()), 0);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "p.html", "HEAD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "p.html", "HEAD.avb"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.Read("other.txt"), "not a page");
   const auto files = dir.Files();

@@ -91,7 +91,7 @@ TEST(PreviewInBrowser, EveryBitmapIsDrawnAtItsSize) {
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
   TempDir dir;
   ConvertSamples(dir, true);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"--html", "page.html", "HEAD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "page.html", "HEAD.avb"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   dir.MakeDir("profile");
 

@@ -21,7 +21,7 @@ TEST(SoundFiles, SingleTableSampleSummary) {
   TempDir dir;
   const Avb avb = MakeAvb(SampleHead());
   dir.Write("HEAD.avb", avb.bytes);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"HEAD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"HEAD.avb"});
   const AvbDescription d = SampleHead();
   const int64_t g0 = avb.groupStart[0];
   const int64_t m0 = g0 + static_cast<int64_t>(d.groups[0].image.size());
@@ -53,7 +53,7 @@ TEST(SoundFiles, BodySampleWithoutIconIsSound) {
   TempDir dir;
   const Avb avb = MakeAvb(SampleBody());
   dir.Write("BODY.avb", avb.bytes);
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"BODY.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"BODY.avb"});
   EXPECT_EQ(run.status, 0) << run.out;
   // A body's stretch before its first image is no bitmap: noted, not a problem.
   EXPECT_NE(
@@ -85,7 +85,7 @@ TEST(SoundFiles, EveryFileRiverWritesIsSoundAndItsRangesHoldTheBitmaps) {
     TempDir dir;
     ConvertSamples(dir, easy);
     const Bytes built = dir.Read("HEAD.avb");
-    const InfoRun run = RunAvbinfoIn(dir.path(), {"HEAD.avb"});
+    const RunResult run = RunAvbinfoIn(dir.path(), {"HEAD.avb"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
@@ -123,7 +123,7 @@ TEST(SoundFiles, HalfSizesOfOddAndOversizedDimensionsAreSound) {
   const AvbDescription head = AvbDescription().Name("Odd").Group(
       MakeBitmap(-21, 65536 + 34, 300, 'h'), MakeBitmap(8, 8, 100, 'm'), 2);
   dir.Write("ODD.avb", ExpectedBuild(head, AvbDescription().Name("B"), true));
-  const InfoRun run = RunAvbinfoIn(dir.path(), {"ODD.avb"});
+  const RunResult run = RunAvbinfoIn(dir.path(), {"ODD.avb"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("  group 0: records 0-1, xSize x ySize -10 x 17\n"
                          "    image: "),
@@ -173,7 +173,7 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
   for (const auto& c : cases) {
     std::string args;
     for (const std::string& arg : c.args) args += " " + arg;
-    const InfoRun run = RunAvbinfoIn(dir.path(), c.args);
+    const RunResult run = RunAvbinfoIn(dir.path(), c.args);
     EXPECT_EQ(run.status, c.status) << args;
     if (c.err.size() > 3 && c.err.substr(c.err.size() - 3) == "...") {
       const std::string first = c.err.substr(0, c.err.size() - 3);
@@ -186,14 +186,14 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
   }
 
   // Every readable file is still reported when another is not.
-  const InfoRun mixed = RunAvbinfoIn(dir.path(), {"bad.avb", "tiny", "good.avb"});
+  const RunResult mixed = RunAvbinfoIn(dir.path(), {"bad.avb", "tiny", "good.avb"});
   EXPECT_EQ(mixed.out.find("bad.avb: single-table AVB"), 0u) << mixed.out;
   EXPECT_NE(mixed.out.find("\nproblems: 1\n  table: record count -1 is negative\n\n"
                            "good.avb: single-table AVB"),
             std::string::npos)
       << mixed.out;
 
-  const InfoRun help = RunAvbinfoIn(dir.path(), {"--help"});
+  const RunResult help = RunAvbinfoIn(dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.find("Usage: avbinfo FILE...\n       avbinfo --html OUT.html FILE\n"), 0u);
   EXPECT_EQ(help.err, "");

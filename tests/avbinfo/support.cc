@@ -1,61 +1,23 @@
-// Process launching, bitmaps, base64 and sample conversion for the avbinfo tests.
+// Running avbinfo, bitmaps, base64 and sample conversion for the avbinfo tests.
 #include "support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
 #include "support/run_binary.h"
 
 namespace river::test {
-namespace {
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return text;
-}
-
-}  // namespace
-
-std::string AvbinfoBinary() {
-  return AVBINFO_BINARY;
-}
-
-InfoRun RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args) {
-  std::vector<std::string> command{AvbinfoBinary()};
-  command.insert(command.end(), args.begin(), args.end());
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    close(out[0]);
-    close(out[1]);
-    close(err[0]);
-    close(err[1]);
-    ExecIn(directory, command);
-  }
-  close(out[1]);
-  close(err[1]);
-  InfoRun run;
-  run.out = ReadAll(out[0]);  // the error output stays far below a pipe's capacity
-  run.err = ReadAll(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args,
+                       int64_t fileSizeLimit) {
+  ChildOptions options{directory, {AVBINFO_BINARY}};
+  options.command.insert(options.command.end(), args.begin(), args.end());
+  options.separateErrors = true;
+  options.fileSizeLimit = fileSizeLimit;
+  ChildProcess child(options);
+  child.CloseInput();
+  return child.Wait(-1);
 }
 
 Bytes ColourBitmap(int width, int height, unsigned char r, unsigned char g, unsigned char b) {

@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "support/avb_fixture.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace river::test {
 
-struct InfoRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-// The avbinfo binary under test.
-std::string AvbinfoBinary();
-
-// Runs avbinfo with `args` in `directory`.
-InfoRun RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args);
+// Runs avbinfo with `args` in `directory`, its error output collected apart, each file it writes
+// limited to `fileSizeLimit` bytes when that is not negative.
+RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args,
+                       int64_t fileSizeLimit = -1);
 
 // A bottom-up 24-bit bitmap of width x height pixels, all of one colour.
 Bytes ColourBitmap(int width, int height, unsigned char r, unsigned char g, unsigned char b);

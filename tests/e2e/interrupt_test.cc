@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
+#include "support/child_process.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -30,25 +30,11 @@ bool HasTempFile(const TempDir& dir) {
   return false;
 }
 
-// Starts a build of HEAD that answers y to the question, and returns its process id.
-pid_t StartBuild(const TempDir& dir) {
-  int in[2];
-  if (pipe(in) != 0) return -1;
-  std::vector<std::string> command = RiverCommand();
-  command.insert(command.end(), {"2", "HEAD"});
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    close(in[0]);
-    close(in[1]);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    ExecIn(dir.path(), command);
-  }
-  close(in[0]);
-  (void)!write(in[1], "y", 1);
-  close(in[1]);
-  return pid;
+// The options of a build of HEAD, which is sent y for the question.
+ChildOptions Build(const TempDir& dir) {
+  ChildOptions options{dir.path(), RiverCommand()};
+  options.command.insert(options.command.end(), {"2", "HEAD"});
+  return options;
 }
 
 class Interrupt : public testing::TestWithParam<int> {};
@@ -64,14 +50,14 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   // Held open for writing, the pipe makes the build wait in its read of the icon.
   const int hold = open((dir / "HEAD.bmp").c_str(), O_RDWR);
   ASSERT_GE(hold, 0);
-  const pid_t pid = StartBuild(dir);
-  ASSERT_GT(pid, 0);
+  ChildProcess build(Build(dir));
+  build.Send("y");
+  build.CloseInput();
   for (int waited = 0; !HasTempFile(dir) && waited < 200; ++waited) usleep(50000);
   const bool started = HasTempFile(dir);
   usleep(200000);
-  kill(pid, sig);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  build.Signal(sig);
+  const int status = build.Wait(-1).status;
   close(hold);
   ASSERT_TRUE(started) << "the build never created its temporary file";
   // Wine's server closes the handles of a stopped program, and so removes a file marked for
@@ -79,7 +65,7 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   for (int waited = 0; WindowsBinary() && HasTempFile(dir) && waited < 100; ++waited) {
     usleep(50000);
   }
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), StoppedStatus(sig));
+  EXPECT_EQ(status, StoppedStatus(sig));
   EXPECT_EQ(dir.Names(),
             (std::vector<std::string>{"BODY.HED", "HEAD.AVB", "HEAD.bmp", "HEAD.hed"}));
   EXPECT_EQ(dir.Read("HEAD.AVB"), "old");

@@ -1,14 +1,12 @@
 // The overwrite question on a real terminal: single keys without Enter and without echo, and the
 // terminal put back as it was however the process ends.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "support/avb_fixture.h"
+#include "support/child_process.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -41,35 +39,19 @@ std::string ScreenText(const std::string& raw) {
   return text;
 }
 
+// river on a pseudo-terminal, the way a user at a terminal runs it.
 class Terminal {
  public:
-  Terminal(const std::string& directory, const std::vector<std::string>& args) {
-    std::vector<std::string> command = RiverCommand();
-    command.insert(command.end(), args.begin(), args.end());
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      ExecIn(directory, command);
-    }
-  }
-  ~Terminal() {
-    if (master_ >= 0) close(master_);
-  }
-
-  bool started() const { return pid_ > 0; }
+  Terminal(const std::string& directory, const std::vector<std::string>& args)
+      : child_(Options(directory, args)) {}
 
   // Reads until `text` has appeared in the output or five seconds have passed.
   bool WaitFor(const std::string& text) {
     // Only the polls that time out count: a console may send its text a few bytes at a time.
     for (int waited = 0; output().find(text) == std::string::npos && waited < 50;) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 100) > 0) {
-        char buffer[256];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        output_.append(buffer, static_cast<size_t>(n));
-      } else {
-        ++waited;
-      }
+      const int taken = child_.Read(100);
+      if (taken < 0) break;
+      if (taken == 0) ++waited;
     }
     const bool found = output().find(text) != std::string::npos;
     // Wine's console draws the text on its own, so the program may not yet wait for a key
@@ -80,38 +62,30 @@ class Terminal {
 
   void Type(const std::string& keys) {
     for (char key : keys) {
-      ASSERT_EQ(write(master_, &key, 1), 1);
+      ASSERT_TRUE(child_.Send(std::string(1, key)));
       usleep(20000);
     }
   }
 
   // The terminal's settings as the program left them.
-  tcflag_t LocalFlags() const {
-    termios settings;
-    return tcgetattr(master_, &settings) == 0 ? settings.c_lflag : 0;
-  }
+  tcflag_t LocalFlags() const { return child_.Terminal().c_lflag; }
 
   // Waits for the program to end, then takes what is still on its way to the terminal.
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pollfd fd{master_, POLLIN, 0};
-    while (poll(&fd, 1, 200) > 0) {
-      char buffer[256];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output_.append(buffer, static_cast<size_t>(n));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  int Wait() { return child_.Wait(-1).status; }
+
+  void Signal(int sig) { child_.Signal(sig); }
+  std::string output() const {
+    return WindowsBinary() ? ScreenText(child_.output()) : child_.output();
   }
 
-  void Signal(int sig) const { kill(pid_, sig); }
-  std::string output() const { return WindowsBinary() ? ScreenText(output_) : output_; }
-
  private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string output_;
+  static ChildOptions Options(const std::string& directory, const std::vector<std::string>& args) {
+    ChildOptions options{directory, RiverCommand(), true};
+    options.command.insert(options.command.end(), args.begin(), args.end());
+    return options;
+  }
+
+  ChildProcess child_;
 };
 
 void PrepareBuild(const TempDir& dir) {
@@ -125,7 +99,6 @@ TEST(Terminal, SingleKeysWithoutEchoOrEnter) {
   TempDir dir;
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
-  ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
   terminal.Type("a\rq");
   EXPECT_FALSE(terminal.WaitFor("Completed."));  // no answer yet, and nothing echoed
@@ -140,7 +113,6 @@ TEST(Terminal, NoEndsTheRunAndRestoresTheTerminal) {
   TempDir dir;
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
-  ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
   terminal.Type("N");
   ASSERT_TRUE(terminal.WaitFor("Program terminated."));
@@ -154,7 +126,6 @@ TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
   TempDir dir;
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
-  ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
   usleep(50000);
   EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), 0u);  // single-key mode while it waits

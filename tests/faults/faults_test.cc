@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "faults/river_child.h"
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
+#include "support/child_process.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +27,15 @@ namespace {
 
 const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
 const char kFinalFailure[] = "Error occurred. Program terminated.\n";
+
+// river run on its own binary with `args` in `directory`, to be driven while it runs.
+ChildOptions River(const std::string& directory, const std::vector<std::string>& args,
+                   bool terminal = false, int64_t fileSizeLimit = -1) {
+  ChildOptions options{directory, {RiverBinary()}, terminal};
+  options.command.insert(options.command.end(), args.begin(), args.end());
+  options.fileSizeLimit = fileSizeLimit;
+  return options;
+}
 
 // The AVB that a failed build must leave untouched.
 const Bytes kOldAvb = Pattern(5000, 0x5a);
@@ -185,7 +194,7 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   WriteAll(dir, BuildInputs(100 * 1024));
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  RiverChild child({dir.path(), {"2", "HEAD"}, false, 64 * 1024});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, 64 * 1024));
   child.Send("y");
   ExpectFullDiskBuild(dir, child.Wait(10000), before);
 }
@@ -203,7 +212,7 @@ TEST(BuildOnFullDisk, EasyModeKeepsBothAvbsAndTheSideFiles) {
   const Avb bodyAvb = MakeAvb(body);
   dir.Write("HEAD.avb", headAvb.bytes);
   dir.Write("BODY.avb", bodyAvb.bytes);
-  RiverChild child({dir.path(), {"5", "HEAD", "BODY"}, false, 60 * 1000});
+  ChildProcess child(River(dir.path(), {"5", "HEAD", "BODY"}, false, 60 * 1000));
   child.Send("y");
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
@@ -226,7 +235,7 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
   const int64_t size = static_cast<int64_t>(dir.Read("HEAD.AVB").size());
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  RiverChild child({dir.path(), {"2", "HEAD"}, false, size - 10});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, size - 10));
   child.Send("y");
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
@@ -320,7 +329,7 @@ TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
   files.erase("HEAD.BMP");
   WriteAll(dir, files);
   ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
-  RiverChild child({dir.path(), {"2", "HEAD"}});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}));
   ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
@@ -351,7 +360,7 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
       dir.Write("HEAD.AVB", kOldAvb);
       const std::set<std::string> before = Names(dir);
 
-      RiverChild child({dir.path(), {"2", "HEAD"}});
+      ChildProcess child(River(dir.path(), {"2", "HEAD"}));
       ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
       child.Send("y");
       if (place.afterTemp) {
@@ -377,7 +386,7 @@ TEST(FifoSideFile, SignalWhileASplitWaitsOnItsAvb) {
     SCOPED_TRACE(sig);
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "X.avb").c_str(), 0644), 0);
-    RiverChild child({dir.path(), {"0", "X"}});
+    ChildProcess child(River(dir.path(), {"0", "X"}));
     usleep(200 * 1000);
     child.Signal(sig);
     const RunResult run = child.Wait(5000);
@@ -395,7 +404,7 @@ bool LineInputAndEcho(const termios& settings) {
   return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-bool WaitForSingleKeyMode(const RiverChild& child) {
+bool WaitForSingleKeyMode(const ChildProcess& child) {
   for (int i = 0; i < 250; ++i) {
     if (!LineInputAndEcho(child.Terminal())) return true;
     usleep(20 * 1000);
@@ -410,7 +419,7 @@ TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
     WriteAll(dir, BuildInputs());
     dir.Write("HEAD.AVB", kOldAvb);
     const std::set<std::string> before = Names(dir);
-    RiverChild child({dir.path(), {"2", "HEAD"}, true});
+    ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
     ASSERT_TRUE(LineInputAndEcho(child.Terminal()));
     ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
     ASSERT_TRUE(WaitForSingleKeyMode(child));
@@ -427,7 +436,7 @@ TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
   TempDir dir;
   WriteAll(dir, BuildInputs());
   dir.Write("HEAD.AVB", kOldAvb);
-  RiverChild child({dir.path(), {"2", "HEAD"}, true});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   child.Send("xn");  // a key that is no answer, then no
@@ -446,7 +455,7 @@ TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
   ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  RiverChild child({dir.path(), {"2", "HEAD"}, true});
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   child.Send("y");

@@ -1,16 +1,13 @@
-// Runs the river executable as a separate process in a given directory, with given standard
-// input, and collects its standard output and exit status.
+// The river executable under test, and running it to its end in a given directory with given
+// standard input, collecting its standard output and exit status.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace river::test {
+#include "support/child_process.h"
 
-struct RunResult {
-  std::string out;
-  int status = -1;  // the exit status, or 128 + the signal that ended the process
-};
+namespace river::test {
 
 // The path of the binary under test: RIVER_TEST_BINARY when set, else the one CMake built.
 std::string RiverBinary();
@@ -26,11 +23,6 @@ bool WindowsBinary();
 // The output of a Windows program with its "\r\n" line ends turned into "\n", so that one
 // expected text serves both builds. A bare "\n" there is a fault, and fails the running test.
 std::string UnixLineEnds(const std::string& out);
-
-// In a child process after fork: changes to `directory` and runs `command`, searching PATH
-// for its first word. Never returns: a directory that cannot be entered ends the child with
-// 126, a program that cannot be started with 127.
-[[noreturn]] void ExecIn(const std::string& directory, std::vector<std::string> command);
 
 // Runs the binary; the output of a Windows program comes back with UnixLineEnds.
 RunResult RunRiverIn(const std::string& directory, const std::vector<std::string>& args,

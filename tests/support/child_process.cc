@@ -1,5 +1,5 @@
-// Driving a river process from a test: pipes or a pseudo-terminal, signals, waiting.
-#include "faults/river_child.h"
+// Starting and driving a child process from a test: pipes or a pseudo-terminal, signals, waiting.
+#include "support/child_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,13 +33,28 @@ std::string WithoutCarriageReturns(const std::string& text) {
   return out;
 }
 
+// In the child after fork: changes to `directory` and runs `command`, searching PATH for its
+// first word.
+[[noreturn]] void ExecIn(const std::string& directory, std::vector<std::string> command) {
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  std::vector<char*> argv;
+  for (std::string& arg : command) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void CloseBoth(int fds[2]) {
+  close(fds[0]);
+  close(fds[1]);
+}
+
 }  // namespace
 
-RiverChild::RiverChild(const ChildOptions& options) {
-  std::vector<std::string> command{RiverBinary()};
-  command.insert(command.end(), options.args.begin(), options.args.end());
+ChildProcess::ChildProcess(const ChildOptions& options) {
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
   int master = -1;
   if (options.terminal) {
     if (openpty(&master, &terminal_, nullptr, nullptr, nullptr) != 0) {
@@ -48,6 +63,10 @@ RiverChild::RiverChild(const ChildOptions& options) {
   } else if (pipe(in) != 0 || pipe(out) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  if (options.separateErrors && !options.terminal && pipe(err) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  // A program that ends before it has read its input must not end the test with it.
   signal(SIGPIPE, SIG_IGN);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -58,14 +77,17 @@ RiverChild::RiverChild(const ChildOptions& options) {
       ioctl(terminal_, TIOCSCTTY, 0);
       dup2(terminal_, STDIN_FILENO);
       dup2(terminal_, STDOUT_FILENO);
+      dup2(terminal_, STDERR_FILENO);
       close(terminal_);
     } else {
       dup2(in[0], STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
+      CloseBoth(in);
+      CloseBoth(out);
+      if (err[1] >= 0) {
+        dup2(err[1], STDERR_FILENO);
+        CloseBoth(err);
+      }
     }
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
@@ -74,7 +96,7 @@ RiverChild::RiverChild(const ChildOptions& options) {
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     signal(SIGPIPE, SIG_DFL);
-    ExecIn(options.directory, command);
+    ExecIn(options.directory, options.command);
   }
   if (options.terminal) {
     input_ = master;
@@ -84,72 +106,102 @@ RiverChild::RiverChild(const ChildOptions& options) {
     close(out[1]);
     input_ = in[1];
     output_ = out[0];
+    if (err[1] >= 0) {
+      close(err[1]);
+      errors_ = err[0];
+    }
   }
 }
 
-RiverChild::~RiverChild() {
+ChildProcess::~ChildProcess() {
   if (!done_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
   if (input_ != output_ && input_ >= 0) close(input_);
   if (output_ >= 0) close(output_);
+  if (errors_ >= 0) close(errors_);
   if (terminal_ >= 0) close(terminal_);
 }
 
-void RiverChild::Send(const std::string& input) {
-  if (write(input_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    throw std::runtime_error("cannot write to the child");
-  }
+bool ChildProcess::Send(const std::string& input) {
+  return write(input_, input.data(), input.size()) == static_cast<ssize_t>(input.size());
 }
 
-void RiverChild::Signal(int sig) {
+void ChildProcess::CloseInput() {
+  if (input_ == output_ || input_ < 0) return;
+  close(input_);
+  input_ = -1;
+}
+
+void ChildProcess::Signal(int sig) {
   kill(pid_, sig);
 }
 
-void RiverChild::ReadSome(int timeoutMs) {
-  pollfd fd{output_, POLLIN, 0};
-  if (poll(&fd, 1, timeoutMs) <= 0) return;
-  char buffer[4096];
-  const ssize_t n = read(output_, buffer, sizeof buffer);
-  if (n > 0) out_.append(buffer, static_cast<size_t>(n));
+int ChildProcess::Read(int timeoutMs) {
+  pollfd fds[2];
+  std::string* into[2];
+  nfds_t count = 0;
+  if (outputOpen_) {
+    fds[count] = pollfd{output_, POLLIN, 0};
+    into[count++] = &out_;
+  }
+  if (errors_ >= 0) {
+    fds[count] = pollfd{errors_, POLLIN, 0};
+    into[count++] = &err_;
+  }
+  if (count == 0) return -1;
+  if (poll(fds, count, timeoutMs) <= 0) return 0;
+  int taken = 0;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].revents == 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+    if (n > 0) {
+      into[i]->append(buffer, static_cast<size_t>(n));
+      taken += static_cast<int>(n);
+    } else if (fds[i].fd == output_) {
+      outputOpen_ = false;  // a terminal's side stays open for input and settings
+    } else {
+      close(errors_);
+      errors_ = -1;
+    }
+  }
+  return taken == 0 && !outputOpen_ && errors_ < 0 ? -1 : taken;
 }
 
-bool RiverChild::WaitForOutput(const std::string& text, int timeoutMs) {
+bool ChildProcess::WaitForOutput(const std::string& text, int timeoutMs) {
   const int64_t end = NowMs() + timeoutMs;
   while (WithoutCarriageReturns(out_).find(text) == std::string::npos) {
-    if (NowMs() >= end) return false;
-    ReadSome(20);
+    if (NowMs() >= end || Read(20) < 0) return false;
   }
   return true;
 }
 
-RunResult RiverChild::Wait(int timeoutMs) {
+RunResult ChildProcess::Wait(int timeoutMs) {
   const int64_t end = NowMs() + timeoutMs;
   while (!done_) {
-    ReadSome(20);
+    if (Read(20) < 0) usleep(1000);
     int status = 0;
     const pid_t got = waitpid(pid_, &status, WNOHANG);
     if (got == pid_) {
       done_ = true;
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    } else if (NowMs() >= end) {
+    } else if (timeoutMs >= 0 && NowMs() >= end) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
       done_ = true;
       status_ = -1;
     }
   }
-  // What the process wrote before it ended is still waiting to be read.
-  for (;;) {
-    const size_t before = out_.size();
-    ReadSome(50);
-    if (out_.size() == before) break;
+  // What the process wrote before it ended may still be on its way: a pipe tells its end, a
+  // terminal only falls silent.
+  while (Read(terminal_ >= 0 ? 200 : 50) > 0) {
   }
-  return RunResult{WithoutCarriageReturns(out_), status_};
+  return RunResult{terminal_ >= 0 ? WithoutCarriageReturns(out_) : out_, err_, status_};
 }
 
-termios RiverChild::Terminal() const {
+termios ChildProcess::Terminal() const {
   termios settings{};
   if (terminal_ < 0 || tcgetattr(terminal_, &settings) != 0) {
     throw std::runtime_error("no terminal to read");

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Web stage of CI: builds river.html with emscripten (the wasm preset) and the native programs
+# it is compared with, then runs the page's browser test in Chromium from disk. Installs
+# emscripten, its JavaScript optimizer's parser (node-acorn), Chromium, Node.js and npm when
+# they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v emcc >/dev/null || need+=(emscripten)
+[ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
+command -v chromium >/dev/null || need+=(chromium)
+command -v node >/dev/null || need+=(nodejs)
+command -v npm >/dev/null || need+=(npm)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${need[@]}" </dev/null
+fi
+# emscripten's optimizer finds acorn there when node is not Debian's own.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+
+cmake --preset wasm && cmake --build --preset wasm
+page="$PWD/build/wasm/web/river.html"
+echo "river.html: $(wc -c <"$page") bytes"
+
+# The native river, avbinfo and AVB generator that the page is compared with, in a build that
+# installs the page too.
+native=build/web-native
+cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DRIVER_BUILD_TESTS=OFF \
+  -DRIVER_WEB_PAGE="$page" >/dev/null
+cmake --build "$native" -j4
+rm -rf build/wasm/stage "$native/stage"
+cmake --install build/wasm --prefix build/wasm/stage --component web >/dev/null
+cmake --install "$native" --prefix "$native/stage" >/dev/null
+cmp "$page" build/wasm/stage/share/river/river.html
+cmp "$page" "$native/stage/share/river/river.html"
+
+(cd web/test && npm ci --no-audit --no-fund)
+RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
+  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
+  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
+  RIVER_SCREENSHOT="$PWD/build/wasm/web/preview.png" \
+  node web/test/page_test.mjs
+echo "Web stage took $(($(date +%s) - start)) s"

@@ -1,0 +1,83 @@
+// A program that a test runs as a child process in a directory of its choosing: its standard
+// input and output are pipes or one pseudo-terminal, its error output may be collected apart, it
+// may run under a file size limit, and the test can send it input and signals, wait for its
+// output and collect its exit status. Every test that starts river or avbinfo starts it here.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace river::test {
+
+struct RunResult {
+  std::string out;
+  std::string err;  // the error output, when it was collected apart
+  int status = -1;  // the exit status, or 128 + the signal that ended the process
+};
+
+struct ChildOptions {
+  std::string directory;
+  std::vector<std::string> command;  // the program, looked up in PATH, then its arguments
+  bool terminal = false;             // standard input, output and error are a pseudo-terminal
+  bool separateErrors = false;       // the error output goes to RunResult::err (pipes only)
+  int64_t fileSizeLimit = -1;        // bytes a file may reach (RLIMIT_FSIZE), -1 for none
+};
+
+class ChildProcess {
+ public:
+  // Starts the program; a pipe, terminal or process that cannot be made throws. A directory
+  // that cannot be entered ends the child with 126, a program that cannot be started with 127.
+  explicit ChildProcess(const ChildOptions& options);
+  ~ChildProcess();  // a process still running is killed
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Writes to the standard input; false when not all of it could be written.
+  bool Send(const std::string& input);
+  // Closes the standard input, so that the program reads its end (pipes only).
+  void CloseInput();
+  void Signal(int sig);
+
+  // Waits up to `timeoutMs` for output and takes what came: returns the bytes taken, 0 when
+  // none came in time, -1 when the output has ended.
+  int Read(int timeoutMs);
+
+  // Reads output until it contains `text` (carriage returns aside); false after `timeoutMs`
+  // without it, or when the output ends without it.
+  bool WaitForOutput(const std::string& text, int timeoutMs);
+
+  // Reads the rest of the output until the process ends. After `timeoutMs` (none when
+  // negative) the process is killed and the status is -1. Carriage returns that a terminal adds
+  // are dropped.
+  RunResult Wait(int timeoutMs);
+
+  // The output so far, exactly as it came.
+  const std::string& output() const { return out_; }
+
+  // The terminal's settings as the process left them (terminal runs only).
+  termios Terminal() const;
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+  int terminal_ = -1;  // the terminal's own side, kept open here
+  bool outputOpen_ = true;
+  std::string out_;
+  std::string err_;
+  bool done_ = false;
+  int status_ = -1;
+};
+
+// Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
+bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
+
+// Names in `directory` that start with the temporary file prefix: temporary outputs left behind.
+std::vector<std::string> TempFilesIn(const std::string& directory);
+
+}  // namespace river::test

@@ -1,0 +1,23 @@
+# Puts river.html together: the page with its style, its script and, as the worker's source,
+# the WebAssembly build (its module inlined) followed by the worker's code.
+#   cmake -DSOURCE_DIR=web -DENGINE=river_wasm.js -DOUTPUT=river.html -P assemble.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ "${SOURCE_DIR}/page.html" page)
+file(READ "${SOURCE_DIR}/style.css" style)
+file(READ "${SOURCE_DIR}/page.js" script)
+file(READ "${ENGINE}" engine)
+file(READ "${SOURCE_DIR}/worker.js" worker)
+string(APPEND engine "\n" "${worker}")
+# Text inside a script element ends at the first "</script"; neither part may hold one.
+foreach(part engine script)
+  string(TOLOWER "${${part}}" lower)
+  string(FIND "${lower}" "</script" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the ${part} of the page holds </script")
+  endif()
+endforeach()
+string(REPLACE "/*@STYLE@*/" "${style}" page "${page}")
+string(REPLACE "/*@SCRIPT@*/" "${script}" page "${page}")
+string(REPLACE "/*@ENGINE@*/" "${engine}" page "${page}")
+file(WRITE "${OUTPUT}.part" "${page}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")

@@ -1,0 +1,216 @@
+// The script of river.html: takes the head and the body AVB from their file inputs (or a drop),
+// hands copies to the worker that runs river, and shows river's lines, the preview of the
+// converted avatar and the button that saves it.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const files = { head: null, body: null };
+let worker = null;
+let taskId = 0;
+let pictureUrls = [];
+let saveUrl = null;
+
+// The worker's script is the WebAssembly build followed by the worker's own code, both carried
+// in this page, so the page needs no other file and works when opened from disk.
+function startWorker() {
+  const source = $('engine').textContent;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  const started = new Worker(url);
+  URL.revokeObjectURL(url);
+  started.onmessage = (event) => show(event.data);
+  started.onerror = (event) => {
+    event.preventDefault();
+    worker = null;
+    showFailure(['The page failed: ' + (event.message || 'the worker stopped')]);
+  };
+  return started;
+}
+
+function setStatus(text, failed) {
+  $('status').textContent = text;
+  $('status').classList.toggle('failed', failed);
+}
+
+function clearResult() {
+  for (const url of pictureUrls) URL.revokeObjectURL(url);
+  pictureUrls = [];
+  if (saveUrl) URL.revokeObjectURL(saveUrl);
+  saveUrl = null;
+  $('save').hidden = true;
+  $('output').hidden = true;
+  $('output').textContent = '';
+  $('output').classList.remove('failed');
+  $('preview').textContent = '';
+  $('summary-box').hidden = true;
+  $('summary').textContent = '';
+}
+
+function showLines(lines, failed) {
+  $('output').textContent = lines.join('\n');
+  $('output').hidden = lines.length === 0;
+  $('output').classList.toggle('failed', failed);
+}
+
+function showFailure(lines) {
+  clearResult();
+  setStatus('Nothing was converted.', true);
+  showLines(lines, true);
+}
+
+function element(tag, className, text) {
+  const made = document.createElement(tag);
+  if (className) made.className = className;
+  if (text !== undefined) made.textContent = text;
+  return made;
+}
+
+// One picture: the bitmap's bytes cut from the AVB, shown by the browser's own BMP decoder.
+function figure(avb, bitmap, what) {
+  const box = element('figure');
+  if (bitmap.picture) {
+    const img = element('img');
+    img.alt = what;
+    if (bitmap.width) {
+      img.width = bitmap.width;
+      img.height = bitmap.height;
+    }
+    const url = URL.createObjectURL(avb.slice(bitmap.start, bitmap.end, 'image/bmp'));
+    pictureUrls.push(url);
+    img.src = url;
+    box.appendChild(img);
+  } else {
+    box.appendChild(element('div', 'none', 'no picture'));
+  }
+  box.appendChild(element('figcaption', '', bitmap.label + ': ' + bitmap.summary));
+  return box;
+}
+
+// The preview, laid out as the inspector's own page: name, icon, every table and group with
+// its image and masks and their records, then the verdict.
+function showPreview(avb, report, summary) {
+  const preview = $('preview');
+  preview.appendChild(element('h2', '', report.name));
+  preview.appendChild(element('p', '', report.line));
+  preview.appendChild(element('h3', '', 'icon'));
+  const iconRow = element('div', 'row');
+  iconRow.appendChild(figure(avb, report.icon, 'icon'));
+  preview.appendChild(iconRow);
+  for (const table of report.tables) {
+    preview.appendChild(element('h2', '', table.title));
+    for (const group of table.groups) {
+      preview.appendChild(element('h3', '', group.name + ': ' + group.summary));
+      const row = element('div', 'row');
+      for (const bitmap of group.bitmaps) {
+        row.appendChild(figure(avb, bitmap, group.name + ' ' + bitmap.label));
+      }
+      preview.appendChild(row);
+    }
+  }
+  const sound = report.problems.length === 0;
+  preview.appendChild(element('h2', 'verdict' + (sound ? '' : ' bad'),
+                              'problems: ' + (sound ? 'none' : report.problems.length)));
+  if (!sound) {
+    const list = element('ul', 'problems');
+    for (const problem of report.problems) list.appendChild(element('li', '', problem));
+    preview.appendChild(list);
+  }
+  for (const remark of report.remarks) preview.appendChild(element('p', 'none', 'note: ' + remark));
+  $('summary').textContent = summary;
+  $('summary-box').hidden = false;
+}
+
+function show(answer) {
+  if (answer.id !== taskId) return;  // a later choice of files has replaced this task
+  clearResult();
+  const failed = answer.status !== 0 || (answer.inspected === null);
+  if (failed) {
+    showFailure(answer.lines);
+    return;
+  }
+  showLines(answer.lines, false);
+  if (answer.inspected === 'output') {
+    const name = files.head.name;
+    const converted = new Blob([answer.output], { type: 'application/octet-stream' });
+    saveUrl = URL.createObjectURL(converted);
+    $('save').textContent = 'Save ' + name;
+    $('save').hidden = false;
+    setStatus('Converted in ' + answer.ms.toFixed(1) + ' ms. ' + name + ' is ready to save.',
+              false);
+    $('status').dataset.ms = answer.ms.toFixed(3);
+    showPreview(converted, answer.report, answer.summary);
+  } else {
+    const given = files.head || files.body;
+    setStatus(given.name + ' is shown as it is. Give both a head and a body AVB to convert.',
+              false);
+    showPreview(given, answer.report, answer.summary);
+  }
+}
+
+function save() {
+  if (!saveUrl) return;
+  const link = document.createElement('a');
+  link.href = saveUrl;
+  link.download = files.head.name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+}
+
+async function copyOf(file) {
+  return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+}
+
+async function update() {
+  const id = ++taskId;
+  if (!files.head && !files.body) {
+    clearResult();
+    setStatus('Waiting for the head AVB and the body AVB.', false);
+    return;
+  }
+  clearResult();
+  setStatus(files.head && files.body ? 'Converting...' : 'Reading...', false);
+  let task;
+  try {
+    task = files.head && files.body
+             ? { id: id, kind: 'convert', head: await copyOf(files.head),
+                 body: await copyOf(files.body) }
+             : { id: id, kind: 'inspect', file: await copyOf(files.head || files.body) };
+  } catch (error) {
+    if (id === taskId) showFailure(['The file could not be read: ' + error]);
+    return;
+  }
+  if (id !== taskId) return;
+  if (!worker) worker = startWorker();
+  const transfer = task.kind === 'convert' ? [task.head.bytes.buffer, task.body.bytes.buffer]
+                                           : [task.file.bytes.buffer];
+  worker.postMessage(task, transfer);
+}
+
+function choose(which, file) {
+  files[which] = file || null;
+  $(which + '-name').textContent =
+    file ? file.name + ' (' + file.size + ' bytes)'
+         : 'No file chosen. You may also drop one here.';
+  update();
+}
+
+for (const which of ['head', 'body']) {
+  const input = $(which + '-file');
+  const slot = $(which + '-slot');
+  input.addEventListener('change', () => choose(which, input.files[0]));
+  slot.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    slot.classList.add('over');
+  });
+  slot.addEventListener('dragleave', () => slot.classList.remove('over'));
+  slot.addEventListener('drop', (event) => {
+    event.preventDefault();
+    slot.classList.remove('over');
+    const dropped = event.dataTransfer.files;
+    if (dropped.length > 0) choose(which, dropped[0]);
+  });
+}
+// A file dropped outside the two places is not opened by the browser in place of the page.
+window.addEventListener('dragover', (event) => event.preventDefault());
+window.addEventListener('drop', (event) => event.preventDefault());
+$('save').addEventListener('click', save);

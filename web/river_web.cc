@@ -1,0 +1,127 @@
+// The program inside the web page: river itself, and avbinfo's inspection written out for the
+// page's preview. The page's worker calls it once per task on files in the in-memory file system:
+//
+//   river ARG...                 runs river on its arguments, as the console program does
+//   inspect AVB REPORT.json TEXT  inspects AVB; writes the report as JSON for the preview and
+//                                avbinfo's text summary; on a file that is no AVB, the reason
+//                                goes to standard output and the status is 2
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "avbinfo/cli.h"
+#include "avbinfo/inspect_steps.h"
+#include "avbinfo/report.h"
+#include "avbinfo/text_report.h"
+#include "cli/entry.h"
+#include "platform/file.h"
+
+namespace river {
+namespace {
+
+// Text as a JSON string: quotes, backslashes and control bytes escaped. Names are printable
+// ASCII already (PrintableName); any other byte is passed on.
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      out += Fmt("\\u%04x", u);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(int64_t value) {
+  return Fmt("%lld", static_cast<long long>(value));
+}
+
+// The sizes that the preview gives a picture, as avbinfo's page does: only those a browser
+// can lay out.
+bool Drawable(const BitmapInfo& b) {
+  return b.HasDimensions() && b.width >= 1 && b.width <= 4096 && b.height != 0 &&
+         b.height >= -4096 && b.height <= 4096;
+}
+
+std::string BitmapJson(const BitmapInfo& b) {
+  std::string out = "{\"label\":" + Json(b.label) + ",\"summary\":" + Json(BitmapSummary(b));
+  const bool picture = b.inFile && b.Size() > 0;
+  out += ",\"picture\":" + std::string(picture ? "true" : "false");
+  if (picture) out += ",\"start\":" + Number(b.start) + ",\"end\":" + Number(b.end);
+  if (picture && Drawable(b)) {
+    out += ",\"width\":" + Number(b.width) +
+           ",\"height\":" + Number(b.height < 0 ? -b.height : b.height);
+  }
+  return out + "}";
+}
+
+std::string Strings(const std::vector<std::string>& list) {
+  std::string out = "[";
+  for (size_t i = 0; i < list.size(); ++i) out += (i > 0 ? "," : "") + Json(list[i]);
+  return out + "]";
+}
+
+std::string ReportJson(const AvbReport& r) {
+  std::string out = "{\"name\":" + Json(PrintableName(r.name));
+  out += ",\"line\":" +
+         Json(Fmt("%s: %s, %lld bytes, infoBlockSize %lld", r.path.c_str(), FormName(r.form),
+                  static_cast<long long>(r.fileSize), static_cast<long long>(r.infoBlockSize)));
+  out += ",\"icon\":" + BitmapJson(r.icon) + ",\"tables\":[";
+  for (size_t t = 0; t < r.tables.size(); ++t) {
+    const TableInfo& table = r.tables[t];
+    out += std::string(t > 0 ? "," : "") + "{\"title\":" +
+           Json(Fmt("%s: %d records, %zu groups", table.label.c_str(), table.recordCount,
+                    table.groups.size())) +
+           ",\"groups\":[";
+    for (size_t g = 0; g < table.groups.size(); ++g) {
+      const GroupInfo& group = table.groups[g];
+      out += std::string(g > 0 ? "," : "") + "{\"name\":" + Json(GroupName(table, g)) +
+             ",\"summary\":" + Json(GroupSummary(group)) + ",\"bitmaps\":[";
+      for (size_t b = 0; b < group.bitmaps.size(); ++b) {
+        out += (b > 0 ? "," : "") + BitmapJson(group.bitmaps[b]);
+      }
+      out += "]}";
+    }
+    out += "]}";
+  }
+  out += "],\"problems\":" + Strings(r.problems) + ",\"remarks\":" + Strings(r.remarks) + "}";
+  return out;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  File out = OpenWrite(path);
+  return out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size() &&
+         CloseChecked(out);
+}
+
+int Inspect(const char* avb, const char* jsonPath, const char* textPath) {
+  AvbReport report;
+  std::string reason;
+  if (!InspectAvb(avb, &report, &reason)) {
+    std::printf("%s: %s\n", avb, reason.c_str());
+    std::fflush(stdout);
+    return kInfoFailure;
+  }
+  File text = OpenWrite(textPath);
+  if (!text || !WriteText(jsonPath, ReportJson(report))) return kInfoFailure;
+  PrintReport(text.get(), report);
+  if (!CloseChecked(text)) return kInfoFailure;
+  return report.problems.empty() ? kInfoSound : kInfoProblems;
+}
+
+}  // namespace
+}  // namespace river
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "river") == 0) return river::RunRiver(argc - 1, argv + 1);
+  if (argc == 5 && std::strcmp(argv[1], "inspect") == 0) {
+    return river::Inspect(argv[2], argv[3], argv[4]);
+  }
+  std::printf("usage: river ARG... | inspect AVB REPORT.json TEXT\n");
+  return 2;
+}

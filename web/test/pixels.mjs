@@ -1,0 +1,79 @@
+// Pixels for the test's look at the screen: a decoder of the PNG screenshots that Chromium
+// takes (8 bits a channel, not interlaced) and of the Windows bitmaps an AVB holds (24-bit and
+// 1-bit with a palette, rows bottom-up or top-down).
+import zlib from 'node:zlib';
+
+export function decodePng(buffer) {
+  let at = 8;
+  let width = 0, height = 0, colorType = 0;
+  const data = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const chunk = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = chunk.readUInt32BE(0);
+      height = chunk.readUInt32BE(4);
+      if (chunk[8] !== 8 || chunk[12] !== 0) throw new Error('unexpected PNG depth or interlace');
+      colorType = chunk[9];
+    } else if (type === 'IDAT') {
+      data.push(chunk);
+    }
+    at += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4, 0: 1, 4: 2 }[colorType];
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += a;
+      else if (filter === 2) value += b;
+      else if (filter === 3) value += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = value & 255;
+    }
+  }
+  return {
+    width, height,
+    at(x, y) {
+      const i = y * stride + x * channels;
+      return channels >= 3 ? [pixels[i], pixels[i + 1], pixels[i + 2]]
+                           : [pixels[i], pixels[i], pixels[i]];
+    },
+  };
+}
+
+// The bitmap's pixel (x, y), counted from the top left as it is shown, or null for a kind of
+// bitmap this decoder does not read.
+export function decodeBmp(bytes) {
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const rawHeight = bytes.readInt32LE(22);
+  const bits = bytes.readUInt16LE(28);
+  const compression = bytes.readUInt32LE(30);
+  if (compression !== 0 || (bits !== 24 && bits !== 1)) return null;
+  const height = Math.abs(rawHeight);
+  const stride = Math.floor((width * bits + 31) / 32) * 4;
+  const palette = 14 + bytes.readUInt32LE(14);
+  return {
+    width, height,
+    at(x, y) {
+      const row = offset + (rawHeight > 0 ? height - 1 - y : y) * stride;
+      if (bits === 24) return [bytes[row + 3 * x + 2], bytes[row + 3 * x + 1], bytes[row + 3 * x]];
+      const index = (bytes[row + (x >> 3)] >> (7 - (x & 7))) & 1;
+      const entry = palette + 4 * index;
+      return [bytes[entry + 2], bytes[entry + 1], bytes[entry]];
+    },
+  };
+}

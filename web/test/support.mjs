@@ -1,0 +1,137 @@
+// Shared by the page's test and benchmark: where the page, the native programs and Chromium
+// are, the native river run on copies in a temporary directory, and the page driven through
+// its real file inputs and button.
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import url from 'node:url';
+
+const here = path.dirname(url.fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, '..', '..');
+
+// Paths from the environment, with the places the presets build them as defaults.
+export const paths = {
+  page: process.env.RIVER_PAGE || path.join(repo, 'build/wasm/web/river.html'),
+  river: process.env.RIVER_BINARY || path.join(repo, 'build/ci/river'),
+  avbinfo: process.env.RIVER_AVBINFO || path.join(repo, 'build/ci/src/avbinfo/avbinfo'),
+  makeAvb: process.env.RIVER_BENCH_AVB || path.join(repo, 'build/ci/bench/river_bench_avb'),
+  chromium: process.env.CHROMIUM || '/usr/bin/chromium',
+  examples: path.join(repo, 'examples'),
+};
+
+// Why the page cannot be driven here, or null.
+export async function missing() {
+  for (const [what, file] of Object.entries(paths)) {
+    if (!fs.existsSync(file)) return `${what} not found at ${file}`;
+  }
+  try {
+    await import('playwright-core');
+  } catch (error) {
+    return 'playwright-core is not installed (npm ci in web/test)';
+  }
+  return null;
+}
+
+export function tempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// Writes a single-table AVB of the given shape with the benchmark's generator.
+export function makeAvb(file, kind, groups, image, mask, icon) {
+  const args = ['make', file, kind, String(groups), String(image), String(mask)];
+  if (icon !== undefined) args.push(String(icon));
+  execFileSync(paths.makeAvb, args);
+}
+
+// Runs the native `river 5 HEAD BODY` with "y" on standard input on copies of the two files,
+// under their own names, in a fresh directory, as the page does. Returns river's lines, its
+// exit status and the converted AVB (null when there is none), and the time river took.
+export function nativeConvert(headFile, bodyFile, headName, bodyName) {
+  const dir = tempDir('river-native-');
+  try {
+    fs.copyFileSync(headFile, path.join(dir, headName));
+    fs.copyFileSync(bodyFile, path.join(dir, bodyName));
+    const start = process.hrtime.bigint();
+    const run = spawnSync(paths.river, ['5', baseOf(headName), baseOf(bodyName)],
+                          { cwd: dir, input: 'y' });
+    const ms = Number(process.hrtime.bigint() - start) / 1e6;
+    return {
+      lines: run.stdout.toString('latin1').split('\n').filter((line) => line !== ''),
+      status: run.status,
+      output: run.status === 0 ? fs.readFileSync(path.join(dir, headName)) : null,
+      ms: ms,
+    };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Native avbinfo's summary of `file`, named `name` in its directory, as the page names it.
+export function nativeSummary(file, name) {
+  const dir = tempDir('river-avbinfo-');
+  try {
+    fs.copyFileSync(file, path.join(dir, name));
+    const run = spawnSync(paths.avbinfo, [name], { cwd: dir });
+    return run.stdout.toString('latin1');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+export function baseOf(name) {
+  return /\.avb$/i.test(name) && name.length > 4 ? name.slice(0, -4) : name;
+}
+
+// Chromium for a machine without a network: nothing in the background, no first-run work.
+export async function launch() {
+  const { chromium } = await import('playwright-core');
+  return chromium.launch({
+    executablePath: paths.chromium,
+    args: ['--disable-background-networking', '--disable-component-update',
+           '--disable-default-apps', '--disable-sync', '--no-first-run',
+           '--disable-features=Translate,OptimizationHints,MediaRouter'],
+  });
+}
+
+// A fresh page on river.html from disk, recording every request it makes.
+export async function openPage(browser, viewport) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: viewport,
+                                             deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const requests = [];
+  context.on('request', (request) => requests.push(request.url()));
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(url.pathToFileURL(paths.page).href);
+  return { context, page, requests, errors };
+}
+
+// Gives `file` to the page's head or body input under `name`, as a user's choice does.
+export async function give(page, which, file, name) {
+  await page.setInputFiles(`#${which}-file`, {
+    name: name, mimeType: 'application/octet-stream', buffer: fs.readFileSync(file),
+  });
+}
+
+// Waits until the page has answered the latest choice: converted, shown, or failed.
+export async function settled(page) {
+  await page.waitForFunction(() => {
+    const status = document.getElementById('status').textContent;
+    return !/^(Converting|Reading)\.\.\.$/.test(status);
+  }, null, { timeout: 60000 });
+  return {
+    status: await page.textContent('#status'),
+    failed: await page.evaluate(() =>
+      document.getElementById('status').classList.contains('failed')),
+    lines: (await page.textContent('#output')).split('\n').filter((line) => line !== ''),
+    canSave: await page.isVisible('#save'),
+  };
+}
+
+// Presses the save button and returns the download's name and bytes.
+export async function saveDownload(page, press) {
+  const [download] = await Promise.all([page.waitForEvent('download'), press()]);
+  const file = await download.path();
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(file) };
+}
