@@ -51,9 +51,9 @@ function showLines(lines, failed) {
   $('output').classList.toggle('failed', failed);
 }
 
-function showFailure(lines) {
+function showFailure(lines, what) {
   clearResult();
-  setStatus('Nothing was converted.', true);
+  setStatus(what || "Nothing was converted: river's message is below.", true);
   showLines(lines, true);
 }
 
@@ -122,9 +122,10 @@ function showPreview(avb, report, summary) {
 function show(answer) {
   if (answer.id !== taskId) return;  // a later choice of files has replaced this task
   clearResult();
-  const failed = answer.status !== 0 || (answer.inspected === null);
-  if (failed) {
-    showFailure(answer.lines);
+  if (answer.status !== 0 || answer.inspected === null) {
+    showFailure(answer.lines, answer.kind === 'inspect'
+                                ? 'This file cannot be shown: it is no AVB of either form.'
+                                : undefined);
     return;
   }
   showLines(answer.lines, false);

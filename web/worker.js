@@ -3,7 +3,7 @@
 // page stays responsive however large the files are.
 //
 // A task is a message {id, kind: 'convert', head, body} or {id, kind: 'inspect', file}, each
-// file given as {name, bytes}. The answer is {id, lines, status, output, report, summary,
+// file given as {name, bytes}. The answer is {id, kind, lines, status, output, report, summary,
 // inspected, ms}: river's own lines and exit status, the converted AVB (or null), the report of
 // the AVB previewed (or null), avbinfo's text summary of it, which AVB that is ('output', 'file'
 // or null), and how long river took.
@@ -24,6 +24,15 @@ function loadRuntime() {
       // The runtime starts with a umask that leaves nothing to a new file's owner; a process
       // normally inherits 022, under which river's output is readable, as it is on disk.
       module._umask(0o022);
+      // Past 1 MiB the in-memory file system grows a file by an eighth at a time, copying it
+      // whole each time, so a 10 MiB AVB written in blocks was copied some twenty times. Doubling
+      // keeps that to a few copies, at the cost of up to twice the file's size in memory.
+      const MEMFS = module.FS.filesystems.MEMFS;
+      const grow = MEMFS.expandFileStorage;
+      MEMFS.expandFileStorage = (node, capacity) => {
+        const now = node.contents ? node.contents.length : 0;
+        grow(node, capacity > now ? Math.max(capacity, 2 * now) : capacity);
+      };
       return module;
     });
   }
@@ -79,8 +88,8 @@ function doTask(module, task) {
   FS.mkdir(dir);
   FS.chdir(dir);
   try {
-    const answer = { id: task.id, lines: [], status: 0, output: null, report: null,
-                     summary: '', inspected: null, ms: 0 };
+    const answer = { id: task.id, kind: task.kind, lines: [], status: 0, output: null,
+                     report: null, summary: '', inspected: null, ms: 0 };
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
       FS.writeFile(copy.file, task.file.bytes);
@@ -120,12 +129,16 @@ self.onmessage = (event) => {
     try {
       answer = doTask(module, task);
     } catch (error) {
-      answer = { id: task.id, lines: ['The page failed: ' + error], status: -1, output: null,
-                 report: null, summary: '', inspected: null, ms: 0 };
+      // The runtime may be left in no state to run again: the next task starts a new one.
+      runtime = null;
+      answer = { id: task.id, kind: task.kind, lines: ['The page failed: ' + error],
+                 status: -1, output: null, report: null, summary: '', inspected: null, ms: 0 };
     }
     self.postMessage(answer, answer.output ? [answer.output.buffer] : []);
   }, (error) => {
-    self.postMessage({ id: task.id, lines: ['The page could not start river: ' + error],
+    runtime = null;
+    self.postMessage({ id: task.id, kind: task.kind,
+                       lines: ['The page could not start river: ' + error],
                        status: -1, output: null, report: null, summary: '', inspected: null,
                        ms: 0 });
   });

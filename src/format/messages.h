@@ -1,6 +1,6 @@
 // Every line that river prints, as printf formats, with the reasons that complete a "broken"
-// line. The splitter, the builder and the entry print from here and nowhere else; each text is
-// written once, however many places print it.
+// line. Whatever river prints comes from here and nowhere else; each text is written once,
+// however many places print it.
 #pragma once
 
 namespace river {
@@ -16,6 +16,11 @@ constexpr char kUsageText[] =
     "3 : only separate header (for HEAD)\n"
     "4 : only separate header (for BODY)\n"
     "5 : (Easy mode for v0.0.60 Editor & Border Setting Off)\n";
+
+// The start: an argument that is no text (an unpaired UTF-16 surrogate on Windows), by its
+// number.
+constexpr char kUnreadableArgument[] =
+    "Error : Argument %d can't be read: it holds an unpaired UTF-16 surrogate.\n";
 
 // The entry: an unknown mode, the easy-mode stage lines (with a stage's result) and the final
 // line of a run.

@@ -35,7 +35,7 @@ TEST(ChangedNames, EasyModeKeepsASideFileThatHasBecomeAmbiguous) {
   // Mask A, which easy mode deletes without reading, now has two spellings and no exact name.
   ASSERT_EQ(std::rename((dir / "HDMSKA00.BMP").c_str(), (dir / "hdmska00.bmp").c_str()), 0);
   dir.Write("Hdmska00.bmp", "another program's file");
-  child.Send("y");
+  ASSERT_TRUE(child.Send("y"));
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 0);
   const std::string tail =
