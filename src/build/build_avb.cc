@@ -15,6 +15,7 @@
 #include "format/messages.h"
 #include "format/side_files.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
@@ -51,7 +52,7 @@ std::string HeaderFault(const unsigned char* header) {
 bool CheckHeader(const std::string& path, const unsigned char* header) {
   const std::string fault = HeaderFault(header);
   if (fault.empty()) return true;
-  std::printf(kBrokenHeader, path.c_str(), fault.c_str());
+  Print(kBrokenHeader, path.c_str(), fault.c_str());
   return false;
 }
 
@@ -61,10 +62,10 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath) {
     case TempFile::kReplaced:
       return true;
     case TempFile::kCannotWrite:
-      std::printf(kCantWriteFile);
+      Print(kCantWriteFile);
       return false;
     case TempFile::kCannotReplace:
-      std::printf(kCantReplace, outputPath.c_str());
+      Print(kCantReplace, outputPath.c_str());
       return false;
   }
   return false;
@@ -115,7 +116,7 @@ int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
   const std::string iconPath = SuffixPath(baseName, kBuildIconSuffix);
 
   if (HeadHeaderIsBodyHeader(baseName, PlatformLeadByteTest())) {
-    std::printf(kSharedHeaderFile, headerPath.c_str());
+    Print(kSharedHeaderFile, headerPath.c_str());
     return -1;
   }
   if (OutputIsAmbiguous(outputPath)) return -1;

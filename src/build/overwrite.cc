@@ -12,17 +12,17 @@ namespace river {
 
 void AskOverwrite(const std::string& outputPath) {
   if (!Exists(outputPath)) return;
-  std::printf(kOverwriteQuestion, outputPath.c_str());
+  Print(kOverwriteQuestion, outputPath.c_str());
   std::fflush(stdout);
   for (;;) {
     const int key = ReadKey();
     if (key == 'y' || key == 'Y') {
-      std::printf(kOverwriteYes);
+      Print(kOverwriteYes);
       return;
     }
     // The end of the input, or a read that fails, answers no.
     if (key == 'n' || key == 'N' || key < 0) {
-      std::printf(kOverwriteNo);
+      Print(kOverwriteNo);
       throw ProcessEnd{kFailureStatus};
     }
   }

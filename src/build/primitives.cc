@@ -8,6 +8,7 @@
 #include "build/process_end.h"
 #include "format/messages.h"
 #include "format/side_files.h"
+#include "platform/console.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -16,7 +17,7 @@ namespace river {
 namespace {
 
 [[noreturn]] void EndRun(const char* message) {
-  std::fputs(message, stdout);
+  Print("%s", message);
   throw ProcessEnd{kFailureStatus};
 }
 
@@ -32,7 +33,7 @@ int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& 
   if (done > 0) StartWriteback(state.outputFile, end, done);
   if (!SeekTo(state.outputFile, end + done)) EndRun(kSeekError);
   if (!SeekTo(file, done)) {
-    std::printf(kCantReadFile, path.c_str());
+    Print(kCantReadFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
   return end + done;
@@ -59,12 +60,12 @@ void AppendFile(const BuildState& state, const std::string& path) {
   File file = OpenRead(path, &clash);
   if (!file) {
     if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
-    std::printf(kCantOpenFile, path.c_str());
+    Print(kCantOpenFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
   // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
   const auto TooLarge = [&path] {
-    std::printf(kReach2GiB, path.c_str());
+    Print(kReach2GiB, path.c_str());
     throw ProcessEnd{kFailureStatus};
   };
   if (end + FileLength(file.get()) >= kOffsetLimit) TooLarge();
@@ -79,7 +80,7 @@ void AppendFile(const BuildState& state, const std::string& path) {
   }
   // A read that fails must not pass for the end of the file: the bitmap would be cut short.
   if (std::ferror(file.get())) {
-    std::printf(kCantReadFile, path.c_str());
+    Print(kCantReadFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
 }

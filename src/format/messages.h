@@ -17,6 +17,11 @@ constexpr char kUsageText[] =
     "4 : only separate header (for BODY)\n"
     "5 : (Easy mode for v0.0.60 Editor & Border Setting Off)\n";
 
+// The start: an argument that is no text (an unpaired UTF-16 surrogate on Windows), by its
+// number.
+constexpr char kUnreadableArgument[] =
+    "Error : Argument %d can't be read: it holds an unpaired UTF-16 surrogate.\n";
+
 // The entry: an unknown mode, the easy-mode stage lines (with a stage's result) and the final
 // line of a run.
 constexpr char kUnknownMode[] = "Unknown mode %s.\n";

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "format/messages.h"
+#include "platform/console.h"
 
 namespace river {
 
@@ -28,7 +29,7 @@ std::string SidePath(const SideDir& side, const std::string& name, const char* e
 
 void PrintAmbiguousName(const std::string& path, const std::string& first,
                         const std::string& second) {
-  std::printf(kAmbiguousName, path.c_str(), first.c_str(), second.c_str());
+  Print(kAmbiguousName, path.c_str(), first.c_str(), second.c_str());
 }
 
 std::string BodyHeaderPath(const SideDir& side) {

@@ -35,7 +35,7 @@ std::string AsciiLower(std::string name) {
   return name;
 }
 
-bool EntryExists(const std::string& path) {
+bool EntryExistsExactly(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
@@ -138,7 +138,7 @@ std::vector<std::string> CaseMatches(const LastComponent& parts) {
       // A listing that still names an entry that has gone is out of date, however the
       // directory's times look: read it again.
       const bool current = std::all_of(matches.begin(), matches.end(), [&](const std::string& m) {
-        return EntryExists(parts.prefix + m);
+        return EntryExistsExactly(parts.prefix + m);
       });
       if (current) break;
     }
@@ -147,11 +147,33 @@ std::vector<std::string> CaseMatches(const LastComponent& parts) {
   return matches;
 }
 
+// The directory of `native` as it was right before this file layer changes it, so that the
+// change can be told apart from changes made by others.
+struct DirectoryBefore {
+  bool known = false;
+  timespec modified{};
+  timespec changed{};
+};
+
+DirectoryBefore StatBeforeChange(const std::string& native) {
+  DirectoryBefore before;
+  LastComponent parts;
+  struct stat info;
+  if (Cache().scopes == 0 || !SplitLast(native, &parts) || !StatDirectory(parts.dirName, &info)) {
+    return before;
+  }
+  before.known = true;
+  before.modified = info.st_mtim;
+  before.changed = info.st_ctim;
+  return before;
+}
+
 // Keeps a cached listing current after this file layer has created (`present`) or removed the
-// entry `native`. The directory's new times are taken as those of the listing, so that the
-// change does not count as one made by someone else.
-void NoteEntry(const std::string& native, bool present) {
-  if (Cache().scopes == 0) return;
+// entry `native`. When the listing was current right before the change, the directory's new
+// times become the listing's, so that the change does not count as one made by someone else;
+// otherwise the listing keeps its old times and is read again at its next use.
+void NoteEntry(const std::string& native, bool present, const DirectoryBefore& before) {
+  if (!before.known) return;
   LastComponent parts;
   struct stat info;
   if (!SplitLast(native, &parts) || !StatDirectory(parts.dirName, &info)) return;
@@ -162,8 +184,10 @@ void NoteEntry(const std::string& native, bool present) {
   const auto at = std::find(names.begin(), names.end(), parts.name);
   if (present && at == names.end()) names.push_back(parts.name);
   if (!present && at != names.end()) names.erase(at);
-  listing.modified = info.st_mtim;
-  listing.changed = info.st_ctim;
+  if (SameTime(before.modified, listing.modified) && SameTime(before.changed, listing.changed)) {
+    listing.modified = info.st_mtim;
+    listing.changed = info.st_ctim;
+  }
 }
 
 }  // namespace
@@ -179,7 +203,7 @@ NameListings::~NameListings() {
 std::string ResolvePath(const std::string& path, NameClash* clash) {
   std::string native = NativeSeparators(path);
   LastComponent parts;
-  if (native.empty() || EntryExists(native) || !SplitLast(native, &parts)) return native;
+  if (native.empty() || EntryExistsExactly(native) || !SplitLast(native, &parts)) return native;
   const std::vector<std::string> matches = CaseMatches(parts);
   if (matches.empty()) return native;
   if (matches.size() == 1) return parts.prefix + matches.front();
@@ -206,9 +230,10 @@ File OpenRead(const std::string& path, NameClash* clash) {
 File OpenWrite(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   if (resolved.empty()) return File();
-  const bool created = !EntryExists(resolved);
+  const bool created = !EntryExistsExactly(resolved);
+  const DirectoryBefore before = created ? StatBeforeChange(resolved) : DirectoryBefore();
   File file(std::fopen(resolved.c_str(), "wb"));
-  if (file && created) NoteEntry(resolved, true);
+  if (file && created) NoteEntry(resolved, true, before);
   return file;
 }
 
@@ -217,9 +242,40 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
+bool EntryExists(const std::string& path, NameClash* clash) {
+  const std::string resolved = ResolvePath(path, clash);
+  return !resolved.empty() && EntryExistsExactly(resolved);
+}
+
+bool IsDirectory(const std::string& path) {
+  const std::string resolved = ResolvePath(path);
+  struct stat info;
+  return !resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDirectory(const std::string& path) {
+  const std::string native = NativeSeparators(path);
+  const DirectoryBefore before = StatBeforeChange(native);
+  if (mkdir(native.c_str(), 0777) != 0) return false;
+  NoteEntry(native, true, before);
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::string first = ResolvePath(a);
+  const std::string second = ResolvePath(b);
+  struct stat one;
+  struct stat other;
+  return !first.empty() && !second.empty() && stat(first.c_str(), &one) == 0 &&
+         stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
 void Remove(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
-  if (!resolved.empty() && unlink(resolved.c_str()) == 0) NoteEntry(resolved, false);
+  if (resolved.empty()) return;
+  const DirectoryBefore before = StatBeforeChange(resolved);
+  if (unlink(resolved.c_str()) == 0) NoteEntry(resolved, false, before);
 }
 
 int64_t FileLength(std::FILE* file) {
