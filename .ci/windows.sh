@@ -48,24 +48,36 @@ fi
 # The zip takes the web page too when the web stage has built it.
 web_page=()
 [ ! -f build/wasm/web/river.html ] || web_page=(-DRIVER_WEB_PAGE="$PWD/build/wasm/web/river.html")
-cmake --preset mingw "${web_page[@]}" && cmake --build --preset mingw && ctest --preset mingw
-LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932 ctest --preset mingw -R '^PlatformLeadBytes\.'
+# Names reach wine as the host's bytes and wine reads them by the host's locale, so every run
+# here has a UTF-8 one: C.UTF-8, under which wine takes the Western code page 1252, and then the
+# Japanese locale, under which it takes the double-byte code page 932.
+export LC_ALL=C.UTF-8
+japanese=(env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932)
+cmake --preset mingw "${web_page[@]}" && cmake --build --preset mingw
+RIVER_TEST_EXPECT_ACP=1252 ctest --preset mingw
+"${japanese[@]}" ctest --preset mingw -R '^(PlatformLeadBytes|Utf16|WideNames|WideArguments)\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
-run_e2e() { RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test "$@"; }
+run_e2e() { RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" "$@"; }
 # Now and then wine fails to start a program at all (status 1, no output) when many start one
 # after another; a test that fails is run once more on its own before the stage fails, so a
-# fault of river's still fails it.
-if ! run_e2e | tee build/mingw/e2e.log; then
-  failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\) (.*/\1/p' build/mingw/e2e.log | paste -sd: -)
-  [ -n "$failed" ] || exit 1
-  echo "Running again on their own: $failed"
-  run_e2e --gtest_filter="$failed"
-fi
-# Once more, the case of double-byte names, where wine finds the Japanese locale.
-LOCPATH="$locales" RIVER_TEST_JAPANESE_LOCALE=ja_JP.UTF-8 RIVER_TEST_RUNNER=wine \
-  RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" build/ci/tests/e2e_test --gtest_filter='*CodePage932'
+# fault of river's still fails it. Arguments: the command before the test program, then the
+# test program's arguments.
+run_e2e_twice() {
+  local runner=("${@:1:$#-1}") filter="${*: -1}"
+  if ! run_e2e "${runner[@]}" build/ci/tests/e2e_test "$filter" | tee build/mingw/e2e.log; then
+    failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\) (.*/\1/p' build/mingw/e2e.log | paste -sd: -)
+    [ -n "$failed" ] || exit 1
+    echo "Running again on their own: $failed"
+    run_e2e "${runner[@]}" build/ci/tests/e2e_test --gtest_filter="$failed"
+  fi
+}
+run_e2e_twice env --gtest_filter='*'
+# Once more under code page 932: the names beyond ASCII, the interrupt and the terminal on such
+# a name, and the base name that ends in a trail byte 0x5C there.
+run_e2e_twice "${japanese[@]}" RIVER_TEST_JAPANESE_LOCALE=ja_JP.UTF-8 \
+  --gtest_filter='*UnicodeNames.*:*Interrupt.*BeyondAscii:Terminal.NamesBeyondAscii*:*CodePage932'
 
 cpack --preset mingw
 cmake -E tar tf build/mingw/river-*-win64.zip

@@ -48,8 +48,9 @@ bool WriteBitmap(std::FILE* out, int64_t size, unsigned seed, std::vector<unsign
 }
 
 int Make(const char* path, bool head, int groups, int64_t image, int64_t mask, int64_t icon) {
-  if (groups < 1 || groups > 30 || image < 26 || mask < 26 || (icon != 0 && icon < 26)) {
-    std::fprintf(stderr, "groups lie in 1 to 30; every bitmap holds at least 26 bytes\n");
+  // A split takes any count up to 32767; a build keeps at most 30 records per table.
+  if (groups < 1 || groups > 32767 || image < 26 || mask < 26 || (icon != 0 && icon < 26)) {
+    std::fprintf(stderr, "groups lie in 1 to 32767; every bitmap holds at least 26 bytes\n");
     return 2;
   }
   const int64_t l = static_cast<int64_t>(std::strlen(kName));
@@ -134,10 +135,12 @@ int Manifest(const char* path, const std::string& base, bool head) {
     const int64_t end = g + 1 < starts.size() ? starts[g + 1] : fileLength;
     const long long s = starts[g], m = masks[g], image = m - s, mask = end - m;
     if (head) {
-      std::printf("HDGRP_%02zu.BMP %lld %lld\nHDMSKA%02zu.BMP %lld %lld\nHDMSKB%02zu.BMP %lld %lld\n",
-                  g, s, image, g, s, image, g, m, mask);
+      std::printf(
+          "HDGRP_%02zu.BMP %lld %lld\nHDMSKA%02zu.BMP %lld %lld\nHDMSKB%02zu.BMP %lld %lld\n", g, s,
+          image, g, s, image, g, m, mask);
     } else {
-      std::printf("BDGRP_%02zu.BMP %lld %lld\nBDMSK_%02zu.BMP %lld %lld\n", g, s, image, g, m, mask);
+      std::printf("BDGRP_%02zu.BMP %lld %lld\nBDMSK_%02zu.BMP %lld %lld\n", g, s, image, g, m,
+                  mask);
     }
   }
   return 0;
@@ -148,8 +151,8 @@ int Manifest(const char* path, const std::string& base, bool head) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "make" && (argc == 7 || argc == 8)) {
-    return Make(argv[2], std::strcmp(argv[3], "head") == 0, std::atoi(argv[4]),
-                std::atoll(argv[5]), std::atoll(argv[6]), argc == 8 ? std::atoll(argv[7]) : 0);
+    return Make(argv[2], std::strcmp(argv[3], "head") == 0, std::atoi(argv[4]), std::atoll(argv[5]),
+                std::atoll(argv[6]), argc == 8 ? std::atoll(argv[7]) : 0);
   }
   if (command == "manifest" && argc == 5) {
     return Manifest(argv[2], argv[3], std::strcmp(argv[4], "head") == 0);

@@ -4,6 +4,12 @@
 // file.
 #include <sys/types.h>
 
-extern "C" int fsync(int) { return 0; }
-extern "C" int fdatasync(int) { return 0; }
-extern "C" int sync_file_range(int, off_t, off_t, unsigned int) { return 0; }
+extern "C" int fsync(int) {
+  return 0;
+}
+extern "C" int fdatasync(int) {
+  return 0;
+}
+extern "C" int sync_file_range(int, off_t, off_t, unsigned int) {
+  return 0;
+}

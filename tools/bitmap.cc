@@ -2,6 +2,8 @@
 // header and the 40-byte information header, then the palette (masks only) and the rows.
 #include "bitmap.h"
 
+#include "format/layout.h"
+
 namespace river::tools {
 namespace {
 
@@ -15,16 +17,6 @@ void Paint(Canvas& canvas, int x, int y, Rgb color) {
 const Rgb& At(const Canvas& canvas, int x, int y) {
   return canvas
       .pixels[static_cast<size_t>(y) * static_cast<size_t>(canvas.width) + static_cast<size_t>(x)];
-}
-
-void Put16(std::string& out, uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
 }
 
 std::string Headers(const Canvas& canvas, uint32_t bitsPerPixel, uint32_t paletteSize,
@@ -50,6 +42,18 @@ std::string Headers(const Canvas& canvas, uint32_t bitsPerPixel, uint32_t palett
 }
 
 }  // namespace
+
+void Put16(std::string& out, uint32_t value) {
+  unsigned char bytes[2];
+  PutU16(bytes, static_cast<uint16_t>(value));
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+void Put32(std::string& out, uint32_t value) {
+  unsigned char bytes[4];
+  PutU32(bytes, value);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
 
 Canvas MakeCanvas(int width, int height, Rgb background, bool silhouette) {
   Canvas canvas;

@@ -1,6 +1,7 @@
 // Drawing for the sample avatars: an RGB canvas, filled shapes made of whole pixels (circles,
 // ellipses, rings, thick lines, rectangles) and Windows BMP encoding, 24-bit for pictures and
-// 1-bit for masks. Only integer arithmetic is used, so the output is the same on every machine.
+// 1-bit for masks, with the little-endian appends that the AVB writer uses too. Only integer
+// arithmetic is used, so the output is the same on every machine.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,11 @@ void FillRing(Canvas& canvas, int cx, int cy, int inner, int outer, Part part, i
 // Every pixel within `radius` of the segment from (x0, y0) to (x1, y1): a line with round ends.
 void ThickLine(Canvas& canvas, int x0, int y0, int x1, int y1, int radius, Rgb color);
 void FillRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb color);
+
+// Appends the low 16 bits of `value`, or all 32, little-endian: the byte order of BMP and AVB
+// files alike.
+void Put16(std::string& out, uint32_t value);
+void Put32(std::string& out, uint32_t value);
 
 // A complete BMP file: 24 bits per pixel, rows bottom up, each padded to 4 bytes.
 std::string EncodeBmp24(const Canvas& canvas);

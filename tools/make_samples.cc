@@ -29,16 +29,6 @@ struct Group {
   int records;  // emotions that show this picture
 };
 
-void Put16(std::string& out, uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
 // One emotion record: picture offset, four unused bytes, mask offset, seven bytes that a build
 // carries into its own record (here the emotion's number, then zeros), sixteen unused bytes.
 std::string Record(uint32_t pictureOffset, uint32_t maskOffset, int emotion) {

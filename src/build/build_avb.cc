@@ -13,7 +13,9 @@
 #include "build/info_block.h"
 #include "build/overwrite.h"
 #include "format/messages.h"
+#include "format/side_files.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
@@ -22,8 +24,12 @@ namespace {
 
 // Loads the first 4096 bytes of a header file into `buffer`; a shorter file leaves zeros.
 bool LoadHeader(const std::string& path, unsigned char* buffer) {
-  File file = OpenRead(path);
-  if (!file) return false;
+  NameClash clash;
+  File file = OpenRead(path, &clash);
+  if (!file) {
+    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    return false;
+  }
   (void)std::fread(buffer, 1, kWindowSize, file.get());
   return true;
 }
@@ -31,7 +37,8 @@ bool LoadHeader(const std::string& path, unsigned char* buffer) {
 // The reason why a loaded header cannot be built from, or an empty text.
 std::string HeaderFault(const unsigned char* header) {
   const int64_t l = NameLength(header, kWindowSize);
-  if (FirstRecordPos(l) > kWindowSize) return kNameTooLong;
+  if (!NameEndsInWindow(l)) return kNameTooLong;
+  if (FirstRecordPos(l) > kWindowSize) return kCountPastWindow;
   const int count = GetI16(header + CountPos(l));
   if (count < 0 || count > kMaxBuildRecords) {
     char reason[64];
@@ -45,7 +52,7 @@ std::string HeaderFault(const unsigned char* header) {
 bool CheckHeader(const std::string& path, const unsigned char* header) {
   const std::string fault = HeaderFault(header);
   if (fault.empty()) return true;
-  std::printf(kBrokenHeader, path.c_str(), fault.c_str());
+  Print(kBrokenHeader, path.c_str(), fault.c_str());
   return false;
 }
 
@@ -55,42 +62,64 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath) {
     case TempFile::kReplaced:
       return true;
     case TempFile::kCannotWrite:
-      std::printf(kCantFinishOutput, outputPath.c_str());
+      Print(kCantFinishOutput, outputPath.c_str());
       return false;
     case TempFile::kCannotReplace:
-      std::printf(kCantReplace, outputPath.c_str());
+      Print(kCantReplace, outputPath.c_str());
       return false;
   }
   return false;
 }
 
+// A side file whose name has become ambiguous since the build used it stays, with its line.
+void RemoveSideFile(const std::string& path) {
+  NameClash clash;
+  Remove(path, &clash);
+  if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+}
+
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
                      const std::string& bodyHeaderPath, const std::string& iconPath,
                      const SideDir& side) {
-  Remove(headerPath);
-  Remove(bodyHeaderPath);
-  Remove(iconPath);
+  RemoveSideFile(headerPath);
+  RemoveSideFile(bodyHeaderPath);
+  RemoveSideFile(iconPath);
   for (int16_t g = 0; g < state.headGroupCount; ++g) {
     for (const char* pattern : {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern}) {
-      Remove(GroupFilePath(side, pattern, g));
+      RemoveSideFile(GroupFilePath(side, pattern, g));
     }
   }
   for (int16_t g = 0; g < state.bodyGroupCount; ++g) {
     for (const char* pattern : {kBodyImagePattern, kBodyMaskPattern}) {
-      Remove(GroupFilePath(side, pattern, g));
+      RemoveSideFile(GroupFilePath(side, pattern, g));
     }
   }
+}
+
+// True, after the line that says so, when the output's name is ambiguous: it is then treated as
+// an output that cannot be created, before anything is asked or written.
+bool OutputIsAmbiguous(const std::string& outputPath) {
+  NameClash clash;
+  if (!ResolvePath(outputPath, &clash).empty() || clash.first.empty()) return false;
+  PrintAmbiguousName(outputPath, clash.first, clash.second);
+  return true;
 }
 
 }  // namespace
 
 int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
+  NameListings listings;
   const std::string outputPath = SuffixPath(baseName, kBuildAvbSuffix);
   const SideDir side = SideDirOf(baseName, PlatformLeadByteTest());
   const std::string headerPath = SuffixPath(baseName, kBuildHeaderSuffix);
   const std::string bodyHeaderPath = BodyHeaderPath(side);
   const std::string iconPath = SuffixPath(baseName, kBuildIconSuffix);
 
+  if (HeadHeaderIsBodyHeader(baseName, PlatformLeadByteTest())) {
+    Print(kSharedHeaderFile, headerPath.c_str());
+    return -1;
+  }
+  if (OutputIsAmbiguous(outputPath)) return -1;
   AskOverwrite(outputPath);
 
   BuildState state;

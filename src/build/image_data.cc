@@ -8,6 +8,7 @@
 
 #include "build/primitives.h"
 #include "format/messages.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace river {
@@ -32,18 +33,18 @@ int16_t WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_
   for (int16_t j = 0; j < state.headRecordCount; ++j) {
     if (state.headGroupOf[j] != g) continue;
     if (!SeekTo(state.outputFile, HeadXSizePos(state.nameLength, j))) {
-      std::printf(kHalfSizeSeekError);
+      Print(kHalfSizeSeekError);
       return -1;
     }
     unsigned char bytes[2];
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(width)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      std::printf(kHalfWidthWriteError);
+      Print(kHalfWidthWriteError);
       return -1;
     }
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(height)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      std::printf(kHalfHeightWriteError);
+      Print(kHalfHeightWriteError);
       return -1;
     }
   }
@@ -57,7 +58,7 @@ int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, 
   int16_t width = 0;
   int16_t height = 0;
   if (GetXYsize(imagePath, &width, &height) != 0) {
-    std::printf(kGetXYsizeError, imagePath.c_str());
+    Print(kGetXYsizeError, imagePath.c_str());
     return -1;
   }
   if (WriteHalfSizes(state, g, width, height) != 0) return -1;

@@ -12,18 +12,18 @@ namespace river {
 
 void AskOverwrite(const std::string& outputPath) {
   // Whatever has the output's name is asked about, even what cannot be read: it is not opened.
-  if (!NameExists(outputPath)) return;
-  std::printf(kOverwriteQuestion, outputPath.c_str());
+  if (!EntryExists(outputPath)) return;
+  Print(kOverwriteQuestion, outputPath.c_str());
   std::fflush(stdout);
   for (;;) {
     const int key = ReadKey();
     if (key == 'y' || key == 'Y') {
-      std::printf(kOverwriteYes);
+      Print(kOverwriteYes);
       return;
     }
     // The end of the input, or a read that fails, answers no.
     if (key == 'n' || key == 'N' || key < 0) {
-      std::printf(kOverwriteNo);
+      Print(kOverwriteNo);
       throw ProcessEnd{kFailureStatus};
     }
   }

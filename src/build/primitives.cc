@@ -7,6 +7,8 @@
 
 #include "build/process_end.h"
 #include "format/messages.h"
+#include "format/side_files.h"
+#include "platform/console.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -15,7 +17,7 @@ namespace river {
 namespace {
 
 [[noreturn]] void EndRun(const char* message) {
-  std::fputs(message, stdout);
+  Print("%s", message);
   throw ProcessEnd{kFailureStatus};
 }
 
@@ -31,7 +33,7 @@ int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& 
   if (done > 0) StartWriteback(state.outputFile, end, done);
   if (!SeekTo(state.outputFile, end + done)) EndRun(kSeekError);
   if (!SeekTo(file, done)) {
-    std::printf(kCantReadFile, path.c_str());
+    Print(kCantReadFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
   return end + done;
@@ -54,14 +56,16 @@ void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, u
 void AppendFile(const BuildState& state, const std::string& path) {
   if (!SeekToEnd(state.outputFile)) EndRun(kSeekError);
   int64_t end = Tell(state.outputFile);
-  File file = OpenRead(path);
+  NameClash clash;
+  File file = OpenRead(path, &clash);
   if (!file) {
-    std::printf(kCantOpenFile, path.c_str());
+    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    Print(kCantOpenFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
   // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
   const auto TooLarge = [&path] {
-    std::printf(kReach2GiB, path.c_str());
+    Print(kReach2GiB, path.c_str());
     throw ProcessEnd{kFailureStatus};
   };
   if (end + FileLength(file.get()) >= kOffsetLimit) TooLarge();
@@ -76,14 +80,18 @@ void AppendFile(const BuildState& state, const std::string& path) {
   }
   // A read that fails must not pass for the end of the file: the bitmap would be cut short.
   if (std::ferror(file.get())) {
-    std::printf(kCantReadFile, path.c_str());
+    Print(kCantReadFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
 }
 
 int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height) {
-  File file = OpenRead(path);
-  if (!file) return -1;
+  NameClash clash;
+  File file = OpenRead(path, &clash);
+  if (!file) {
+    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    return -1;
+  }
   if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;
   if (!SeekTo(file.get(), kBitmapWidthPos)) return -1;
   unsigned char bytes[8];

@@ -8,6 +8,9 @@
 #include "build/build_avb.h"
 #include "build/process_end.h"
 #include "format/messages.h"
+#include "format/side_files.h"
+#include "platform/code_page.h"
+#include "platform/console.h"
 #include "split/split_avb.h"
 
 namespace river {
@@ -18,18 +21,23 @@ bool IsSpace(char c) {
 }
 
 int16_t EasyMode(const char* head, const char* body) {
+  // The body split would overwrite the head's header file, and the build read one file twice.
+  if (HeadHeaderIsBodyHeader(head, PlatformLeadByteTest())) {
+    Print(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
+    return -1;
+  }
   int16_t result = SplitAvb(head, false, false);
   if (result != 0) {
-    std::printf(kHeadSplitResult, result);
+    Print(kHeadSplitResult, result);
     return result;
   }
   result = SplitAvb(body, true, false);
   if (result != 0) {
-    std::printf(kBodySplitResult, result);
+    Print(kBodySplitResult, result);
     return result;
   }
   result = BuildAvb(head, true);
-  std::printf(kBuildResult, result);
+  Print(kBuildResult, result);
   return result;
 }
 
@@ -48,7 +56,7 @@ int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* s
     case 5:
       return EasyMode(base, second);
     default:
-      std::printf(kUnknownMode, text);
+      Print(kUnknownMode, text);
       return -1;
   }
 }
@@ -67,7 +75,7 @@ uint16_t ParseModeNumber(const char* text) {
 }
 
 void PrintUsage() {
-  std::printf(kUsageText);
+  Print(kUsageText);
 }
 
 int RunRiver(int argc, const char* const* argv) {
@@ -82,7 +90,7 @@ int RunRiver(int argc, const char* const* argv) {
     std::fflush(stdout);
     return end.status;
   }
-  std::printf(result == 0 ? kCompleted : kErrorOccurred);
+  Print(result == 0 ? kCompleted : kErrorOccurred);
   std::fflush(stdout);
   return static_cast<uint8_t>(result);
 }

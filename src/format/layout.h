@@ -8,7 +8,7 @@
 namespace river {
 
 // The splitter and the builder look for their fields in the first 4096 bytes of a file; the
-// same size serves as the copy chunk.
+// same size is the copy chunk (platform/copy_buffer.h takes it from here).
 constexpr int64_t kWindowSize = 4096;
 
 constexpr int64_t kSingleRecordSize = 35;  // single-table and body records
@@ -62,7 +62,7 @@ constexpr int64_t SingleRecordPos(int64_t l, int64_t i) {
   return FirstRecordPos(l) + kSingleRecordSize * i;
 }
 constexpr int64_t HeadFieldPos(int64_t l, int64_t i, int64_t k) {
-  return l + 27 + kHeadRecordSize * i + 4 * k;
+  return FirstRecordPos(l) + kHeadRecordSize * i + 4 * k;
 }
 constexpr int64_t HeadXSizePos(int64_t l, int64_t i) {
   return l + 50 + kHeadRecordSize * i;
@@ -70,20 +70,21 @@ constexpr int64_t HeadXSizePos(int64_t l, int64_t i) {
 constexpr int64_t HeadYSizePos(int64_t l, int64_t i) {
   return l + 52 + kHeadRecordSize * i;
 }
+// The body table follows the head table's records: its type, its count, then its records.
 constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) {
-  return l + 27 + kHeadRecordSize * h;
-}
-constexpr int64_t BodyFieldPos(int64_t l, int64_t h, int64_t i, int64_t k) {
-  return l + 31 + kHeadRecordSize * h + kSingleRecordSize * i + 4 * k;
+  return FirstRecordPos(l) + kHeadRecordSize * h;
 }
 constexpr int64_t BodyCountPos(int64_t l, int64_t h) {
   return BodyTableTypePos(l, h) + 2;
+}
+constexpr int64_t BodyFieldPos(int64_t l, int64_t h, int64_t i, int64_t k) {
+  return BodyCountPos(l, h) + 2 + kSingleRecordSize * i + 4 * k;
 }
 constexpr int64_t EndTagPos(int64_t l, int64_t h, int64_t b) {
   return BodyFieldPos(l, h, b, 0);
 }
 constexpr int64_t BuiltInfoBlockSize(int64_t l, int64_t h, int64_t b) {
-  return l + 33 + kHeadRecordSize * h + kSingleRecordSize * b;
+  return EndTagPos(l, h, b) + 2;  // the block ends with its end tag
 }
 
 // Bytes 18 and 22 of a Windows bitmap file hold its width and height.
@@ -117,6 +118,11 @@ inline void PutU32(unsigned char* p, uint32_t v) {
 // Length of the name string at byte 8 of a window of `size` bytes: the count of bytes up to the
 // first zero, or size - 8 when no zero byte ends it inside the window.
 int64_t NameLength(const unsigned char* window, int64_t size);
+
+// Whether the zero byte that ends a name string of length `l` lies within the first 4096 bytes.
+constexpr bool NameEndsInWindow(int64_t l) {
+  return kNamePos + l < kWindowSize;
+}
 
 // Half of a bitmap dimension as the records store it: the low 16 bits taken as a signed number
 // and divided by two, rounding toward zero.

@@ -1,6 +1,6 @@
 // Every line that river prints, as printf formats, with the reasons that complete a "broken"
-// line. The splitter, the builder and the entry print from here and nowhere else; each text is
-// written once, however many places print it.
+// line. Whatever river prints comes from here and nowhere else; each text is written once,
+// however many places print it.
 #pragma once
 
 namespace river {
@@ -16,6 +16,11 @@ constexpr char kUsageText[] =
     "3 : only separate header (for HEAD)\n"
     "4 : only separate header (for BODY)\n"
     "5 : (Easy mode for v0.0.60 Editor & Border Setting Off)\n";
+
+// The start: an argument that is no text (an unpaired UTF-16 surrogate on Windows), by its
+// number.
+constexpr char kUnreadableArgument[] =
+    "Error : Argument %d can't be read: it holds an unpaired UTF-16 surrogate.\n";
 
 // The entry: an unknown mode, the easy-mode stage lines (with a stage's result) and the final
 // line of a run.
@@ -46,6 +51,10 @@ constexpr char kBrokenHeader[] = "%s is broken: %s.\n";
 
 // Reasons of a broken AVB (the split) or header file (the build).
 constexpr char kNameTooLong[] = "the name string runs past the first 4096 bytes";
+constexpr char kFieldsPastWindow[] =
+    "the fields after the name string run past the first 4096 bytes";
+constexpr char kCountPastWindow[] = "its emotion count lies past the first 4096 bytes";
+constexpr char kLengthUnreadable[] = "its length cannot be read";
 constexpr char kFileTooLarge[] = "the file is 2 GiB or larger";
 constexpr char kRecordsPastInfoBlock[] = "the emotion records run past the information block";
 constexpr char kIconNegative[] = "the icon has a negative size";
@@ -79,5 +88,15 @@ constexpr char kGetXYsizeError[] = "GetXYsize error : %s\n";
 // its folder after the rename, failed; or the rename did.
 constexpr char kCantFinishOutput[] = "Error : Can't finish writing %s.\n";
 constexpr char kCantReplace[] = "Error : Can't replace %s.\n";
+
+// A name that matches several entries of its directory ignoring case and none exactly: the name
+// as composed, then the first two of those entries in byte order. Such a name is never used.
+constexpr char kAmbiguousName[] =
+    "Error : %s is ambiguous: %s and %s differ only in letter case.\n";
+
+// A head base name whose header file would be the body's too (its last component is BODY), with
+// the head header path as the build forms it.
+constexpr char kSharedHeaderFile[] =
+    "Error : %s would be both the head's and the body's header file.\n";
 
 }  // namespace river

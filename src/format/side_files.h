@@ -28,6 +28,11 @@ constexpr const char* kHeadMaskBPattern = "HDMSKB%02d";
 constexpr const char* kBodyImagePattern = "BDGRP_%02d";
 constexpr const char* kBodyMaskPattern = "BDMSK_%02d";
 
+// Prints the line that refuses an ambiguous name (the name as composed, then two of its
+// entries).
+void PrintAmbiguousName(const std::string& path, const std::string& first,
+                        const std::string& second);
+
 // The drive and directory of a base name, where every side path of one run lies.
 struct SideDir {
   std::string drive;
@@ -46,6 +51,11 @@ std::string SidePath(const SideDir& side, const std::string& name, const char* e
 
 // The body header file BODY.HED beside the base name.
 std::string BodyHeaderPath(const SideDir& side);
+
+// True when a build on `baseName` would find its head header file and its body header file under
+// one name: the base name's last component is BODY in some letter case, so that base + ".HED"
+// and BODY.HED beside it are the same file.
+bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead);
 
 // A group bitmap file such as HDGRP_00.BMP beside the base name.
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group);

@@ -1,7 +1,19 @@
-// The console: single keys for the overwrite question.
+// The console: every line the program prints, and single keys for the overwrite question.
 #pragma once
 
+#if defined(__MINGW32__)
+#define RIVER_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
+#else
+#define RIVER_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#endif
+
 namespace river {
+
+// Prints formatted text on standard output, where the program's every message goes. Its names
+// are UTF-8. A Windows console is given the text through the wide console output, at once and
+// with CR LF line ends, so that it shows every name as typed whatever the code pages; elsewhere,
+// and on POSIX, the bytes go to standard output as the C library writes them.
+void Print(const char* format, ...) RIVER_PRINTF_FORMAT;
 
 // Reads one key: on a terminal at once, without echo and without waiting for Enter; otherwise
 // the next byte of standard input. Returns the byte, or -1 at the end of input or on an error.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 
 #include "platform/console.h"
 #include "platform/interrupt.h"
@@ -22,6 +24,13 @@ int ReadByte() {
 }
 
 }  // namespace
+
+void Print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+}
 
 int ReadKey() {
   termios saved;

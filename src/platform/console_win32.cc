@@ -1,10 +1,17 @@
-// Windows console: on a console, single keys are read with line input and echo switched off for
-// the one key and back again; on a pipe or file the bytes of standard input are read raw, with
-// no text-mode translation.
+// Windows console: on a console, printed text goes through WriteConsoleW, converted from UTF-8,
+// and single keys are read with line input and echo switched off for the one key and back again;
+// on a pipe or file the printed bytes go through the C library's text mode, which ends lines in
+// CR LF, and the bytes of standard input are read raw, with no text-mode translation.
 #include <windows.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/utf16_win32.h"
 
 namespace river {
 namespace {
@@ -23,7 +30,68 @@ int ReadConsoleKey(HANDLE input) {
   return static_cast<unsigned char>(key);
 }
 
+// Standard output when it is a console, otherwise null.
+HANDLE ConsoleOutput() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) {
+    return nullptr;
+  }
+  return output;
+}
+
+// Shows UTF-8 `text` on the console, each "\n" as CR LF. Bytes that are no UTF-8, which no name
+// holds, show as replacement characters.
+void WriteToConsole(HANDLE console, const std::string& text) {
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  std::wstring wide;
+  if (!WideFromUtf8(lines, &wide)) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0);
+    wide.assign(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+    if (n > 0) {
+      MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), wide.data(), n);
+    }
+  }
+  for (size_t done = 0; done < wide.size();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
+    if (!WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) || written == 0) {
+      return;
+    }
+    done += written;
+  }
+}
+
 }  // namespace
+
+void Print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  static const HANDLE console = ConsoleOutput();
+  if (console == nullptr) {
+    std::vprintf(format, args);
+    va_end(args);
+    return;
+  }
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (length > 0) {
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+    // Whatever went to standard output through the C library comes first.
+    std::fflush(stdout);
+    WriteToConsole(console, text);
+  }
+  va_end(again);
+}
 
 int ReadKey() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

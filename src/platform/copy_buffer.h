@@ -6,9 +6,13 @@
 
 #include <cstddef>
 
+#include "format/layout.h"
+
 namespace river {
 
-constexpr size_t kCopyBufferSize = 4096;
+// A copy moves whole chunks of the window's size and then the rest: the bytes a failed copy
+// leaves behind, and the code it fails with, are counted in these chunks.
+constexpr size_t kCopyBufferSize = static_cast<size_t>(kWindowSize);
 
 unsigned char* CopyBuffer();
 

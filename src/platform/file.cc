@@ -3,7 +3,9 @@
 
 namespace river {
 
-void FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
+void FileCloser::operator()(std::FILE* file) const {
+  std::fclose(file);
+}
 
 bool CloseChecked(File& file) {
   std::FILE* raw = file.release();

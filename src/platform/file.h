@@ -15,29 +15,61 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// The name under which the system knows `path`: the exact name when it exists, otherwise the
-// first entry of its directory, in byte order, that equals its last component ignoring ASCII
-// case, otherwise the path as given (with native separators).
-std::string ResolvePath(const std::string& path);
+// Two entries of one directory whose names equal a looked-up name ignoring ASCII case, the first
+// two in byte order, when no entry has that name exactly. Such a name is ambiguous: no entry is
+// chosen for it, since either could be an unrelated file.
+struct NameClash {
+  std::string first;
+  std::string second;
+};
+
+// The name under which the system knows `path`: the exact name when it exists, otherwise the one
+// entry of its directory whose name equals its last component ignoring ASCII case, otherwise the
+// path as given (with native separators). An ambiguous name gives an empty text, which names no
+// file, and its two entries go to `clash` when it is given. Every function below that takes a
+// name looks it up this way and fails on an ambiguous one, filling in `clash` the same way.
+std::string ResolvePath(const std::string& path, NameClash* clash = nullptr);
+
+// While a NameListings lives, a directory in which a name has to be looked up without regard to
+// case is read once and kept in memory. The creations and removals made through this file layer
+// keep that listing current; one whose directory has changed otherwise (its modification or
+// status-change time differs), or that names an entry which has gone, is read again. The exact
+// name is always looked for on disk first. Without a NameListings every lookup without regard to
+// case reads the directory.
+class NameListings {
+ public:
+  NameListings();
+  ~NameListings();
+  NameListings(const NameListings&) = delete;
+  NameListings& operator=(const NameListings&) = delete;
+};
 
 // Everything of `path` before its last component, with its separator; empty for a bare name.
 std::string DirectoryOf(const std::string& path);
 
 // An existing file for binary reading; empty when it cannot be opened.
-File OpenRead(const std::string& path);
+File OpenRead(const std::string& path, NameClash* clash = nullptr);
 
 // A file created, or emptied when it exists, for binary writing; an existing entry keeps its
 // own name. Empty when it cannot be opened.
-File OpenWrite(const std::string& path);
+File OpenWrite(const std::string& path, NameClash* clash = nullptr);
 
 bool Exists(const std::string& path);
 
-// Whether a directory entry of that name exists, of any kind, whether or not it could be opened:
-// an unreadable file, a dangling link or a FIFO all count. Tested without opening it.
-bool NameExists(const std::string& path);
+// Whether a directory entry of that name exists, of any kind: an unreadable file, a directory
+// or a link that leads nowhere counts. An ambiguous name is no entry; its two go to `clash`.
+bool EntryExists(const std::string& path, NameClash* clash = nullptr);
+
+bool IsDirectory(const std::string& path);
+
+// Makes one directory (its parent must exist). False when it cannot be made.
+bool MakeDirectory(const std::string& path);
+
+// Whether both names lead, through any links, to one existing file.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Deletes a file; whether that succeeds is not reported.
-void Remove(const std::string& path);
+void Remove(const std::string& path, NameClash* clash = nullptr);
 
 // Length of an open file, or -1.
 int64_t FileLength(std::FILE* file);

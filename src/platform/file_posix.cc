@@ -1,12 +1,20 @@
 // POSIX file layer: backslashes become slashes, and a last component that does not exist under
-// its exact name is looked up in its directory without regard to ASCII case.
+// its exact name is looked up in its directory without regard to ASCII case. Within a
+// NameListings each directory is read once for such lookups, and kept current by the changes
+// made here.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -20,46 +28,187 @@ std::string NativeSeparators(std::string path) {
   return path;
 }
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
-  size_t i = 0;
-  for (; a[i] != '\0' && i < b.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+std::string AsciiLower(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return a[i] == '\0' && i == b.size();
+  return name;
 }
 
-bool EntryExists(const std::string& path) {
+bool EntryExistsExactly(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
 
-}  // namespace
+// A native path taken apart at its last slash.
+struct LastComponent {
+  std::string prefix;   // up to and including the last slash; empty for a bare name
+  std::string dirName;  // the directory to read: the prefix, or "."
+  std::string name;
+};
 
-std::string ResolvePath(const std::string& path) {
-  std::string native = NativeSeparators(path);
-  if (native.empty() || EntryExists(native)) return native;
+// False when the path ends in no name that could be matched: a slash, "." or "..".
+bool SplitLast(const std::string& native, LastComponent* parts) {
   const size_t slash = native.rfind('/');
-  const std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
-  if (last.empty() || last == "." || last == "..") return native;
-  const std::string prefix = slash == std::string::npos ? "" : native.substr(0, slash + 1);
-  const std::string dirName = prefix.empty() ? "." : prefix;
+  parts->name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (parts->name.empty() || parts->name == "." || parts->name == "..") return false;
+  parts->prefix = slash == std::string::npos ? "" : native.substr(0, slash + 1);
+  parts->dirName = parts->prefix.empty() ? "." : parts->prefix;
+  return true;
+}
 
+// The entries of one directory, each under its name in ASCII lower case, with the times of the
+// directory that they were read or last kept current at.
+struct Listing {
+  timespec modified{};
+  timespec changed{};
+  std::unordered_map<std::string, std::vector<std::string>> byLowerName;
+};
+
+using DirectoryId = std::pair<dev_t, ino_t>;
+
+struct ListingCache {
+  int scopes = 0;
+  std::map<DirectoryId, Listing> listings;
+};
+
+ListingCache& Cache() {
+  static ListingCache cache;
+  return cache;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool StatDirectory(const std::string& dirName, struct stat* info) {
+  return stat(dirName.c_str(), info) == 0 && S_ISDIR(info->st_mode);
+}
+
+// Reads the directory: every entry, or with `only` given just those whose lower-case name is it.
+bool ReadDirectory(const std::string& dirName, const std::string* only, Listing* listing) {
   DIR* dir = opendir(dirName.c_str());
-  if (dir == nullptr) return native;
-  std::string best;
-  bool found = false;
+  if (dir == nullptr) return false;
+  listing->byLowerName.clear();
   while (const dirent* entry = readdir(dir)) {
-    if (EqualIgnoringAsciiCase(entry->d_name, last) && (!found || best > entry->d_name)) {
-      best = entry->d_name;
-      found = true;
-    }
+    std::string lower = AsciiLower(entry->d_name);
+    if (only != nullptr && lower != *only) continue;
+    listing->byLowerName[std::move(lower)].push_back(entry->d_name);
   }
   closedir(dir);
-  return found ? prefix + best : native;
+  return true;
+}
+
+// The listing of a directory within a NameListings: read when it is first needed, and read again
+// when the directory has changed since it was last read or kept current. Null when the
+// directory cannot be read.
+Listing* CachedListing(const std::string& dirName, bool reread) {
+  struct stat info;
+  if (!StatDirectory(dirName, &info)) return nullptr;
+  auto& listings = Cache().listings;
+  const DirectoryId id{info.st_dev, info.st_ino};
+  auto found = listings.find(id);
+  const bool fresh = found != listings.end() && !reread &&
+                     SameTime(found->second.modified, info.st_mtim) &&
+                     SameTime(found->second.changed, info.st_ctim);
+  if (fresh) return &found->second;
+  Listing listing;
+  listing.modified = info.st_mtim;
+  listing.changed = info.st_ctim;
+  if (!ReadDirectory(dirName, nullptr, &listing)) {
+    if (found != listings.end()) listings.erase(found);
+    return nullptr;
+  }
+  return &(listings[id] = std::move(listing));
+}
+
+// The entries of the directory whose names equal `parts.name` ignoring ASCII case, in byte order.
+std::vector<std::string> CaseMatches(const LastComponent& parts) {
+  const std::string lower = AsciiLower(parts.name);
+  std::vector<std::string> matches;
+  if (Cache().scopes == 0) {
+    Listing listing;
+    if (ReadDirectory(parts.dirName, &lower, &listing)) matches = listing.byLowerName[lower];
+  } else {
+    for (bool reread : {false, true}) {
+      const Listing* listing = CachedListing(parts.dirName, reread);
+      if (listing == nullptr) return matches;
+      const auto found = listing->byLowerName.find(lower);
+      matches = found == listing->byLowerName.end() ? std::vector<std::string>() : found->second;
+      // A listing that still names an entry that has gone is out of date, however the
+      // directory's times look: read it again.
+      const bool current = std::all_of(matches.begin(), matches.end(), [&](const std::string& m) {
+        return EntryExistsExactly(parts.prefix + m);
+      });
+      if (current) break;
+    }
+  }
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+// The directory of `native` as it was right before this file layer changes it, so that the
+// change can be told apart from changes made by others.
+struct DirectoryBefore {
+  bool known = false;
+  timespec modified{};
+  timespec changed{};
+};
+
+DirectoryBefore StatBeforeChange(const std::string& native) {
+  DirectoryBefore before;
+  LastComponent parts;
+  struct stat info;
+  if (Cache().scopes == 0 || !SplitLast(native, &parts) || !StatDirectory(parts.dirName, &info)) {
+    return before;
+  }
+  before.known = true;
+  before.modified = info.st_mtim;
+  before.changed = info.st_ctim;
+  return before;
+}
+
+// Keeps a cached listing current after this file layer has created (`present`) or removed the
+// entry `native`. When the listing was current right before the change, the directory's new
+// times become the listing's, so that the change does not count as one made by someone else;
+// otherwise the listing keeps its old times and is read again at its next use.
+void NoteEntry(const std::string& native, bool present, const DirectoryBefore& before) {
+  if (!before.known) return;
+  LastComponent parts;
+  struct stat info;
+  if (!SplitLast(native, &parts) || !StatDirectory(parts.dirName, &info)) return;
+  const auto found = Cache().listings.find(DirectoryId{info.st_dev, info.st_ino});
+  if (found == Cache().listings.end()) return;
+  Listing& listing = found->second;
+  std::vector<std::string>& names = listing.byLowerName[AsciiLower(parts.name)];
+  const auto at = std::find(names.begin(), names.end(), parts.name);
+  if (present && at == names.end()) names.push_back(parts.name);
+  if (!present && at != names.end()) names.erase(at);
+  if (SameTime(before.modified, listing.modified) && SameTime(before.changed, listing.changed)) {
+    listing.modified = info.st_mtim;
+    listing.changed = info.st_ctim;
+  }
+}
+
+}  // namespace
+
+NameListings::NameListings() {
+  ++Cache().scopes;
+}
+
+NameListings::~NameListings() {
+  if (--Cache().scopes == 0) Cache().listings.clear();
+}
+
+std::string ResolvePath(const std::string& path, NameClash* clash) {
+  std::string native = NativeSeparators(path);
+  LastComponent parts;
+  if (native.empty() || EntryExistsExactly(native) || !SplitLast(native, &parts)) return native;
+  const std::vector<std::string> matches = CaseMatches(parts);
+  if (matches.empty()) return native;
+  if (matches.size() == 1) return parts.prefix + matches.front();
+  if (clash != nullptr) *clash = NameClash{matches[0], matches[1]};
+  return std::string();
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -68,16 +217,24 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
 }
 
-File OpenRead(const std::string& path) {
-  File file(std::fopen(ResolvePath(path).c_str(), "rb"));
+File OpenRead(const std::string& path, NameClash* clash) {
+  const std::string resolved = ResolvePath(path, clash);
+  if (resolved.empty()) return File();
+  File file(std::fopen(resolved.c_str(), "rb"));
   // A directory opens on POSIX but holds no bytes to read: it is no file.
   struct stat info;
   if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
   return file;
 }
 
-File OpenWrite(const std::string& path) {
-  return File(std::fopen(ResolvePath(path).c_str(), "wb"));
+File OpenWrite(const std::string& path, NameClash* clash) {
+  const std::string resolved = ResolvePath(path, clash);
+  if (resolved.empty()) return File();
+  const bool created = !EntryExistsExactly(resolved);
+  const DirectoryBefore before = created ? StatBeforeChange(resolved) : DirectoryBefore();
+  File file(std::fopen(resolved.c_str(), "wb"));
+  if (file && created) NoteEntry(resolved, true, before);
+  return file;
 }
 
 bool Exists(const std::string& path) {
@@ -85,13 +242,40 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
-bool NameExists(const std::string& path) {
-  struct stat info;
-  return lstat(ResolvePath(path).c_str(), &info) == 0;
+bool EntryExists(const std::string& path, NameClash* clash) {
+  const std::string resolved = ResolvePath(path, clash);
+  return !resolved.empty() && EntryExistsExactly(resolved);
 }
 
-void Remove(const std::string& path) {
-  unlink(ResolvePath(path).c_str());
+bool IsDirectory(const std::string& path) {
+  const std::string resolved = ResolvePath(path);
+  struct stat info;
+  return !resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDirectory(const std::string& path) {
+  const std::string native = NativeSeparators(path);
+  const DirectoryBefore before = StatBeforeChange(native);
+  if (mkdir(native.c_str(), 0777) != 0) return false;
+  NoteEntry(native, true, before);
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::string first = ResolvePath(a);
+  const std::string second = ResolvePath(b);
+  struct stat one;
+  struct stat other;
+  return !first.empty() && !second.empty() && stat(first.c_str(), &one) == 0 &&
+         stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
+void Remove(const std::string& path, NameClash* clash) {
+  const std::string resolved = ResolvePath(path, clash);
+  if (resolved.empty()) return;
+  const DirectoryBefore before = StatBeforeChange(resolved);
+  if (unlink(resolved.c_str()) == 0) NoteEntry(resolved, false, before);
 }
 
 int64_t FileLength(std::FILE* file) {

@@ -1,66 +1,134 @@
-// Windows file layer: the system already takes a slash or a backslash as a separator and
-// matches names without regard to case, so paths go to it as they are. Only the name that an
-// existing entry already has is looked up, so that a replaced file keeps it.
+// Windows file layer: paths arrive as UTF-8 and go to the wide system functions as UTF-16, in the
+// "\\?\" form when they are long. The system already takes a slash or a backslash as a
+// separator and matches names without regard to case, so only the name that an existing entry
+// already has is looked up, so that a replaced file keeps it.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <climits>
 #include <cstdio>
+#include <cwchar>
 
-#include "platform/code_page.h"
 #include "platform/file.h"
+#include "platform/utf16_win32.h"
 
 namespace river {
 namespace {
 
-bool IsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// Whether two UTF-8 names are one for the file system, which compares them without regard to
+// case by its own upper-case table, as CompareStringOrdinal does.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  std::wstring wideA;
+  std::wstring wideB;
+  if (!WideFromUtf8(a, &wideA) || !WideFromUtf8(b, &wideB)) return false;
+  if (wideA.size() > INT_MAX || wideB.size() > INT_MAX) return false;
+  return CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A stream on a file opened by CreateFileW, shared for reading and writing as the C library
+// shares the files it opens.
+File OpenStream(const std::string& path, DWORD access, DWORD disposition, int flags,
+                const char* mode) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return File();
+  // Without backup semantics a directory does not open: it is no file to read or write.
+  const HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return File();
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return File();
+  }
+  std::FILE* file = _fdopen(fd, mode);
+  if (file == nullptr) _close(fd);
+  return File(file);
+}
+
+// The volume and file index that tell one file from every other, or false.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return false;
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(handle, info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
+DWORD Attributes(const std::string& path) {
+  const std::wstring wide = SystemPath(path);
+  return wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
 }
 
 }  // namespace
 
-// A trail byte of the ANSI code page that looks like a backslash separates nothing.
+bool EntryExists(const std::string& path, NameClash* /*clash*/) {
+  return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeDirectory(const std::string& path) {
+  const std::wstring wide = SystemPath(path);
+  return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  return FileIdentity(a, &first) && FileIdentity(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// UTF-8 never puts a separator byte or ":" inside a character.
 std::string DirectoryOf(const std::string& path) {
-  const LeadByteTest isLead = PlatformLeadByteTest();
-  const auto lead = [isLead](char c) {
-    return isLead != nullptr && isLead(static_cast<unsigned char>(c));
-  };
   // "C:NAME" names a file in the current directory of drive C:.
-  size_t start = path.size() >= 2 && path[1] == ':' && !lead(path[0]) ? 2 : 0;
-  for (size_t i = start; i < path.size(); ++i) {
-    if (lead(path[i]) && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '/' || path[i] == '\\') {
-      start = i + 1;
-    }
-  }
+  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  const size_t separator = path.find_last_of("/\\");
+  if (separator != std::string::npos && separator >= start) start = separator + 1;
   return path.substr(0, start);
 }
 
-std::string ResolvePath(const std::string& path) {
-  // Wildcards have no place in a file name; FindFirstFile would take them as a pattern.
-  if (path.empty() || path.find_first_of("*?") != std::string::npos) return path;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(path.c_str(), &found);
+// Lookups go to the system, which keeps its own cache of directories.
+NameListings::NameListings() = default;
+NameListings::~NameListings() = default;
+
+std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
+  // Windows itself matches names without regard to case, so a name is never ambiguous here.
+  // Wildcards have no place in a file name; FindFirstFileW would take them as a pattern.
+  if (path.empty() || path.find_first_of("*?<>\"") != std::string::npos) return path;
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return path;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(wide.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return path;
   FindClose(search);
-  const std::string name = found.cFileName;
+  std::string name;
+  if (!Utf8FromWide(found.cFileName, std::wcslen(found.cFileName), &name)) return path;
   const std::string directory = DirectoryOf(path);
-  // Only a different spelling of the same last component is taken; "." or a root stay as given.
-  if (_stricmp(name.c_str(), path.c_str() + directory.size()) != 0) return path;
+  // Only a different spelling of the same last component is taken; "." or a root stay as given,
+  // and so does a long name that was found by its short 8.3 alias.
+  if (!SameNameIgnoringCase(name, path.substr(directory.size()))) return path;
   return directory + name;
 }
 
-File OpenRead(const std::string& path) {
-  // A directory is no file to read, here as on POSIX.
-  if (IsDirectory(path)) return File();
-  return File(std::fopen(path.c_str(), "rb"));
+File OpenRead(const std::string& path, NameClash* /*clash*/) {
+  return OpenStream(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb");
 }
 
-File OpenWrite(const std::string& path) {
+File OpenWrite(const std::string& path, NameClash* /*clash*/) {
   // An existing file is emptied in place, so it keeps the name it has.
-  return File(std::fopen(path.c_str(), "wb"));
+  return OpenStream(path, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY, "wb");
 }
 
 bool Exists(const std::string& path) {
@@ -68,12 +136,9 @@ bool Exists(const std::string& path) {
   return OpenRead(path) != nullptr;
 }
 
-bool NameExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void Remove(const std::string& path) {
-  DeleteFileA(path.c_str());
+void Remove(const std::string& path, NameClash* /*clash*/) {
+  const std::wstring wide = SystemPath(path);
+  if (!wide.empty()) DeleteFileW(wide.c_str());
 }
 
 int64_t FileLength(std::FILE* file) {

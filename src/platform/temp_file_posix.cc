@@ -63,8 +63,7 @@ bool SyncDirectory(const std::string& directory) {
 TempFile::TempFile(const std::string& target) : target_(target) {
   if (gGuardedName == nullptr) gGuardedName = new std::vector<char>();
   SetInterruptCleanup(RemoveGuarded);
-  const std::string resolved = ResolvePath(target);
-  const std::string pattern = DirectoryOf(resolved) + kTempFilePrefix + "XXXXXX";
+  const std::string pattern = DirectoryOf(target) + kTempFilePrefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // A signal between creating the file and guarding it would leave it behind.
@@ -77,7 +76,7 @@ TempFile::TempFile(const std::string& target) : target_(target) {
   ReleaseSignals();
   if (fd < 0) return;
   path_ = name.data();
-  TakeOver(fd, resolved);
+  TakeOver(fd, ResolvePath(target));
   file_.reset(fdopen(fd, "wb"));
   if (!file_) close(fd);  // the destructor removes the name
 }

@@ -1,26 +1,29 @@
-// Windows half of the temporary file: CreateFile with CREATE_NEW beside the target, under the
+// Windows half of the temporary file: CreateFileW with CREATE_NEW beside the target, under the
 // process id and a counter, shared for deleting so that the console handler can remove it while
-// it is open; _commit before MoveFileEx.
+// it is open; _commit before MoveFileExW. Names go to the system as UTF-16, long ones in the
+// "\\?\" form.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "platform/interrupt.h"
 #include "platform/temp_file.h"
+#include "platform/utf16_win32.h"
 
 namespace river {
 namespace {
 
-// The name that the console handler removes, changed only while signals are held.
-std::vector<char>* gGuardedName = nullptr;
+// The name that the console handler removes, as the system takes it, changed only while signals
+// are held.
+std::wstring* gGuardedName = nullptr;
 bool gHaveGuarded = false;
 
 void RemoveGuarded() {
   // The file is open with delete sharing: it goes when the process closes it on the way out.
-  if (gHaveGuarded) DeleteFileA(gGuardedName->data());
+  if (gHaveGuarded) DeleteFileW(gGuardedName->c_str());
 }
 
 void Forget() {
@@ -29,17 +32,19 @@ void Forget() {
   ReleaseSignals();
 }
 
-// A new file under a unique name starting with `prefix`, or INVALID_HANDLE_VALUE. The process id
-// and a counter make the name unique here; CREATE_NEW makes it exclusive, so a name that someone
-// else holds is passed over.
-HANDLE CreateUnique(const std::string& prefix, std::string* name) {
+// A new file under a unique name starting with `prefix`, or INVALID_HANDLE_VALUE; `name` is that
+// name in UTF-8 and `wide` as the system takes it. The process id and a counter make the name
+// unique here; CREATE_NEW makes it exclusive, so a name that someone else holds is passed over.
+HANDLE CreateUnique(const std::string& prefix, std::string* name, std::wstring* wide) {
   static unsigned counter = 0;
   const DWORD pid = GetCurrentProcessId();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "%lx-%x", static_cast<unsigned long>(pid), ++counter);
     *name = prefix + suffix;
-    const HANDLE handle = CreateFileA(name->c_str(), GENERIC_READ | GENERIC_WRITE,
+    *wide = SystemPath(*name);
+    if (wide->empty()) break;
+    const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
@@ -51,15 +56,15 @@ HANDLE CreateUnique(const std::string& prefix, std::string* name) {
 }  // namespace
 
 TempFile::TempFile(const std::string& target) : target_(target) {
-  if (gGuardedName == nullptr) gGuardedName = new std::vector<char>();
+  if (gGuardedName == nullptr) gGuardedName = new std::wstring();
   SetInterruptCleanup(RemoveGuarded);
   std::string name;
+  std::wstring wide;
   // A signal between creating the file and guarding it would leave it behind.
   HoldSignals();
-  const HANDLE handle = CreateUnique(DirectoryOf(target) + kTempFilePrefix, &name);
+  const HANDLE handle = CreateUnique(DirectoryOf(target) + kTempFilePrefix, &name, &wide);
   if (handle != INVALID_HANDLE_VALUE) {
-    gGuardedName->assign(name.begin(), name.end());
-    gGuardedName->push_back('\0');
+    gGuardedName->swap(wide);
     gHaveGuarded = true;
   }
   ReleaseSignals();
@@ -77,7 +82,7 @@ TempFile::TempFile(const std::string& target) : target_(target) {
 TempFile::~TempFile() {
   if (path_.empty()) return;
   file_.reset();
-  DeleteFileA(path_.c_str());
+  DeleteFileW(SystemPath(path_).c_str());
   Forget();
 }
 
@@ -86,8 +91,10 @@ TempFile::Outcome TempFile::PutInPlace() {
   const bool synced = raw != nullptr && std::fflush(raw) == 0 && _commit(_fileno(raw)) == 0;
   if (!CloseChecked(file_) || !synced) return kCannotWrite;
   // A rename takes the name it is given, so the existing spelling is given.
-  if (MoveFileExA(path_.c_str(), ResolvePath(target_).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  const std::wstring from = SystemPath(path_);
+  const std::wstring to = SystemPath(ResolvePath(target_));
+  if (to.empty() || MoveFileExW(from.c_str(), to.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     return kCannotReplace;
   }
   path_.clear();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "format/layout.h"
+#include "format/side_files.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -42,10 +43,17 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
                   int64_t length) {
   if (offset < 0 || length < 0 || length >= kOffsetLimit) return kCopyBadRange;
   // Declared in this order so that the destination is always closed before the source.
-  File source = OpenRead(sourcePath);
-  if (!source) return kCopySourceOpen;
-  File dest = OpenWrite(destPath);
-  if (!dest) return kCopyDestOpen;
+  NameClash clash;
+  File source = OpenRead(sourcePath, &clash);
+  if (!source) {
+    if (!clash.first.empty()) PrintAmbiguousName(sourcePath, clash.first, clash.second);
+    return kCopySourceOpen;
+  }
+  File dest = OpenWrite(destPath, &clash);
+  if (!dest) {
+    if (!clash.first.empty()) PrintAmbiguousName(destPath, clash.first, clash.second);
+    return kCopyDestOpen;
+  }
   if (!SeekTo(source.get(), offset)) return kCopySeek;
 
   const int64_t copied = CopyFast(source.get(), dest.get(), offset, length);

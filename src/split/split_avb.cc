@@ -13,6 +13,7 @@
 #include "format/messages.h"
 #include "format/side_files.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "split/copy_range.h"
 
@@ -41,7 +42,7 @@ struct SplitInput {
 };
 
 int16_t Broken(const char* baseName, const std::string& reason) {
-  std::printf(kBrokenAvb, baseName, reason.c_str());
+  Print(kBrokenAvb, baseName, reason.c_str());
   return -1;
 }
 
@@ -94,13 +95,13 @@ bool WriteGroupFile(const SplitInput& in, const char* pattern, size_t g, int64_t
   const std::string path = GroupFilePath(in.side, pattern, static_cast<int>(g));
   const int16_t code = CopyRange(in.avbPath, path, offset, length);
   if (code == kCopyOk) return true;
-  std::printf(kGroupWriteError, code, path.c_str());
+  Print(kGroupWriteError, code, path.c_str());
   return false;
 }
 
 int16_t SplitBitmaps(const SplitInput& in) {
   const int64_t count = GetI16(in.start + CountPos(in.l));
-  std::printf(kEmotionsLine, static_cast<int>(count));
+  Print(kEmotionsLine, static_cast<int>(count));
   if (count < 1) return -1;
 
   const int64_t firstRecord = FirstRecordPos(in.l);
@@ -123,7 +124,7 @@ int16_t SplitBitmaps(const SplitInput& in) {
 
   if (!in.isBody) {
     const int64_t iconSize = groups.front().imageStart - in.infoBlockSize;
-    std::printf(kIconLine, static_cast<int>(static_cast<int16_t>(iconSize)));
+    Print(kIconLine, static_cast<int>(static_cast<int16_t>(iconSize)));
     const std::string iconPath = SuffixPath(in.baseName, kSplitIconSuffix);
     if (CopyRange(in.avbPath, iconPath, in.infoBlockSize, iconSize) != kCopyOk) return -1;
   }
@@ -146,9 +147,10 @@ int16_t SplitBitmaps(const SplitInput& in) {
 
 int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   if (baseName == nullptr) {
-    std::printf(kCantOpenAvb, kNoBaseName);
+    Print(kCantOpenAvb, kNoBaseName);
     return -1;
   }
+  NameListings listings;
   SplitInput in{};
   in.baseName = baseName;
   in.isBody = isBody;
@@ -157,9 +159,11 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
       isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
   in.avbPath = SuffixPath(baseName, kSplitAvbSuffix);
 
-  File avb = OpenRead(in.avbPath);
+  NameClash clash;
+  File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
-    std::printf(kCantOpenAvb, baseName);
+    if (!clash.first.empty()) PrintAmbiguousName(in.avbPath, clash.first, clash.second);
+    Print(kCantOpenAvb, baseName);
     return -1;
   }
   in.avb = avb.get();
@@ -167,30 +171,28 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
 
   unsigned char start[kWindowSize];
   if (std::fread(start, 1, sizeof start, avb.get()) != sizeof start) {
-    std::printf(kNotEnoughMemory);
+    Print(kNotEnoughMemory);
     return -1;
   }
   in.start = start;
   in.l = NameLength(start, kWindowSize);
   // The count and the first record's image offset, the last fields read from the window, end at
   // byte L + 30.
-  if (FirstRecordPos(in.l) + 4 > kWindowSize) {
-    return Broken(baseName, kNameTooLong);
-  }
-  if (in.fileLength < 0 || in.fileLength >= kOffsetLimit) {
-    return Broken(baseName, kFileTooLarge);
-  }
+  if (!NameEndsInWindow(in.l)) return Broken(baseName, kNameTooLong);
+  if (FirstRecordPos(in.l) + 4 > kWindowSize) return Broken(baseName, kFieldsPastWindow);
+  if (in.fileLength < 0) return Broken(baseName, kLengthUnreadable);
+  if (in.fileLength >= kOffsetLimit) return Broken(baseName, kFileTooLarge);
 
   const unsigned typeByte = start[TableTypePos(in.l)];
-  std::printf(kTypeLine, typeByte);
+  Print(kTypeLine, typeByte);
   if (typeByte != kSingleTableType) {
-    std::printf(kNotSupportedType, baseName);
+    Print(kNotSupportedType, baseName);
     return -1;
   }
   in.infoBlockSize = GetI32(start + BlockSizePos(in.l));
-  std::printf(kInfoBlockLine, static_cast<long>(in.infoBlockSize));
+  Print(kInfoBlockLine, static_cast<long>(in.infoBlockSize));
   if (CopyRange(in.avbPath, headerPath, 0, in.infoBlockSize) != kCopyOk) {
-    std::printf(kHeaderWriteError, headerPath.c_str());
+    Print(kHeaderWriteError, headerPath.c_str());
     return -1;
   }
   if (headerOnly) return 0;

@@ -1,7 +1,7 @@
 // The number rule for the mode argument.
-#include <gtest/gtest.h>
-
 #include "cli/entry.h"
+
+#include <gtest/gtest.h>
 
 namespace river {
 namespace {

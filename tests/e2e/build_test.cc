@@ -182,6 +182,11 @@ TEST(Build, FailuresLeaveTheOldAvbAndEverySideFile) {
        "HEAD.HED is broken: the name string runs past the first 4096 bytes.\n"
        "Error occurred. Program terminated.\n",
        255},
+      {"count past the window", nullptr, "BODY.HED",
+       MakeHeader(Bytes(4070, 'N'), {}).substr(0, 4096),
+       "BODY.HED is broken: its emotion count lies past the first 4096 bytes.\n"
+       "Error occurred. Program terminated.\n",
+       255},
       {"records past the window", nullptr, "BODY.HED",
        MakeHeader(Bytes(4000, 'N'), std::vector<uint32_t>(3, 5)).substr(0, 4096),
        "BODY.HED is broken: its records run past the first 4096 bytes.\n"

@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <string>
+#include <tuple>
 
-#include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
 #include "support/run_binary.h"
@@ -26,38 +24,43 @@ int StoppedStatus(int sig) {
   return WindowsBinary() ? 0x3A : 128 + sig;
 }
 
-bool HasTempFile(const TempDir& dir) {
-  for (const std::string& name : dir.Names()) {
-    if (name.rfind(kTempFilePrefix, 0) == 0) return true;
-  }
-  return false;
-}
+using Files = std::map<std::string, Bytes>;
 
-// The options of a build of HEAD, which is sent y for the question.
-ChildOptions Build(const TempDir& dir) {
+// The options of a build of `base`, which is sent y for the question.
+ChildOptions Build(const TempDir& dir, const std::string& base) {
   ChildOptions options{dir.path(), RiverCommand()};
-  options.command.insert(options.command.end(), {"2", "HEAD"});
+  options.command.insert(options.command.end(), {"2", base});
   return options;
 }
 
-class Interrupt : public testing::TestWithParam<int> {};
+// A signal, and the head's base name: in the test's directory, or beyond ASCII in a folder.
+using InterruptCase = std::tuple<int, std::string>;
+
+class Interrupt : public testing::TestWithParam<InterruptCase> {};
 
 TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
-  const int sig = GetParam();
+  const int sig = std::get<0>(GetParam());
+  const std::string& base = std::get<1>(GetParam());
   if (WindowsBinary() && sig != SIGINT) GTEST_SKIP() << "Windows knows Ctrl-C, not this signal";
-  TempDir dir;
-  dir.Write("HEAD.hed", MakeHeader("H", {}));
-  dir.Write("BODY.HED", MakeHeader("B", {}));
-  dir.Write("HEAD.AVB", "old");
-  ASSERT_EQ(mkfifo((dir / "HEAD.bmp").c_str(), 0600), 0);
+  const TempDir dir;
+  const size_t slash = base.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : base.substr(0, slash + 1);
+  const std::string name = base.substr(folder.size());
+  if (!folder.empty()) dir.MakeDir(folder);
+  dir.Write(folder + name + ".hed", MakeHeader("H", {}));
+  dir.Write(folder + "BODY.HED", MakeHeader("B", {}));
+  dir.Write(folder + name + ".AVB", "old");
+  const std::string icon = dir / folder + name + ".bmp";
+  ASSERT_EQ(mkfifo(icon.c_str(), 0600), 0);
   // Held open for writing, the pipe makes the build wait in its read of the icon.
-  const int hold = open((dir / "HEAD.bmp").c_str(), O_RDWR);
+  const int hold = open(icon.c_str(), O_RDWR);
   ASSERT_GE(hold, 0);
-  ChildProcess build(Build(dir));
-  build.Send("y");
+  ChildProcess build(Build(dir, base));
+  ASSERT_TRUE(build.Send("y"));
   build.CloseInput();
-  for (int waited = 0; !HasTempFile(dir) && waited < 200; ++waited) usleep(50000);
-  const bool started = HasTempFile(dir);
+  const std::string where = dir / folder;
+  for (int waited = 0; TempFilesIn(where).empty() && waited < 200; ++waited) usleep(50000);
+  const bool started = !TempFilesIn(where).empty();
   usleep(200000);
   build.Signal(sig);
   const int status = build.Wait(-1).status;
@@ -65,25 +68,32 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   ASSERT_TRUE(started) << "the build never created its temporary file";
   // Wine's server closes the handles of a stopped program, and so removes a file marked for
   // deletion, a moment after the program has gone.
-  for (int waited = 0; WindowsBinary() && HasTempFile(dir) && waited < 100; ++waited) {
+  for (int waited = 0; WindowsBinary() && !TempFilesIn(where).empty() && waited < 100; ++waited) {
     usleep(50000);
   }
   EXPECT_EQ(status, StoppedStatus(sig));
-  EXPECT_EQ(dir.Names(),
-            (std::vector<std::string>{"BODY.HED", "HEAD.AVB", "HEAD.bmp", "HEAD.hed"}));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
+  Files expected{{folder + "BODY.HED", MakeHeader("B", {})},
+                 {folder + name + ".AVB", "old"},
+                 {folder + name + ".bmp", "<special>"},
+                 {folder + name + ".hed", MakeHeader("H", {})}};
+  if (!folder.empty()) expected[folder] = "";
+  EXPECT_EQ(dir.Files(), expected);
 }
 
-// Every signal that ends a process by default and can be caught, the first real-time one too.
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
-                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1,
-                                         SIGUSR2, SIGALRM, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF,
-                                         SIGABRT, SIGSEGV, SIGBUS, SIGSYS, SIGRTMIN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           const char* name = sigabbrev_np(info.param);
-                           return name != nullptr ? "SIG" + std::string(name)
-                                                  : "SIGNAL" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Interrupt,
+    testing::Combine(
+        // Every signal that ends a process by default and can be caught, a real-time one too.
+        testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                        SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV, SIGBUS, SIGSYS,
+                        SIGRTMIN),
+        // HEAD, and 顔 in the folder アバター
+        testing::Values(std::string("HEAD"), std::string("\xE3\x82\xA2\xE3\x83\x90\xE3\x82\xBF"
+                                                         "\xE3\x83\xBC/\xE9\xA1\x94"))),
+    [](const testing::TestParamInfo<InterruptCase>& info) {
+      return "Signal" + std::to_string(std::get<0>(info.param)) +
+             (std::get<1>(info.param) == "HEAD" ? "" : "BeyondAscii");
+    });
 
 }  // namespace
 }  // namespace river::test

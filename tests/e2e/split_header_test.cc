@@ -57,7 +57,10 @@ TEST(SplitHeader, RefusedFilesLeaveNothingBehind) {
   twoTable.bytes[static_cast<size_t>(twoTable.nameLength + 23)] = 4;
   Avb typeTen = SmallAvb();
   typeTen.bytes[static_cast<size_t>(typeTen.nameLength + 23)] = 10;
+  // A name that ends at byte 4074, leaving no room for the first record's image offset, and one
+  // with no zero byte in the window at all.
   Avb longName = MakeAvb(AvbDescription().Name(std::string(4066, 'N')).Group("i", "m"));
+  Avb endlessName = MakeAvb(AvbDescription().Name(std::string(4100, 'N')).Group("i", "m"));
   const struct {
     const char* what;
     Bytes bytes;
@@ -66,7 +69,9 @@ TEST(SplitHeader, RefusedFilesLeaveNothingBehind) {
       {"4095 bytes", SmallAvb().bytes.substr(0, 4095), "Not enough memory.\n"},
       {"two-table form", twoTable.bytes, "Type : 4\nHEAD.AVB is Not supported type(type 4-5).\n"},
       {"type 10", typeTen.bytes, "Type : a\nHEAD.AVB is Not supported type(type 4-5).\n"},
-      {"name past the window", longName.bytes,
+      {"fields past the window", longName.bytes,
+       "HEAD.AVB is broken: the fields after the name string run past the first 4096 bytes.\n"},
+      {"name past the window", endlessName.bytes,
        "HEAD.AVB is broken: the name string runs past the first 4096 bytes.\n"},
   };
   for (const auto& c : cases) {

@@ -136,5 +136,26 @@ TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
   EXPECT_EQ(dir.Names().size(), 4u);
 }
 
+// A terminal shows names beyond ASCII as typed: on Windows the console is switched to UTF-8
+// output for the run.
+TEST(Terminal, NamesBeyondAsciiShowAsTyped) {
+  TempDir dir;
+  const std::string face =
+      "\xE9\xA1\x94"
+      "caf\xC3\xA9";  // 顔café
+  dir.Write(face + ".hed", MakeHeader("H", {}));
+  dir.Write("BODY.HED", MakeHeader("B", {}));
+  dir.Write(face + ".bmp", "icon");
+  dir.Write(face + ".AVB", "old");
+  const std::string question = "File " + face + ".AVB has already existed. Over write ?(Y/N)";
+  Terminal terminal(dir.path(), {"2", face});
+  ASSERT_TRUE(terminal.WaitFor(question)) << terminal.output();
+  terminal.Type("y");
+  ASSERT_TRUE(terminal.WaitFor("Completed."));
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_EQ(terminal.output(), question + "\r\nCompleted.\r\n");
+  EXPECT_NE(dir.Read(face + ".AVB"), "old");
+}
+
 }  // namespace
 }  // namespace river::test

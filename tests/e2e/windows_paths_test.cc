@@ -112,7 +112,8 @@ TEST_F(WindowsPaths, SplitAndBuildWithDriveLetterPaths) {
 
 // Under a Japanese locale, wine gives river.exe code page 932, where katakana "so" is 0x83 0x5C:
 // its trail byte looks like a backslash. RIVER_TEST_JAPANESE_LOCALE names such a locale that
-// the host has; the names on disk are its UTF-8, those that river.exe sees and prints are 932.
+// the host has. The names reach river.exe as UTF-16 whatever the code page, and it prints them
+// as UTF-8, as typed.
 TEST_F(WindowsPaths, ABaseNameEndingInATrailByte0x5CUnderCodePage932) {
   const char* locale = std::getenv("RIVER_TEST_JAPANESE_LOCALE");
   if (locale == nullptr || *locale == '\0')
@@ -131,8 +132,8 @@ TEST_F(WindowsPaths, ABaseNameEndingInATrailByte0x5CUnderCodePage932) {
   } else {
     unsetenv("LC_ALL");
   }
-  EXPECT_EQ(run.out, SplitLines(Head(), true) + SplitLines(Body(), false) +
-                         "File AV\\\x83\x5C.AVB has already existed. Over write ?(Y/N)\n"
+  EXPECT_EQ(run.out, SplitLines(Head(), true) + SplitLines(Body(), false) + "File AV\\" + so +
+                         ".AVB has already existed. Over write ?(Y/N)\n"
                          "Build avb : 0\nCompleted.\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.Files(), (Files{{"AV/", ""},

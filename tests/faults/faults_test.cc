@@ -195,7 +195,7 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, 64 * 1024));
-  child.Send("y");
+  ASSERT_TRUE(child.Send("y"));
   ExpectFullDiskBuild(dir, child.Wait(10000), before);
 }
 
@@ -209,7 +209,7 @@ TEST(BuildOnFullDisk, FileSizeLimitWithItsSignalKeepsTheOldAvb) {
   ChildOptions options = River(dir.path(), {"2", "HEAD"}, false, 64 * 1024);
   options.fileSizeSignal = true;
   ChildProcess child(options);
-  child.Send("y");
+  ASSERT_TRUE(child.Send("y"));
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 128 + SIGXFSZ);
   EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
@@ -231,7 +231,7 @@ TEST(BuildOnFullDisk, EasyModeKeepsBothAvbsAndTheSideFiles) {
   dir.Write("HEAD.avb", headAvb.bytes);
   dir.Write("BODY.avb", bodyAvb.bytes);
   ChildProcess child(River(dir.path(), {"5", "HEAD", "BODY"}, false, 60 * 1000));
-  child.Send("y");
+  ASSERT_TRUE(child.Send("y"));
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
   const std::string tail = std::string(kQuestion) + "\nError : Can't write file.\n";
@@ -254,7 +254,7 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, size - 10));
-  child.Send("y");
+  ASSERT_TRUE(child.Send("y"));
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
   // The final close has its own line, apart from the write error of a copy that ends the run.
@@ -383,7 +383,7 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
 
       ChildProcess child(River(dir.path(), {"2", "HEAD"}));
       ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
-      child.Send("y");
+      ASSERT_TRUE(child.Send("y"));
       if (place.afterTemp) {
         ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
       }
@@ -460,7 +460,7 @@ TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
-  child.Send("xn");  // a key that is no answer, then no
+  ASSERT_TRUE(child.Send("xn"));  // a key that is no answer, then no
   const RunResult run = child.Wait(5000);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");  // no key echoed
@@ -479,7 +479,7 @@ TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
   ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
-  child.Send("y");
+  ASSERT_TRUE(child.Send("y"));
   ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
   usleep(200 * 1000);
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read

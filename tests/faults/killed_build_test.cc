@@ -70,7 +70,7 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
     dir.Write("HEAD.avb", oldAvb);
     const int64_t start = NowUs();
     ChildProcess child(Build(dir));
-    child.Send("y");
+    ASSERT_TRUE(child.Send("y"));
     child.CloseInput();
     const RunResult run = child.Wait(60000);
     span = std::max(span, NowUs() - start);
@@ -96,7 +96,7 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
                  std::to_string(delay) + " us");
     {
       ChildProcess child(Build(dir));
-      child.Send("y");
+      ASSERT_TRUE(child.Send("y"));
       child.CloseInput();
       usleep(static_cast<useconds_t>(delay));
       child.Signal(SIGKILL);

@@ -143,7 +143,7 @@ void ForEachEntry(const std::string& answer,
       kind.make(dir, name, runner);
       const std::string before = Describe(dir / name);
       ChildProcess child(River(dir, runner));
-      child.Send(answer);
+      ASSERT_TRUE(child.Send(answer));
       child.CloseInput();
       // A FIFO that were opened would hold the run here until the timeout kills it.
       const RunResult run = child.Wait(10000);
@@ -195,7 +195,7 @@ RunResult BuildThroughAFifo(const TempDir& dir, const std::function<void()>& whi
   unlink((dir / "HEAD.BMP").c_str());
   if (mkfifo((dir / "HEAD.BMP").c_str(), 0644) != 0) return RunResult{};
   ChildProcess child({dir.path(), {RiverBinary(), "2", "HEAD"}});
-  child.Send("y");
+  if (!child.Send("y")) return RunResult{};
   child.CloseInput();
   if (!WaitForEntry(dir.path(), kTempFilePrefix, 5000)) return child.Wait(5000);
   whileWaiting();
@@ -282,7 +282,7 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
                       {"strace", "-f", "-qq", "-y", "-o", log, "-e",
                        "trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat",
                        RiverBinary(), "5", "HEAD", "BODY"}});
-  child.Send("y");
+  ASSERT_TRUE(child.Send("y"));
   child.CloseInput();
   const RunResult run = child.Wait(20000);
   ASSERT_EQ(run.status, 0) << run.out;

@@ -104,5 +104,23 @@ TEST(SideFiles, PathsFormedFromABaseName) {
   EXPECT_EQ(NumberedName(kHeadImagePattern, 100), "HDGRP_100");
 }
 
+// A base name whose last component is BODY in any letter case gives a head header file that is
+// the body's BODY.HED; any other name, or BODY with anything around it, gives another file.
+TEST(SideFiles, HeadHeaderIsBodyHeader) {
+  const struct {
+    const char* base;
+    bool same;
+  } cases[] = {
+      {"BODY", true},   {"body", true},      {"av/Body", true},    {"C:\\AV\\bOdY", true},
+      {"C:BODY", true}, {"BODYX", false},    {"MYBODY", false},    {"BODY.", false},
+      {" BODY", false}, {"av/BODY/", false}, {"BODY/HEAD", false}, {"HEAD", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HeadHeaderIsBodyHeader(c.base, nullptr), c.same) << c.base;
+    EXPECT_EQ(HeadHeaderIsBodyHeader(c.base, ShiftJisLead), c.same) << c.base;
+  }
+}
+
 }  // namespace
 }  // namespace river

@@ -2,13 +2,22 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
+#include <cstdio>
+#include <optional>
+
+#include "platform/temp_file.h"
 #include "support/temp_dir.h"
 
 namespace river {
 namespace {
 
 using test::TempDir;
+using Files = std::map<std::string, std::string>;
 
 TEST(FileNames, BackslashSeparatesLikeSlash) {
   TempDir dir;
@@ -34,16 +43,112 @@ TEST(FileNames, LastComponentMatchesWithoutRegardToCase) {
 
 #ifndef _WIN32
 // Only a file system that tells case apart can hold names that differ only in case.
-TEST(FileNames, ExactNameWinsThenTheFirstInByteOrder) {
+TEST(FileNames, ExactNameWinsThenTheOneCaseMatch) {
   TempDir dir;
   dir.Write("head.bmp", "lower");
   dir.Write("HEAD.bmp", "upper");
-  dir.Write("Head.BMP", "mixed");
-  EXPECT_EQ(ResolvePath(dir / "head.bmp"), dir / "head.bmp");
-  EXPECT_EQ(ResolvePath(dir / "HEAD.BMP"), dir / "HEAD.bmp");
-  EXPECT_EQ(ResolvePath(dir / "missing"), dir / "missing");
+  dir.Write("Body.hed", "body");
+  NameClash clash;
+  EXPECT_EQ(ResolvePath(dir / "head.bmp", &clash), dir / "head.bmp");
+  EXPECT_EQ(ResolvePath(dir / "HEAD.bmp", &clash), dir / "HEAD.bmp");
+  EXPECT_EQ(ResolvePath(dir / "BODY.HED", &clash), dir / "Body.hed");
+  EXPECT_EQ(ResolvePath(dir / "missing", &clash), dir / "missing");
+  EXPECT_TRUE(clash.first.empty() && clash.second.empty());
 }
 
+// Without the exact name, two or more case matches make the name ambiguous: no call uses any of
+// them, and the first two in byte order are reported.
+TEST(FileNames, SeveralCaseMatchesAreAmbiguous) {
+  const Files before{{"head.bmp", "lower"}, {"Head.BMP", "mixed"}, {"HEAD.bmp", "upper"}};
+  const NameClash expected{"HEAD.bmp", "Head.BMP"};
+  const auto Same = [](const NameClash& a, const NameClash& b) {
+    return a.first == b.first && a.second == b.second;
+  };
+  for (bool listed : {false, true}) {
+    TempDir dir;
+    for (const auto& [name, bytes] : before) dir.Write(name, bytes);
+    std::optional<NameListings> listings;
+    if (listed) listings.emplace();
+    NameClash clash;
+    EXPECT_EQ(ResolvePath(dir / "HEAD.BMP", &clash), "") << listed;
+    EXPECT_EQ(ResolvePath(dir / "HEAD.BMP"), "") << listed;
+    EXPECT_TRUE(Same(clash, expected)) << listed;
+    clash = NameClash();
+    EXPECT_FALSE(OpenRead(dir / "HEAD.BMP", &clash)) << listed;
+    EXPECT_TRUE(Same(clash, expected)) << listed;
+    clash = NameClash();
+    EXPECT_FALSE(OpenWrite(dir / "HEAD.BMP", &clash)) << listed;
+    EXPECT_TRUE(Same(clash, expected)) << listed;
+    EXPECT_FALSE(Exists(dir / "HEAD.BMP")) << listed;
+    clash = NameClash();
+    Remove(dir / "HEAD.BMP", &clash);
+    EXPECT_TRUE(Same(clash, expected)) << listed;
+    {
+      // A new file for that name still goes beside it, and is never renamed over either.
+      TempFile temp(dir / "HEAD.BMP");
+      ASSERT_NE(temp.get(), nullptr) << listed;
+      EXPECT_EQ(temp.path().rfind(dir.path() + "/" + kTempFilePrefix, 0), 0u) << temp.path();
+      EXPECT_EQ(temp.PutInPlace(), TempFile::kCannotReplace) << listed;
+    }
+    EXPECT_EQ(dir.Files(), before) << listed;
+  }
+}
+
+// Within NameListings a directory is read once: the changes made through the file layer keep
+// the listing current, and changes made by others are noticed by the directory's times or by an
+// entry that has gone.
+TEST(NameListings, KeptCurrentByOwnChanges) {
+  TempDir dir;
+  NameListings listings;
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "HEAD.HED");
+  File file = OpenWrite(dir / "head.hed");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(CloseChecked(file));
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "head.hed");
+  file = OpenWrite(dir / "OUT.BMP");
+  ASSERT_TRUE(file && CloseChecked(file));
+  file = OpenWrite(dir / "Head.Hed");  // replaces head.hed under its name
+  ASSERT_TRUE(file && CloseChecked(file));
+  EXPECT_EQ(ResolvePath(dir / "out.bmp"), dir / "OUT.BMP");
+  Remove(dir / "HEAD.HED");
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "HEAD.HED");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"OUT.BMP"});
+}
+
+TEST(NameListings, NoticeChangesMadeByOthers) {
+  TempDir dir;
+  dir.Write("head.hed", "a");
+  NameListings listings;
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "head.hed");
+  // Gone behind the listing's back: the listing is read again, whatever the times say.
+  ASSERT_EQ(std::rename((dir / "head.hed").c_str(), (dir / "Head.hed").c_str()), 0);
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "Head.hed");
+  // A second spelling added: the directory's modification time tells, here set apart from the
+  // time the listing was read at so that the test does not depend on the clock's resolution.
+  dir.Write("HEAD.hed", "b");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
+  NameClash clash;
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED", &clash), "");
+  EXPECT_EQ(clash.first + " " + clash.second, "HEAD.hed Head.hed");
+}
+
+// A change of this program's own, made after another program's, must not make the listing look
+// current: the other program's entry would never be seen.
+TEST(NameListings, AnOwnChangeDoesNotHideAnEarlierOneByOthers) {
+  TempDir dir;
+  dir.Write("head.hed", "a");
+  dir.Write("x.bmp", "x");
+  NameListings listings;
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "head.hed");
+  dir.Write("HEAD.hed", "b");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
+  Remove(dir / "x.bmp");  // under its exact name, so without a look at the listing
+  NameClash clash;
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED", &clash), "");
+  EXPECT_EQ(clash.first + " " + clash.second, "HEAD.hed head.hed");
+}
 TEST(FileNames, DirectoryComponentsAreNotFolded) {
   TempDir dir;
   dir.MakeDir("Sub");

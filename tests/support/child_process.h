@@ -42,7 +42,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Writes to the standard input; false when not all of it could be written.
-  bool Send(const std::string& input);
+  [[nodiscard]] bool Send(const std::string& input);
   // Closes the standard input, so that the program reads its end (pipes only).
   void CloseInput();
   void Signal(int sig);

@@ -7,6 +7,7 @@
 //                            and RIVER_SCREENSHOT name other places than the defaults)
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -28,12 +29,13 @@ const cases = [];
 const test = (name, run) => cases.push({ name, run });
 
 // A page of its own for every case; afterwards, it must have asked for nothing but itself and
-// the blobs it made, and thrown nothing.
+// the blobs it made, bar what its policy stopped, and thrown nothing.
 async function withPage(run, viewport = { width: 1280, height: 900 }) {
   const opened = await openPage(browser, viewport);
   try {
-    await run(opened.page);
-    const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url));
+    await run(opened.page, opened);
+    const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url) &&
+                                                    !opened.blocked.includes(url));
     assert.deepEqual(foreign, [], 'the page made a request that leaves the machine');
     assert.deepEqual(opened.errors, [], 'the page threw');
   } finally {
@@ -126,6 +128,23 @@ test("the preview draws every picture of the converted samples, pixel for pixel"
   assert.match(await page.textContent('#preview'), /problems: none/);
 }));
 
+test("the page's policy stops a request to anywhere else",
+     () => withPage(async (page, opened) => {
+  const blocked = await page.evaluate(async () => {
+    const seen = [];
+    document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+    const fetched = await fetch('http://192.0.2.1/avatar').then(() => 'fetched', () => 'refused');
+    const img = document.createElement('img');
+    img.src = 'http://192.0.2.1/picture.bmp';
+    document.body.appendChild(img);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { fetched, seen };
+  });
+  assert.equal(blocked.fetched, 'refused');
+  assert.deepEqual([...blocked.seen].sort(), ['connect-src', 'img-src']);
+  assert.ok(opened.blocked.includes('http://192.0.2.1/picture.bmp'), opened.blocked.join('|'));
+}));
+
 // Generated pairs of other shapes: [groups, image bytes, mask bytes, icon bytes] per AVB.
 const shapes = [
   { name: 'one group', head: [1, 5000, 700, 3126], body: [1, 4000, 600] },
@@ -198,6 +217,51 @@ for (const one of alone) {
     assert.ok(pictures > 0, 'no picture was decoded');
   }));
 }
+
+test('a file that is no AVB, given alone, gets the reason and no preview',
+     () => withPage(async (page) => {
+  const file = path.join(work, 'notes.avb');
+  fs.writeFileSync(file, 'not an avatar');
+  const native = spawnSync(paths.avbinfo, ['notes.avb'], { cwd: work });
+  assert.equal(native.status, 2);
+  await give(page, 'body', file, 'notes.avb');
+  const shown = await settled(page);
+  assert.ok(shown.failed);
+  assert.match(shown.status, /cannot be shown/);
+  assert.deepEqual(shown.lines, [native.stderr.toString().trim().replace(/^avbinfo: /, '')]);
+  assert.equal(shown.canSave, false);
+  assert.equal(await page.textContent('#preview'), '');
+}));
+
+test('files dropped on the two places convert like files chosen', () => withPage(async (page) => {
+  const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
+  for (const [which, file, name] of [['head', sampleHead, 'head.avb'],
+                                     ['body', sampleBody, 'body.avb']]) {
+    const bytes = [...fs.readFileSync(file)];
+    const transfer = await page.evaluateHandle(([bytes, name]) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], name));
+      return data;
+    }, [bytes, name]);
+    await page.dispatchEvent(`#${which}-slot`, 'drop', { dataTransfer: transfer });
+  }
+  const shown = await settled(page);
+  assert.deepEqual(shown.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.ok(saved.bytes.equals(native.output));
+}));
+
+test('a body of the same name as the head is converted under another name',
+     () => withPage(async (page) => {
+  const native = nativeConvert(sampleHead, sampleBody, 'Avatar.avb', 'body-AVATAR.AVB');
+  await give(page, 'head', sampleHead, 'Avatar.avb');
+  await give(page, 'body', sampleBody, 'AVATAR.AVB');
+  const shown = await settled(page);
+  assert.deepEqual(shown.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.equal(saved.name, 'Avatar.avb');
+  assert.ok(saved.bytes.equals(native.output));
+}));
 
 test('at phone width a 60-character name breaks no layout', () => withPage(async (page) => {
   const headName = 'my very first avatar from the old days, head of it all.avb';

@@ -11,12 +11,13 @@ const here = path.dirname(url.fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '..', '..');
 
 // Paths from the environment, with the places the presets build them as defaults.
+const given = (name, fallback) => path.resolve(process.env[name] || fallback);
 export const paths = {
-  page: process.env.RIVER_PAGE || path.join(repo, 'build/wasm/web/river.html'),
-  river: process.env.RIVER_BINARY || path.join(repo, 'build/ci/river'),
-  avbinfo: process.env.RIVER_AVBINFO || path.join(repo, 'build/ci/src/avbinfo/avbinfo'),
-  makeAvb: process.env.RIVER_BENCH_AVB || path.join(repo, 'build/ci/bench/river_bench_avb'),
-  chromium: process.env.CHROMIUM || '/usr/bin/chromium',
+  page: given('RIVER_PAGE', path.join(repo, 'build/wasm/web/river.html')),
+  river: given('RIVER_BINARY', path.join(repo, 'build/ci/river')),
+  avbinfo: given('RIVER_AVBINFO', path.join(repo, 'build/ci/src/avbinfo/avbinfo')),
+  makeAvb: given('RIVER_BENCH_AVB', path.join(repo, 'build/ci/bench/river_bench_avb')),
+  chromium: given('CHROMIUM', '/usr/bin/chromium'),
   examples: path.join(repo, 'examples'),
 };
 
@@ -94,17 +95,25 @@ export async function launch() {
   });
 }
 
-// A fresh page on river.html from disk, recording every request it makes.
+// A fresh page on river.html from disk, recording every request it makes and those its policy
+// stopped.
 export async function openPage(browser, viewport) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: viewport,
                                              deviceScaleFactor: 1 });
   const page = await context.newPage();
   const requests = [];
   context.on('request', (request) => requests.push(request.url()));
+  // Requests that the page's Content-Security-Policy stopped before they left.
+  const blocked = [];
+  context.on('requestfailed', (request) => {
+    if (/^(csp$|net::ERR_BLOCKED_BY_CSP)/.test(request.failure()?.errorText)) {
+      blocked.push(request.url());
+    }
+  });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url.pathToFileURL(paths.page).href);
-  return { context, page, requests, errors };
+  return { context, page, requests, blocked, errors };
 }
 
 // Gives `file` to the page's head or body input under `name`, as a user's choice does.
@@ -114,12 +123,10 @@ export async function give(page, which, file, name) {
   });
 }
 
-// Waits until the page has answered the latest choice: converted, shown, or failed.
+// Waits until the page has answered the latest choice in full: converted and previewed, shown,
+// or failed.
 export async function settled(page) {
-  await page.waitForFunction(() => {
-    const status = document.getElementById('status').textContent;
-    return !/^(Converting|Reading)\.\.\.$/.test(status);
-  }, null, { timeout: 60000 });
+  await page.waitForSelector('#result[aria-busy="false"]', { state: 'attached', timeout: 60000 });
   return {
     status: await page.textContent('#status'),
     failed: await page.evaluate(() =>

@@ -1,36 +1,16 @@
-// Fast file copy and early writeback. On Linux copy_file_range copies inside the kernel when
-// both offsets lie at the same place within a page; otherwise, and wherever the kernel copy
+// POSIX fast file copy and early writeback. On Linux copy_file_range copies inside the kernel
+// when both offsets lie at the same place within a page; otherwise, and wherever the kernel copy
 // stops, and on other POSIX systems, pread and pwrite move blocks through one static buffer,
-// which is faster than the kernel copy when the offsets are not so aligned. Windows has neither
-// here, so its callers use their buffered loops.
-#include "platform/fast_copy.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#else
+// which is faster than the kernel copy when the offsets are not so aligned.
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
+
+#include "platform/fast_copy.h"
 
 namespace river {
-
-#if defined(_WIN32)
-
-int64_t FastCopy(std::FILE*, int64_t, std::FILE*, int64_t, int64_t) {
-  return 0;
-}
-
-void StartWriteback(std::FILE*, int64_t, int64_t) {}
-
-bool TruncateTo(std::FILE* file, int64_t length) {
-  return std::fflush(file) == 0 && length >= 0 && _chsize_s(_fileno(file), length) == 0;
-}
-
-#else
-
 namespace {
 
 constexpr int64_t kPageSize = 4096;
@@ -110,7 +90,5 @@ bool TruncateTo(std::FILE* file, int64_t length) {
   if (std::fflush(file) != 0 || length < 0) return false;
   return ftruncate(fileno(file), static_cast<off_t>(length)) == 0;
 }
-
-#endif
 
 }  // namespace river

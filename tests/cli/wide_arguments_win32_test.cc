@@ -1,0 +1,128 @@
+// The programs started by Windows itself with a wide command line, which can hold what no host's
+// locale passes on: an unpaired UTF-16 surrogate is refused with one line and nothing done, and
+// a name outside every ANSI code page is reached.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/utf16_win32.h"
+#include "support/avb_fixture.h"
+#include "support/temp_dir.h"
+
+namespace river {
+namespace {
+
+struct Finished {
+  std::string out;  // standard output and error together
+  DWORD status = 0;
+};
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  EXPECT_TRUE(WideFromUtf8(utf8, &wide));
+  return wide;
+}
+
+// Runs `program` with the wide `arguments` in `directory`, standard input empty.
+Finished Start(const std::string& program, const std::wstring& arguments,
+               const std::string& directory) {
+  Finished run;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    ADD_FAILURE() << "no pipe";
+    return run;
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  std::wstring command = L"\"" + Wide(program) + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  const std::wstring here = Wide(directory);
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      here.c_str(), &startup, &process);
+  CloseHandle(writeEnd);
+  CloseHandle(input);
+  if (!started) {
+    CloseHandle(readEnd);
+    ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
+    return run;
+  }
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) run.out.append(buffer, n);
+  CloseHandle(readEnd);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &run.status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return run;
+}
+
+// The names in a directory as the wide functions list them, in UTF-8.
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((Wide(directory) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name;
+    EXPECT_TRUE(Utf8FromWide(found.cFileName, wcslen(found.cFileName), &name));
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+TEST(WideArguments, AnUnpairedSurrogateIsRefusedAndNothingDone) {
+  test::TempDir dir;
+  dir.Write("HEAD.avb", "not touched");
+  // A lone high surrogate, a lone low one, and a low one before its high one.
+  for (const std::wstring& name :
+       {std::wstring(L"HEAD\xD800"), std::wstring(L"\xDC00"), std::wstring(L"x\xDE00\xD83Dy")}) {
+    Finished run = Start(RIVER_EXE, L"5 HEAD " + name, dir.path());
+    EXPECT_EQ(run.out,
+              "Error : Argument 3 can't be read: it holds an unpaired UTF-16 surrogate.\r\n");
+    EXPECT_EQ(run.status, 255u);
+    run = Start(RIVER_EXE, L"0 " + name, dir.path());
+    EXPECT_EQ(run.out,
+              "Error : Argument 2 can't be read: it holds an unpaired UTF-16 surrogate.\r\n");
+    EXPECT_EQ(run.status, 255u);
+    run = Start(AVBINFO_EXE, L"--html " + name + L" HEAD.avb", dir.path());
+    EXPECT_EQ(run.out, "avbinfo: argument 2 holds an unpaired UTF-16 surrogate\r\n");
+    EXPECT_EQ(run.status, 2u);
+  }
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"HEAD.avb"});
+  EXPECT_EQ(dir.Read("HEAD.avb"), "not touched");
+}
+
+TEST(WideArguments, ANameOutsideTheAnsiCodePageIsReached) {
+  test::TempDir dir;
+  // 顔 and an emoji beyond 16 bits: neither is in a Western or a Japanese ANSI code page.
+  const std::string name = "\xE9\xA1\x94\xF0\x9F\x98\x80";
+  const test::Avb avb = test::MakeAvb(test::AvbDescription());
+  const HANDLE file = CreateFileW(Wide(dir.path() + "\\" + name + ".avb").c_str(), GENERIC_WRITE, 0,
+                                  nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  const BOOL wrote =
+      WriteFile(file, avb.bytes.data(), static_cast<DWORD>(avb.bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_TRUE(wrote && written == avb.bytes.size());
+  const Finished run = Start(RIVER_EXE, L"3 " + Wide(name), dir.path());
+  EXPECT_EQ(run.out, "Type : 9\r\nInformation block : " + std::to_string(avb.infoBlockSize) +
+                         " bytes.\r\nCompleted.\r\n");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{name + ".avb", name + ".hed"}));
+}
+
+}  // namespace
+}  // namespace river
