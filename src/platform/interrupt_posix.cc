@@ -44,7 +44,7 @@ void Handle(int sig) {
   struct sigaction previous;
   if (sigaction(sig, nullptr, &previous) != 0) return;
   // A signal that the caller chose to ignore stays ignored, and a handler that a runtime has
-  // installed (a sanitizer's, for a crash) is kept.
+  // installed is kept: a sanitizer's for a crash, a fuzzer's for its timer and its interrupts.
   if (previous.sa_handler != SIG_DFL || (previous.sa_flags & SA_SIGINFO) != 0) return;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <tuple>
 
 #include "support/avb_fixture.h"
@@ -42,6 +43,9 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   const int sig = std::get<0>(GetParam());
   const std::string& base = std::get<1>(GetParam());
   if (WindowsBinary() && sig != SIGINT) GTEST_SKIP() << "Windows knows Ctrl-C, not this signal";
+  if ((sig == SIGSEGV || sig == SIGBUS) && std::getenv("ASAN_OPTIONS") != nullptr) {
+    GTEST_SKIP() << "under AddressSanitizer its own handler takes this signal";
+  }
   const TempDir dir;
   const size_t slash = base.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : base.substr(0, slash + 1);

@@ -276,6 +276,10 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   dir.Write(
       "BODY.avb",
       MakeAvb(AvbDescription().Group(MakeBitmap(8, 8, 90, 'g'), MakeBitmap(8, 8, 50, 'k'))).bytes);
+  // LeakSanitizer cannot work under a tracer; the other sanitizers still do.
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+    setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+  }
   TempDir logDir;
   const std::string log = logDir / "trace";
   ChildProcess child({dir.path(),
