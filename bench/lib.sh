@@ -1,7 +1,7 @@
 # Helpers of bench/run.sh: timing pairs of runs, writing the peer scripts of dd and cat, checking
 # that both sides produced the same bytes, and printing the tables. Sourced, never run alone; it
 # uses the variables of run.sh: root, work, measure, runs, cat_files, easy_head, easy_body,
-# easy_label and build_mib.
+# easy_label and build_mib; report also reads $work/many.rows ("groups files seconds" a line).
 
 # Runs one command under the timer; prints "seconds peak-KiB". A failing command ends the
 # benchmark with its log.
@@ -197,4 +197,14 @@ report() {
   echo "| $(size_mib "$work/small/HEAD.avb") MiB head AVB ($(size_kib "$work/small/HEAD.avb") KiB) | $ss | $bs |"
   echo "| $(size_mib "$work/large/HEAD.avb") MiB head AVB | $sl | $bl |"
   echo "| Difference | $((sl - ss)) | $((bl - bs)) |"
+  echo
+  echo "Splits into many new side files (mode 0, bitmaps of 64 bytes, an empty directory beside the"
+  echo "AVB; median of $runs runs):"
+  echo
+  echo "| Groups | Side files | river (s) | ms per 1,000 side files |"
+  echo "|---:|---:|---:|---:|"
+  local groups files t
+  while read -r groups files t; do
+    printf '| %s | %s | %.3f | %.0f |\n' "$groups" "$files" "$t" "$(awk -v t="$t" -v f="$files" 'BEGIN { print t * 1e6 / f }')"
+  done <"$work/many.rows"
 }

@@ -142,6 +142,36 @@ echo "Timing easy mode ($runs runs) ..." >&2
 run_pairs easy "$runs"
 check_easy "$work/easy_river" "$work/easy_peer"
 
+# ---- Many groups: a split into thousands of new side files ----------------------------------
+# Every side file of such a split is new, so each name is looked up in the directory without
+# regard to case before it is created; the time must grow with the number of files, not with
+# its square. river alone: the peer, one dd per file, would time process starts.
+many_groups=${MANY_GROUPS:-1000 4000 8000}
+: >"$work/many.rows"
+for groups in $many_groups; do
+  dir=$work/many_$groups
+  mkdir -p "$dir"
+  "$gen" make "$dir/HEAD.avb" head "$groups" 64 64 64
+  many_prep() { find "$dir" -mindepth 1 ! -name HEAD.avb -delete; }
+  : >"$work/many_$groups.times"
+  echo "Timing the split of $groups groups ($runs runs) ..." >&2
+  for ((round = 0; round <= runs; round++)); do
+    many_prep
+    sync
+    t=$(measure_one "$work/many_$groups.log" "$river" 0 "$dir/HEAD")
+    if ((round > 0)); then echo "${t%% *}" >>"$work/many_$groups.times"; fi
+  done
+  # 3 files per group, the header file and the icon; the last mask holds the last 64 bytes.
+  files=$(find "$dir" -mindepth 1 ! -name HEAD.avb | wc -l)
+  last=$(printf 'HDMSKB%02d.BMP' $((groups - 1)))
+  if [ "$files" -ne $((3 * groups + 2)) ] || ! cmp -s "$dir/$last" <(tail -c 64 "$dir/HEAD.avb"); then
+    echo "run.sh: the split of $groups groups left $files side files or a wrong $last" >&2
+    exit 1
+  fi
+  echo "$groups $files $(median <"$work/many_$groups.times")" >>"$work/many.rows"
+  rm -rf "$dir"
+done
+
 # ---- Peak resident memory --------------------------------------------------------------------
 echo "Measuring peak resident memory ..." >&2
 for size in small large; do

@@ -147,11 +147,33 @@ std::vector<std::string> CaseMatches(const LastComponent& parts) {
   return matches;
 }
 
+// The directory of `native` as it was right before this file layer changes it, so that the
+// change can be told apart from changes made by others.
+struct DirectoryBefore {
+  bool known = false;
+  timespec modified{};
+  timespec changed{};
+};
+
+DirectoryBefore StatBeforeChange(const std::string& native) {
+  DirectoryBefore before;
+  LastComponent parts;
+  struct stat info;
+  if (Cache().scopes == 0 || !SplitLast(native, &parts) || !StatDirectory(parts.dirName, &info)) {
+    return before;
+  }
+  before.known = true;
+  before.modified = info.st_mtim;
+  before.changed = info.st_ctim;
+  return before;
+}
+
 // Keeps a cached listing current after this file layer has created (`present`) or removed the
-// entry `native`. The directory's new times are taken as those of the listing, so that the
-// change does not count as one made by someone else.
-void NoteEntry(const std::string& native, bool present) {
-  if (Cache().scopes == 0) return;
+// entry `native`. When the listing was current right before the change, the directory's new
+// times become the listing's, so that the change does not count as one made by someone else;
+// otherwise the listing keeps its old times and is read again at its next use.
+void NoteEntry(const std::string& native, bool present, const DirectoryBefore& before) {
+  if (!before.known) return;
   LastComponent parts;
   struct stat info;
   if (!SplitLast(native, &parts) || !StatDirectory(parts.dirName, &info)) return;
@@ -162,8 +184,10 @@ void NoteEntry(const std::string& native, bool present) {
   const auto at = std::find(names.begin(), names.end(), parts.name);
   if (present && at == names.end()) names.push_back(parts.name);
   if (!present && at != names.end()) names.erase(at);
-  listing.modified = info.st_mtim;
-  listing.changed = info.st_ctim;
+  if (SameTime(before.modified, listing.modified) && SameTime(before.changed, listing.changed)) {
+    listing.modified = info.st_mtim;
+    listing.changed = info.st_ctim;
+  }
 }
 
 }  // namespace
@@ -207,8 +231,9 @@ File OpenWrite(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   if (resolved.empty()) return File();
   const bool created = !EntryExists(resolved);
+  const DirectoryBefore before = created ? StatBeforeChange(resolved) : DirectoryBefore();
   File file(std::fopen(resolved.c_str(), "wb"));
-  if (file && created) NoteEntry(resolved, true);
+  if (file && created) NoteEntry(resolved, true, before);
   return file;
 }
 
@@ -219,7 +244,9 @@ bool Exists(const std::string& path) {
 
 void Remove(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
-  if (!resolved.empty() && unlink(resolved.c_str()) == 0) NoteEntry(resolved, false);
+  if (resolved.empty()) return;
+  const DirectoryBefore before = StatBeforeChange(resolved);
+  if (unlink(resolved.c_str()) == 0) NoteEntry(resolved, false, before);
 }
 
 int64_t FileLength(std::FILE* file) {

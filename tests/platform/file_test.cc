@@ -132,6 +132,23 @@ TEST(NameListings, NoticeChangesMadeByOthers) {
   EXPECT_EQ(ResolvePath(dir / "HEAD.HED", &clash), "");
   EXPECT_EQ(clash.first + " " + clash.second, "HEAD.hed Head.hed");
 }
+
+// A change of this program's own, made after another program's, must not make the listing look
+// current: the other program's entry would never be seen.
+TEST(NameListings, AnOwnChangeDoesNotHideAnEarlierOneByOthers) {
+  TempDir dir;
+  dir.Write("head.hed", "a");
+  dir.Write("x.bmp", "x");
+  NameListings listings;
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED"), dir / "head.hed");
+  dir.Write("HEAD.hed", "b");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
+  Remove(dir / "x.bmp");  // under its exact name, so without a look at the listing
+  NameClash clash;
+  EXPECT_EQ(ResolvePath(dir / "HEAD.HED", &clash), "");
+  EXPECT_EQ(clash.first + " " + clash.second, "HEAD.hed head.hed");
+}
 TEST(FileNames, DirectoryComponentsAreNotFolded) {
   TempDir dir;
   dir.MakeDir("Sub");
