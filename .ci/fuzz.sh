@@ -37,7 +37,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
 ./build/fuzz/fuzz/make_seeds "$out/seeds" >/dev/null
-for target in split build path; do
+for target in split build path avbinfo; do
   mkdir -p "$out/$target" "$out/artifacts/$target"
   kept=()
   [ -d "fuzz/corpus/$target" ] && kept+=("fuzz/corpus/$target")

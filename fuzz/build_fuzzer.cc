@@ -6,8 +6,8 @@
 // Properties: the build returns 0 or -1 or ends the run with status 255; it never leaves a
 // temporary file; a build that fails leaves the existing output byte for byte as it was (or
 // none, when there was none) and every side file as it was; a build that succeeds leaves an
-// output whose block size matches its tables and whose offsets lie in order inside it, and with
-// the delete flag no header file.
+// output whose block size matches its tables and whose offsets lie in order inside it, with the
+// delete flag no header file, and which avbinfo's extraction and a build give back byte for byte.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include "format/layout.h"
 #include "format/side_files.h"
 #include "fuzz_support.h"
+#include "round_trip.h"
 
 namespace {
 
@@ -133,6 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == 0) {
     if (!found) Fail("a build that succeeded left no output");
     CheckBuilt(after);
+    // Taken apart by avbinfo and built again, the AVB comes back byte for byte.
+    std::string rebuilt;
+    if (river::fuzz::ExtractAndRebuild(output, dir / "side", false, &rebuilt) != 0) {
+      Fail("a built AVB is not extracted");
+    }
+    if (rebuilt != after) Fail("a built AVB does not rebuild byte for byte");
     if (deleteFlag && (river::fuzz::ReadBytes(dir / "HEAD.HED", &found), found)) {
       Fail("easy mode left its header file");
     }

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets into the directory given as the only argument:
 // split/ holds valid head and body AVBs, build/ the side files that splitting them leaves,
-// packed as build_fuzzer.cc reads them, and path/ a few base names.
+// packed as build_fuzzer.cc reads them, path/ a few base names, and avbinfo/ the AVBs of both
+// forms: the valid ones and what a build makes of them, plain and in easy mode.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
     const std::string n = std::to_string(index++);
     Save(out + "/split", "head" + n, head.bytes);
     Save(out + "/split", "body" + n, body.bytes);
+    Save(out + "/avbinfo", "head" + n, head.bytes);
+    Save(out + "/avbinfo", "built" + n, river::test::ExpectedBuild(pair.head, pair.body, false));
+    Save(out + "/avbinfo", "easy" + n, river::test::ExpectedBuild(pair.head, pair.body, true));
     for (unsigned char flags = 0; flags < 4; ++flags) {
       Save(out + "/build", "pair" + n + "-" + std::to_string(flags), PackBuild(head, body, flags));
     }

@@ -2,7 +2,9 @@
 # The demo in one command: builds river, copies the sample avatars of examples/ into a scratch
 # folder, converts them with easy mode (river 5 head body), answering its overwrite question
 # with y, shows what the converted AVB holds (avbinfo's summary and preview page), says where it
-# is, and ends with the paths of the two programs. Each run makes the scratch folder anew.
+# is, takes it apart with avbinfo --extract and builds it again with river 2 to show that the
+# bytes come back identical, and ends with the paths of the two programs. Each run makes the
+# scratch folder anew.
 #
 #   scripts/demo.sh
 #
@@ -68,6 +70,29 @@ fi
 echo "The converted avatar is $shown_demo/head.avb ($(wc -c <"$demo/head.avb" | tr -d ' ') bytes):"
 echo "the head and the body in one AVB of the two-table form. It replaced the copy of the head"
 echo "sample; examples/ is untouched. Open $shown_demo/head.html in a browser to see its pictures."
+
+# The round trip: avbinfo takes the converted AVB apart into side files, river 2 builds them
+# into the same bytes again.
+echo
+echo "== The round trip: take the converted AVB apart and build it again"
+echo "Running in $shown_demo: avbinfo --extract edit head.avb"
+(cd "$demo" && "$avbinfo" --extract edit head.avb) || status=$?
+if [ "$status" -eq 0 ]; then
+  echo "Running in $shown_demo: river 2 edit/head"
+  (cd "$demo" && "$river" 2 edit/head) || status=$?
+fi
+if [ "$status" -ne 0 ]; then
+  echo "The round trip failed (exit status $status)."
+  exit "$status"
+fi
+if ! cmp -s "$demo/head.avb" "$demo/edit/head.AVB"; then
+  echo "The rebuilt $shown_demo/edit/head.AVB differs from $shown_demo/head.avb."
+  exit 1
+fi
+echo "$shown_demo/edit/head.AVB and $shown_demo/head.avb are identical," \
+  "$(wc -c <"$demo/edit/head.AVB" | tr -d ' ') bytes each."
+echo "To change a picture, edit a bitmap in $shown_demo/edit (any paint program that saves"
+echo "24-bit BMP) and run river 2 $shown_demo/edit/head again."
 echo "Run the demo again to start over."
 echo
 echo "The programs are $(shown "$river") and $(shown "$avbinfo")."

@@ -301,8 +301,9 @@ TEST(Samples, EasyModeBuildsOneAvbFromBoth) {
 }
 
 // The demo builds nothing here: it is handed the binaries under test and a scratch folder, and
-// must leave a converted AVB, found sound, and its preview page there on each of two runs, and
-// end by naming the two programs. Having built nothing, it gives no install command.
+// must leave a converted AVB, found sound, its preview page and the side files of its round
+// trip, with the same AVB built from them, there on each of two runs, and end by naming the two
+// programs. Having built nothing, it gives no install command.
 TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
   TempDir dir;
   const std::string scratch = dir / "demo";
@@ -326,11 +327,24 @@ TEST(Samples, DemoScriptConvertsTheSamplesAgainAndAgain) {
     EXPECT_EQ(run.out.substr(run.out.size() - lastLine.size()), lastLine);
     EXPECT_EQ(run.out.find("cmake --install"), std::string::npos) << run.out;
     std::set<std::string> left;
-    for (const auto& entry : dir.Files()) left.insert(entry.first);
+    size_t sideFiles = 0;
+    for (const auto& entry : dir.Files()) {
+      const bool side = entry.first.rfind("demo/edit/", 0) == 0 && entry.first != "demo/edit/";
+      sideFiles += side ? 1 : 0;
+      if (!side) left.insert(entry.first);
+    }
     EXPECT_NE(run.out.find("problems: none\n"), std::string::npos) << run.out;
-    EXPECT_EQ(left,
-              (std::set<std::string>{"demo/", "demo/body.avb", "demo/head.avb", "demo/head.html"}));
+    EXPECT_EQ(left, (std::set<std::string>{"demo/", "demo/body.avb", "demo/edit/", "demo/head.avb",
+                                           "demo/head.html"}));
     const Bytes built = dir.Read("demo/head.avb");
+    // The round trip: the side files of the extraction (21 for the samples' 4 head and 3 body
+    // groups) and the AVB built from them, the same bytes as the converted one.
+    EXPECT_EQ(sideFiles, 22u);
+    EXPECT_TRUE(dir.Read("demo/edit/head.AVB") == built) << "the round trip is not exact";
+    EXPECT_NE(run.out.find("\ndemo/edit/head.AVB and demo/head.avb are identical, " +
+                           std::to_string(built.size()) + " bytes each.\n"),
+              std::string::npos)
+        << run.out;
     const size_t l = built.find('\0', 8) - 8;
     EXPECT_EQ(GetI16(built, static_cast<int64_t>(l) + 23), 4);  // the two-table form
   }

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "avbinfo/extract.h"
 #include "avbinfo/html_page.h"
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
+#include "platform/file.h"
 
 namespace river {
 namespace {
@@ -16,10 +18,15 @@ namespace {
 const char kUsage[] =
     "Usage: avbinfo FILE...\n"
     "       avbinfo --html OUT.html FILE\n"
+    "       avbinfo --extract DIR [--force] FILE\n"
     "Prints what each AVB avatar file holds, of the single-table or the two-table form: its\n"
     "name, infoBlockSize and icon, every table with its image groups, the range, size and\n"
     "dimensions of every bitmap, and the faults of its layout.\n"
     "  --html OUT.html  also write a page that shows the avatar's pictures (one FILE only)\n"
+    "  --extract DIR    write into DIR the side files from which river 2 builds the\n"
+    "                   two-table FILE again, byte for byte (one FILE only)\n"
+    "  --force          extract a FILE that a rebuild would not give back the same, and\n"
+    "                   replace side files that exist in DIR\n"
     "  --help           print this text\n"
     "Exit status: 0 when no file has a problem, 1 when one has, 2 when a file cannot be read\n"
     "or is no AVB.\n";
@@ -35,6 +42,9 @@ int UsageError(std::FILE* err, const std::string& message) {
 int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   std::vector<std::string> files;
   std::string page;
+  std::string extractDir;
+  bool extract = false;
+  bool force = false;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -45,6 +55,12 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     if (options && arg == "--html") {
       if (i + 1 >= argc) return UsageError(err, "--html needs the path of the page");
       page = argv[++i];
+    } else if (options && arg == "--extract") {
+      if (i + 1 >= argc) return UsageError(err, "--extract needs the directory of the side files");
+      extract = true;
+      extractDir = argv[++i];
+    } else if (options && arg == "--force") {
+      force = true;
     } else if (options && arg == "--") {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -56,6 +72,21 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   if (files.empty()) return UsageError(err, argc > 1 ? "no FILE given" : "");
   if (!page.empty() && files.size() != 1) {
     return UsageError(err, "--html takes exactly one FILE");
+  }
+
+  if (extract) {
+    if (!page.empty()) return UsageError(err, "--extract and --html do not go together");
+    if (files.size() != 1) return UsageError(err, "--extract takes exactly one FILE");
+    if (extractDir.empty())
+      return UsageError(err, "--extract needs the directory of the side files");
+    return RunExtraction(extractDir, files[0], force, out, err);
+  }
+  if (force) return UsageError(err, "--force goes only with --extract");
+  // The page never takes the place of the AVB it shows, under whatever name or link.
+  if (!page.empty() && SameFile(page, files[0])) {
+    std::fprintf(err, "avbinfo: %s is %s itself: the page would replace the AVB\n", page.c_str(),
+                 files[0].c_str());
+    return kInfoFailure;
   }
 
   int status = kInfoSound;

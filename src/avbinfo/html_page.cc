@@ -10,6 +10,7 @@
 #include "avbinfo/inspect_steps.h"
 #include "avbinfo/text_report.h"
 #include "platform/file.h"
+#include "platform/temp_file.h"
 
 namespace river {
 namespace {
@@ -173,20 +174,30 @@ bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::str
     *reason = "cannot open " + report.path + " again";
     return false;
   }
+  // Written beside its place and renamed into it, so that a page that cannot be finished
+  // leaves whatever was there before.
   errno = 0;
-  File out = OpenWrite(outPath);
-  if (!out) {
+  TempFile out(outPath);
+  if (out.get() == nullptr) {
     *reason = "cannot create " + outPath + ": " + std::strerror(errno);
     return false;
   }
   page.out = out.get();
   page.Put(kPageStart);
   Body(page, report);
-  if (!CloseChecked(out)) {
-    *reason = "cannot write " + outPath;
-    return false;
+  if (!page.ok) return false;
+  errno = 0;
+  switch (out.PutInPlace()) {
+    case TempFile::kReplaced:
+      return true;
+    case TempFile::kCannotWrite:
+      *reason = "cannot write " + outPath;
+      return false;
+    case TempFile::kCannotReplace:
+      *reason = "cannot put " + outPath + " in place: " + std::strerror(errno);
+      return false;
   }
-  return page.ok;
+  return false;
 }
 
 }  // namespace river

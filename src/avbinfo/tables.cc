@@ -71,6 +71,15 @@ void Disagree(const char* recordLabel, int index, const char* field, long long v
                      index, field, value, first, expected));
 }
 
+// Whether `r` begins a group although it shares the image offset of `prev`, the record before
+// it: in the two-table form a group whose bitmaps hold no bytes at all (every offset of `prev`
+// equal to its image offset) lies at the offset of the group after it, whose masks lie further
+// on. A build makes such a table from empty body bitmaps.
+bool FollowsEmptyGroup(const Record& prev, const Record& r, bool head) {
+  const bool empty = prev.mask == prev.image && (!head || prev.maskA == prev.image);
+  return empty && (r.mask != prev.mask || (head && r.maskA != prev.maskA));
+}
+
 // Gathers consecutive records with equal image offsets into groups. In the two-table form every
 // record of a group must carry its first record's offsets and sizes (a problem otherwise); in
 // the single-table form only the first record's mask offset is used (a remark).
@@ -82,7 +91,8 @@ void Gather(const std::vector<Record>& records, const std::string& kind, AvbRepo
   const char* recordText = recordLabel.c_str();
   for (size_t i = 0; i < records.size(); ++i) {
     const Record& r = records[i];
-    if (i == 0 || r.image != records[i - 1].image) {
+    if (i == 0 || r.image != records[i - 1].image ||
+        (!single && FollowsEmptyGroup(records[i - 1], r, head))) {
       GroupInfo group;
       group.firstRecord = group.lastRecord = static_cast<int>(i);
       group.hasHalfSize = head;

@@ -54,6 +54,18 @@ File OpenWrite(const std::string& path, NameClash* clash = nullptr);
 
 bool Exists(const std::string& path);
 
+// Whether a directory entry of that name exists, of any kind: an unreadable file, a directory
+// or a link that leads nowhere counts. An ambiguous name is no entry; its two go to `clash`.
+bool EntryExists(const std::string& path, NameClash* clash = nullptr);
+
+bool IsDirectory(const std::string& path);
+
+// Makes one directory (its parent must exist). False when it cannot be made.
+bool MakeDirectory(const std::string& path);
+
+// Whether both names lead, through any links, to one existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Deletes a file; whether that succeeds is not reported.
 void Remove(const std::string& path, NameClash* clash = nullptr);
 

@@ -35,7 +35,7 @@ std::string AsciiLower(std::string name) {
   return name;
 }
 
-bool EntryExists(const std::string& path) {
+bool EntryExistsExactly(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
@@ -138,7 +138,7 @@ std::vector<std::string> CaseMatches(const LastComponent& parts) {
       // A listing that still names an entry that has gone is out of date, however the
       // directory's times look: read it again.
       const bool current = std::all_of(matches.begin(), matches.end(), [&](const std::string& m) {
-        return EntryExists(parts.prefix + m);
+        return EntryExistsExactly(parts.prefix + m);
       });
       if (current) break;
     }
@@ -203,7 +203,7 @@ NameListings::~NameListings() {
 std::string ResolvePath(const std::string& path, NameClash* clash) {
   std::string native = NativeSeparators(path);
   LastComponent parts;
-  if (native.empty() || EntryExists(native) || !SplitLast(native, &parts)) return native;
+  if (native.empty() || EntryExistsExactly(native) || !SplitLast(native, &parts)) return native;
   const std::vector<std::string> matches = CaseMatches(parts);
   if (matches.empty()) return native;
   if (matches.size() == 1) return parts.prefix + matches.front();
@@ -230,7 +230,7 @@ File OpenRead(const std::string& path, NameClash* clash) {
 File OpenWrite(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   if (resolved.empty()) return File();
-  const bool created = !EntryExists(resolved);
+  const bool created = !EntryExistsExactly(resolved);
   const DirectoryBefore before = created ? StatBeforeChange(resolved) : DirectoryBefore();
   File file(std::fopen(resolved.c_str(), "wb"));
   if (file && created) NoteEntry(resolved, true, before);
@@ -240,6 +240,35 @@ File OpenWrite(const std::string& path, NameClash* clash) {
 bool Exists(const std::string& path) {
   // Existence as the program means it: a file that can be opened for reading.
   return OpenRead(path) != nullptr;
+}
+
+bool EntryExists(const std::string& path, NameClash* clash) {
+  const std::string resolved = ResolvePath(path, clash);
+  return !resolved.empty() && EntryExistsExactly(resolved);
+}
+
+bool IsDirectory(const std::string& path) {
+  const std::string resolved = ResolvePath(path);
+  struct stat info;
+  return !resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDirectory(const std::string& path) {
+  const std::string native = NativeSeparators(path);
+  const DirectoryBefore before = StatBeforeChange(native);
+  if (mkdir(native.c_str(), 0777) != 0) return false;
+  NoteEntry(native, true, before);
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::string first = ResolvePath(a);
+  const std::string second = ResolvePath(b);
+  struct stat one;
+  struct stat other;
+  return !first.empty() && !second.empty() && stat(first.c_str(), &one) == 0 &&
+         stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
 }
 
 void Remove(const std::string& path, NameClash* clash) {

@@ -1,6 +1,10 @@
 // The preview page: self-contained, every stored bitmap embedded byte for byte in file order,
 // captions with records and sizes, problems listed, and text from the file escaped.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include "format/layout.h"
 #include "support.h"
@@ -73,6 +77,55 @@ TEST(HtmlPage, APageThatCannotBeWrittenFails) {
   const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "missing/p.html", "HEAD.avb"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "avbinfo: cannot create missing/p.html: No such file or directory\n");
+}
+
+// The page never replaces the AVB it shows, whatever name leads to it: the same name in other
+// letters (which this program takes for the same file), a link, another spelling of its path.
+TEST(HtmlPage, APagePathThatNamesTheAvbIsRefused) {
+  struct Case {
+    const char* page;
+    std::function<void(const TempDir&)> setUp;
+  };
+  const Case cases[] = {
+      {"HEAD.AVB", [](const TempDir&) {}},
+      {"./head.avb", [](const TempDir&) {}},
+      {"link.html",
+       [](const TempDir& d) { ASSERT_EQ(symlink("head.avb", (d / "link.html").c_str()), 0); }},
+      {"hard.html",
+       [](const TempDir& d) {
+         ASSERT_EQ(link((d / "head.avb").c_str(), (d / "hard.html").c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    TempDir dir;
+    ConvertSamples(dir, true);
+    ASSERT_EQ(std::rename((dir / "HEAD.avb").c_str(), (dir / "head.avb").c_str()), 0);
+    c.setUp(dir);
+    const auto before = dir.Files();
+    const RunResult run = RunAvbinfoIn(dir.path(), {"--html", c.page, "head.avb"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("avbinfo: ") + c.page +
+                           " is head.avb itself: the page would replace the AVB\n");
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
+// The page is written beside its path and renamed into place: a link in its place is replaced
+// by the page, the file it led to is left alone, and no temporary file stays.
+TEST(HtmlPage, APageTakesThePlaceOfWhatWasThere) {
+  TempDir dir;
+  ConvertSamples(dir, true);
+  dir.Write("other.txt", "not a page");
+  ASSERT_EQ(symlink("other.txt", (dir / "p.html").c_str()), 0);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "p.html", "HEAD.avb"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Read("other.txt"), "not a page");
+  const auto files = dir.Files();
+  ASSERT_EQ(files.count("p.html"), 1u);
+  EXPECT_EQ(files.at("p.html").rfind("<!DOCTYPE html>\n", 0), 0u);  // a file, no more a link
+  for (const auto& [name, bytes] : files) EXPECT_NE(name.rfind(".river-", 0), 0u) << name;
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 namespace river::test {
 
-RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args) {
+RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args,
+                       int64_t fileSizeLimit) {
   ChildOptions options{directory, {AVBINFO_BINARY}};
   options.command.insert(options.command.end(), args.begin(), args.end());
   options.separateErrors = true;
+  options.fileSizeLimit = fileSizeLimit;
   ChildProcess child(options);
   child.CloseInput();
   return child.Wait(-1);
@@ -79,8 +81,13 @@ AvbDescription SampleBody() {
 }
 
 void ConvertSamples(const TempDir& dir, bool easy) {
-  dir.Write("HEAD.avb", MakeAvb(SampleHead()).bytes);
-  dir.Write("BODY.avb", MakeAvb(SampleBody()).bytes);
+  ConvertPair(dir, SampleHead(), SampleBody(), easy);
+}
+
+void ConvertPair(const TempDir& dir, const AvbDescription& head, const AvbDescription& body,
+                 bool easy) {
+  dir.Write("HEAD.avb", MakeAvb(head).bytes);
+  dir.Write("BODY.avb", MakeAvb(body).bytes);
   if (easy) {
     ASSERT_EQ(RunRiverIn(dir.path(), {"5", "HEAD", "BODY"}, "y").status, 0);
     return;

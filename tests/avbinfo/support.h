@@ -12,8 +12,10 @@
 
 namespace river::test {
 
-// Runs avbinfo with `args` in `directory`, its error output collected apart.
-RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args);
+// Runs avbinfo with `args` in `directory`, its error output collected apart, each file it writes
+// limited to `fileSizeLimit` bytes when that is not negative.
+RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args,
+                       int64_t fileSizeLimit = -1);
 
 // A bottom-up 24-bit bitmap of width x height pixels, all of one colour.
 Bytes ColourBitmap(int width, int height, unsigned char r, unsigned char g, unsigned char b);
@@ -27,6 +29,8 @@ AvbDescription SampleBody();
 
 // Writes HEAD.avb and BODY.avb into `dir` and converts them with river: easy mode (mode 5) or
 // modes 0, 1 and 2. The result is HEAD.AVB (under the name HEAD.avb) in either case.
+void ConvertPair(const TempDir& dir, const AvbDescription& head, const AvbDescription& body,
+                 bool easy);
 void ConvertSamples(const TempDir& dir, bool easy);
 
 // The lines after "problems: N" in a summary, without their indent.

@@ -1,0 +1,185 @@
+// avbinfo --extract: the checks that come before anything is written, in the order a user can
+// act on them, then the side files, each written beside its place and renamed into it.
+#include "avbinfo/extract.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "avbinfo/cli.h"
+#include "avbinfo/inspect_steps.h"
+#include "platform/copy_buffer.h"
+#include "platform/file.h"
+#include "platform/temp_file.h"
+
+namespace river {
+namespace {
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  const char last = directory.back();
+  return directory + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+// Copies [start, end) of the AVB into `out` through the copy buffer.
+bool CopyRangeTo(AvbSource& source, int64_t start, int64_t end, std::FILE* out) {
+  if (!SeekTo(source.file.get(), start)) return false;
+  unsigned char* buffer = CopyBuffer();
+  for (int64_t left = end - start; left > 0;) {
+    const size_t n =
+        left < static_cast<int64_t>(kCopyBufferSize) ? static_cast<size_t>(left) : kCopyBufferSize;
+    if (std::fread(buffer, 1, n, source.file.get()) != n) return false;
+    if (std::fwrite(buffer, 1, n, out) != n) return false;
+    left -= static_cast<int64_t>(n);
+  }
+  return true;
+}
+
+bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::string& path,
+                   std::string* reason) {
+  errno = 0;
+  TempFile temp(path);
+  if (temp.get() == nullptr) {
+    *reason = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = file.isRange ? CopyRangeTo(source, file.start, file.end, temp.get())
+                                    : std::fwrite(file.bytes.data(), 1, file.bytes.size(),
+                                                  temp.get()) == file.bytes.size();
+  if (!written) {
+    *reason = file.isRange ? Fmt("cannot copy %lld..%lld of the AVB into %s",
+                                 static_cast<long long>(file.start),
+                                 static_cast<long long>(file.end), path.c_str())
+                           : "cannot write " + path;
+    return false;
+  }
+  errno = 0;
+  switch (temp.PutInPlace()) {
+    case TempFile::kReplaced:
+      return true;
+    case TempFile::kCannotWrite:
+      *reason = "cannot write " + path;
+      return false;
+    case TempFile::kCannotReplace:
+      *reason = "cannot put " + path + " in place: " + std::strerror(errno);
+      return false;
+  }
+  return false;
+}
+
+void PrintLines(std::FILE* out, const char* lead, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(out, "%s%s\n", lead, line.c_str());
+}
+
+int Refuse(std::FILE* out, std::FILE* err, const std::string& file, const std::string& why) {
+  std::fflush(out);
+  std::fprintf(err, "avbinfo: %s: not extracted: %s\n", file.c_str(), why.c_str());
+  return kInfoFailure;
+}
+
+// What stands in the way before anything is written; kInfoSound when nothing does.
+int CheckPlan(const AvbReport& report, const ExtractPlan& plan, bool force, std::FILE* out,
+              std::FILE* err) {
+  const std::string& file = report.path;
+  if (!plan.beyondBuild.empty()) {
+    PrintLines(out, "beyond a build: ", plan.beyondBuild);
+    Refuse(out, err, file, "river 2 cannot build it");
+    return kInfoProblems;
+  }
+  if (!plan.nameClash.empty()) {
+    return Refuse(
+        out, err, file,
+        "its side files " + plan.nameClash + " would be one file; give the AVB another name first");
+  }
+  PrintLines(out, "not carried over: ", plan.notCarried);
+  if (!plan.notCarried.empty() && !force) {
+    Refuse(out, err, file, "a rebuild would not be the same file (--force extracts it anyway)");
+    return kInfoProblems;
+  }
+  return kInfoSound;
+}
+
+// The side files' paths, checked against the directory's entries: none may be the AVB itself,
+// a directory or a name that two entries match ignoring case, and none may exist unless forced.
+int CheckTargets(const std::string& directory, const AvbReport& report, const ExtractPlan& plan,
+                 bool force, std::vector<std::string>* paths, std::FILE* out, std::FILE* err) {
+  const std::string& file = report.path;
+  if (EntryExists(directory) && !IsDirectory(directory)) {
+    return Refuse(out, err, file, directory + " is no directory");
+  }
+  std::vector<std::string> existing;
+  for (const SideFilePlan& side : plan.files) {
+    const std::string path = JoinPath(directory, side.name);
+    paths->push_back(path);
+    NameClash clash;
+    if (!EntryExists(path, &clash)) {
+      if (clash.first.empty()) continue;
+      return Refuse(out, err, file,
+                    path + " is ambiguous: " + clash.first + " and " + clash.second +
+                        " differ only in letter case");
+    }
+    if (SameFile(path, file)) return Refuse(out, err, file, path + " is the AVB itself");
+    if (IsDirectory(path)) return Refuse(out, err, file, path + " is a directory");
+    existing.push_back(path);
+  }
+  if (existing.empty() || force) return kInfoSound;
+  PrintLines(out, "exists: ", existing);
+  return Refuse(out, err, file, "files of these names exist (--force replaces them)");
+}
+
+}  // namespace
+
+int RunExtraction(const std::string& directory, const std::string& file, bool force, std::FILE* out,
+                  std::FILE* err) {
+  AvbReport report;
+  std::string reason;
+  if (!InspectAvb(file, &report, &reason)) {
+    std::fprintf(err, "avbinfo: %s: %s\n", file.c_str(), reason.c_str());
+    return kInfoFailure;
+  }
+  if (report.form == AvbForm::kSingleTable) {
+    return Refuse(out, err, file,
+                  "a single-table AVB, whose side files river 0 (a head) or river 1 (a body) "
+                  "writes");
+  }
+  if (!report.problems.empty()) {
+    PrintLines(out, "problem: ", report.problems);
+    Refuse(out, err, file, "its layout has problems");
+    return kInfoProblems;
+  }
+
+  AvbSource source;
+  ExtractPlan plan;
+  if (!OpenAvbSource(file, &source, &reason) || !PlanExtraction(source, report, &plan, &reason)) {
+    std::fprintf(err, "avbinfo: %s: %s\n", file.c_str(), reason.c_str());
+    return kInfoFailure;
+  }
+  if (source.size != report.fileSize) {
+    return Refuse(out, err, file, "it changed while it was read");
+  }
+  const int planStatus = CheckPlan(report, plan, force, out, err);
+  if (planStatus != kInfoSound) return planStatus;
+  std::vector<std::string> paths;
+  const int targetStatus = CheckTargets(directory, report, plan, force, &paths, out, err);
+  if (targetStatus != kInfoSound) return targetStatus;
+
+  errno = 0;
+  if (!EntryExists(directory) && !MakeDirectory(directory)) {
+    return Refuse(out, err, file,
+                  "cannot make the directory " + directory + ": " + std::strerror(errno));
+  }
+  for (size_t i = 0; i < plan.files.size(); ++i) {
+    if (!WriteSideFile(source, plan.files[i], paths[i], &reason)) {
+      std::fflush(out);
+      std::fprintf(err, "avbinfo: %s\n", reason.c_str());
+      if (i > 0) std::fprintf(err, "avbinfo: the %zu side files before it are in place\n", i);
+      return kInfoFailure;
+    }
+  }
+  std::fprintf(out, "%zu side files written into %s\n", plan.files.size(), directory.c_str());
+  std::fprintf(out, "build it again with: river 2 %s\n",
+               JoinPath(directory, plan.baseName).c_str());
+  std::fflush(out);
+  return kInfoSound;
+}
+
+}  // namespace river
