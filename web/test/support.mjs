@@ -123,12 +123,10 @@ export async function give(page, which, file, name) {
   });
 }
 
-// Waits until the page has answered the latest choice: converted, shown, or failed.
+// Waits until the page has answered the latest choice in full: converted and previewed, shown,
+// or failed.
 export async function settled(page) {
-  await page.waitForFunction(() => {
-    const status = document.getElementById('status').textContent;
-    return !/^(Converting|Reading)\.\.\.$/.test(status);
-  }, null, { timeout: 60000 });
+  await page.waitForSelector('#result[aria-busy="false"]', { state: 'attached', timeout: 60000 });
   return {
     status: await page.textContent('#status'),
     failed: await page.evaluate(() =>
