@@ -251,6 +251,10 @@ test('files dropped on the two places convert like files chosen', () => withPage
   assert.ok(saved.bytes.equals(native.output));
 }));
 
+test('names beyond ASCII reach river and the saved file as given', () => withPage(async (page) => {
+  await convertsLikeNative(page, sampleHead, sampleBody, 'アバター頭.avb', 'からだ.AVB');
+}));
+
 test('a body of the same name as the head is converted under another name',
      () => withPage(async (page) => {
   const native = nativeConvert(sampleHead, sampleBody, 'Avatar.avb', 'body-AVATAR.AVB');
