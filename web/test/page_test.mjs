@@ -252,6 +252,8 @@ test('files dropped on the two places convert like files chosen', () => withPage
       return data;
     }, [bytes, name]);
     await page.dispatchEvent(`#${which}-slot`, 'drop', { dataTransfer: transfer });
+    assert.equal(await page.$eval(`#${which}-file`, (input) => input.files[0]?.name), name,
+                 'the file input does not show the dropped file');
   }
   const shown = await settled(page);
   assert.deepEqual(shown.lines, native.lines);
