@@ -232,3 +232,5 @@ for (const which of ['head', 'body']) {
 window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 $('save').addEventListener('click', save);
+// The worker starts river's runtime at once, while the files are being chosen.
+worker = startWorker();

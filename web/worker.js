@@ -166,3 +166,6 @@ self.onmessage = async (event) => {
   }
   self.postMessage(answer, answer.output ? [answer.output.buffer] : []);
 };
+
+// The runtime starts with the worker, before the first task arrives.
+loadRuntime().catch(() => {});
