@@ -58,7 +58,7 @@ export function nativeConvert(headFile, bodyFile, headName, bodyName) {
                           { cwd: dir, input: 'y' });
     const ms = Number(process.hrtime.bigint() - start) / 1e6;
     return {
-      lines: run.stdout.toString('latin1').split('\n').filter((line) => line !== ''),
+      lines: run.stdout.toString('utf8').split('\n').filter((line) => line !== ''),
       status: run.status,
       output: run.status === 0 ? fs.readFileSync(path.join(dir, headName)) : null,
       ms: ms,
@@ -74,7 +74,7 @@ export function nativeSummary(file, name) {
   try {
     fs.copyFileSync(file, path.join(dir, name));
     const run = spawnSync(paths.avbinfo, [name], { cwd: dir });
-    return run.stdout.toString('latin1');
+    return run.stdout.toString('utf8');
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
