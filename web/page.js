@@ -1,6 +1,6 @@
 // The script of river.html: takes the head and the body AVB from their file inputs (or a drop),
-// hands copies to the worker that runs river, and shows river's lines, the preview of the
-// converted avatar and the button that saves it.
+// hands them to the worker that runs river on copies in its memory, and shows river's lines,
+// the preview of the converted avatar and the button that saves it.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -219,10 +219,18 @@ for (const which of ['head', 'body']) {
     event.preventDefault();
     slot.classList.remove('over');
     const dropped = event.dataTransfer.files;
-    if (dropped.length > 0) choose(which, dropped[0]);
+    if (dropped.length === 0) return;
+    try {
+      input.files = dropped;  // the input shows the dropped file's name too
+    } catch (error) {
+      // a browser whose file inputs take no list: the file is still used
+    }
+    choose(which, dropped[0]);
   });
 }
 // A file dropped outside the two places is not opened by the browser in place of the page.
 window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 $('save').addEventListener('click', save);
+// The worker starts river's runtime at once, while the files are being chosen.
+worker = startWorker();

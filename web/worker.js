@@ -3,10 +3,10 @@
 // page stays responsive however large the files are.
 //
 // A task is a message {id, kind: 'convert', head, body} or {id, kind: 'inspect', file}, each
-// file a File (or Blob with a name) that the worker reads itself. The answer is {id, kind, lines, status, output, report, summary,
-// inspected, ms}: river's own lines and exit status, the converted AVB (or null), the report of
-// the AVB previewed (or null), avbinfo's text summary of it, which AVB that is ('output', 'file'
-// or null), and how long river took.
+// file a File that the worker reads itself. The answer is {id, kind, lines, status, output,
+// report, summary, inspected, ms}: river's own lines and exit status, the converted AVB (or
+// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
+// that is ('output', 'file' or null), and how long river took.
 'use strict';
 
 let runtime = null;
@@ -166,3 +166,6 @@ self.onmessage = async (event) => {
   }
   self.postMessage(answer, answer.output ? [answer.output.buffer] : []);
 };
+
+// The runtime starts with the worker, before the first task arrives.
+loadRuntime().catch(() => {});

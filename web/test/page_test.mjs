@@ -193,16 +193,24 @@ for (const one of refused) {
 // A single AVB of either form, given alone in either place, is inspected and shown.
 const alone = [
   { name: 'a two-table AVB', which: 'head', titles: ['head table: 6 records, 4 groups',
-                                                     'body table: 4 records, 3 groups'] },
-  { name: 'a single-table body AVB', which: 'body', titles: ['table: 4 records, 3 groups'] },
+                                                     'body table: 4 records, 3 groups'],
+    make: (file) => fs.writeFileSync(
+      file, nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output) },
+  { name: 'a single-table body AVB', which: 'body', titles: ['table: 4 records, 3 groups'],
+    make: (file) => fs.copyFileSync(sampleBody, file) },
+  // The sample head's name, 12 bytes, replaced by as many that JSON and HTML must escape.
+  { name: 'an AVB named with quotes, a backslash, markup and a byte beyond ASCII', which: 'head',
+    titles: ['table: 6 records, 4 groups', 'R"i\\ve<b>&\\xE9\\x01'],
+    make: (file) => {
+      const bytes = fs.readFileSync(sampleHead);
+      Buffer.from('R"i\\ve<b>&\xe9\x01', 'latin1').copy(bytes, 8);
+      fs.writeFileSync(file, bytes);
+    } },
 ];
 for (const one of alone) {
   test(`${one.name} given alone is previewed`, () => withPage(async (page) => {
-    let file = sampleBody;
-    if (one.which === 'head') {
-      file = path.join(work, 'two-table.avb');
-      fs.writeFileSync(file, nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output);
-    }
+    const file = path.join(work, 'alone.avb');
+    one.make(file);
     await give(page, one.which, file, 'avatar.avb');
     const shown = await settled(page);
     assert.equal(shown.failed, false, shown.lines.join('|'));
@@ -244,6 +252,8 @@ test('files dropped on the two places convert like files chosen', () => withPage
       return data;
     }, [bytes, name]);
     await page.dispatchEvent(`#${which}-slot`, 'drop', { dataTransfer: transfer });
+    assert.equal(await page.$eval(`#${which}-file`, (input) => input.files[0]?.name), name,
+                 'the file input does not show the dropped file');
   }
   const shown = await settled(page);
   assert.deepEqual(shown.lines, native.lines);
