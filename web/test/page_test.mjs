@@ -278,10 +278,17 @@ test('a body of the same name as the head is converted under another name',
 }));
 
 test('at phone width a 60-character name breaks no layout', () => withPage(async (page) => {
-  const headName = 'my very first avatar from the old days, head of it all.avb';
-  const longName = headName.padEnd(56, '_').slice(0, 56) + '.avb';
-  assert.equal(longName.length, 60);
-  await convertsLikeNative(page, sampleHead, sampleBody, longName, 'body.avb');
+  // One with spaces to break at, one without.
+  for (const words of ['my very first avatar from the old days, head of it all',
+                       'MyVeryFirstAvatarFromTheOldDays_HeadOfItAll_0123456789ABCDEF']) {
+    const longName = words.padEnd(56, '_').slice(0, 56) + '.avb';
+    assert.equal(longName.length, 60);
+    await convertsLikeNative(page, sampleHead, sampleBody, longName, 'body.avb');
+    await checkWidth(page);
+  }
+}, { width: 360, height: 740 }));
+
+async function checkWidth(page) {
   const layout = await page.evaluate(() => ({
     page: document.documentElement.scrollWidth,
     view: window.innerWidth,
@@ -289,7 +296,7 @@ test('at phone width a 60-character name breaks no layout', () => withPage(async
   }));
   assert.ok(layout.page <= layout.view, `the page is ${layout.page} px wide in ${layout.view}`);
   assert.ok(layout.save <= layout.view, 'the save button runs off the screen');
-}, { width: 360, height: 740 }));
+}
 
 let failed = 0;
 for (const one of cases) {
