@@ -1,6 +1,6 @@
 // The script of river.html: takes the head and the body AVB from their file inputs (or a drop),
-// hands copies to the worker that runs river, and shows river's lines, the preview of the
-// converted avatar and the button that saves it.
+// hands them to the worker that runs river on copies in its memory, and shows river's lines,
+// the preview of the converted avatar and the button that saves it.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -55,6 +55,7 @@ function showFailure(lines, what) {
   clearResult();
   setStatus(what || "Nothing was converted: river's message is below.", true);
   showLines(lines, true);
+  setBusy(false);
 }
 
 function element(tag, className, text) {
@@ -86,9 +87,16 @@ function figure(avb, bitmap, what) {
 }
 
 // The preview, laid out as the inspector's own page: name, icon, every table and group with
-// its image and masks and their records, then the verdict.
-function showPreview(avb, report, summary) {
+// its image and masks and their records, then the verdict. It is built a group at a time, the
+// page free to react in between; a newer task (another `id`) stops it.
+async function showPreview(id, avb, report, summary) {
   const preview = $('preview');
+  // A message to itself: a new task, without the delay that browsers add to nested timers.
+  const next = () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
   preview.appendChild(element('h2', '', report.name));
   preview.appendChild(element('p', '', report.line));
   preview.appendChild(element('h3', '', 'icon'));
@@ -98,6 +106,8 @@ function showPreview(avb, report, summary) {
   for (const table of report.tables) {
     preview.appendChild(element('h2', '', table.title));
     for (const group of table.groups) {
+      await next();
+      if (id !== taskId) return;
       preview.appendChild(element('h3', '', group.name + ': ' + group.summary));
       const row = element('div', 'row');
       for (const bitmap of group.bitmaps) {
@@ -117,6 +127,7 @@ function showPreview(avb, report, summary) {
   for (const remark of report.remarks) preview.appendChild(element('p', 'none', 'note: ' + remark));
   $('summary').textContent = summary;
   $('summary-box').hidden = false;
+  setBusy(false);
 }
 
 function show(answer) {
@@ -138,13 +149,25 @@ function show(answer) {
     setStatus('Converted in ' + answer.ms.toFixed(1) + ' ms. ' + name + ' is ready to save.',
               false);
     $('status').dataset.ms = answer.ms.toFixed(3);
-    showPreview(converted, answer.report, answer.summary);
+    previewSoon(answer.id, converted, answer);
   } else {
     const given = files.head || files.body;
     setStatus(given.name + ' is shown as it is. Give both a head and a body AVB to convert.',
               false);
-    showPreview(given, answer.report, answer.summary);
+    previewSoon(answer.id, given, answer);
   }
+}
+
+// The preview follows once the result is on the screen, so the button can be used at once.
+function previewSoon(id, avb, answer) {
+  setTimeout(() => {
+    if (id === taskId) showPreview(id, avb, answer.report, answer.summary);
+  }, 0);
+}
+
+// The result region is busy from a choice of files until its answer is shown in full.
+function setBusy(busy) {
+  $('result').setAttribute('aria-busy', busy ? 'true' : 'false');
 }
 
 function save() {
@@ -157,34 +180,22 @@ function save() {
   link.remove();
 }
 
-async function copyOf(file) {
-  return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
-}
-
-async function update() {
+function update() {
   const id = ++taskId;
-  if (!files.head && !files.body) {
-    clearResult();
-    setStatus('Waiting for the head AVB and the body AVB.', false);
-    return;
-  }
   clearResult();
-  setStatus(files.head && files.body ? 'Converting...' : 'Reading...', false);
-  let task;
-  try {
-    task = files.head && files.body
-             ? { id: id, kind: 'convert', head: await copyOf(files.head),
-                 body: await copyOf(files.body) }
-             : { id: id, kind: 'inspect', file: await copyOf(files.head || files.body) };
-  } catch (error) {
-    if (id === taskId) showFailure(['The file could not be read: ' + error]);
+  if (!files.head && !files.body) {
+    setStatus('Waiting for the head AVB and the body AVB.', false);
+    setBusy(false);
     return;
   }
-  if (id !== taskId) return;
+  setBusy(true);
+  setStatus(files.head && files.body ? 'Converting...' : 'Reading...', false);
+  // The worker reads the files itself: a File passes to it without its bytes.
+  const task = files.head && files.body
+                 ? { id: id, kind: 'convert', head: files.head, body: files.body }
+                 : { id: id, kind: 'inspect', file: files.head || files.body };
   if (!worker) worker = startWorker();
-  const transfer = task.kind === 'convert' ? [task.head.bytes.buffer, task.body.bytes.buffer]
-                                           : [task.file.bytes.buffer];
-  worker.postMessage(task, transfer);
+  worker.postMessage(task);
 }
 
 function choose(which, file) {
@@ -208,10 +219,18 @@ for (const which of ['head', 'body']) {
     event.preventDefault();
     slot.classList.remove('over');
     const dropped = event.dataTransfer.files;
-    if (dropped.length > 0) choose(which, dropped[0]);
+    if (dropped.length === 0) return;
+    try {
+      input.files = dropped;  // the input shows the dropped file's name too
+    } catch (error) {
+      // a browser whose file inputs take no list: the file is still used
+    }
+    choose(which, dropped[0]);
   });
 }
 // A file dropped outside the two places is not opened by the browser in place of the page.
 window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 $('save').addEventListener('click', save);
+// The worker starts river's runtime at once, while the files are being chosen.
+worker = startWorker();

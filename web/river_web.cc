@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "avbinfo/cli.h"
 #include "avbinfo/inspect_steps.h"

@@ -3,10 +3,10 @@
 // page stays responsive however large the files are.
 //
 // A task is a message {id, kind: 'convert', head, body} or {id, kind: 'inspect', file}, each
-// file given as {name, bytes}. The answer is {id, kind, lines, status, output, report, summary,
-// inspected, ms}: river's own lines and exit status, the converted AVB (or null), the report of
-// the AVB previewed (or null), avbinfo's text summary of it, which AVB that is ('output', 'file'
-// or null), and how long river took.
+// file a File that the worker reads itself. The answer is {id, kind, lines, status, output,
+// report, summary, inspected, ms}: river's own lines and exit status, the converted AVB (or
+// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
+// that is ('output', 'file' or null), and how long river took.
 'use strict';
 
 let runtime = null;
@@ -82,6 +82,10 @@ function inspect(module, file) {
   };
 }
 
+async function read(file) {
+  return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+}
+
 function doTask(module, task) {
   const FS = module.FS;
   const dir = '/task' + ++taskNumber;
@@ -122,24 +126,46 @@ function doTask(module, task) {
   }
 }
 
-self.onmessage = (event) => {
-  const task = event.data;
-  loadRuntime().then((module) => {
-    let answer;
+// The latest task given: one that a later one has replaced by the time its files are read is
+// dropped, and so is its answer on the page.
+let latest = 0;
+
+function failed(task, line) {
+  return { id: task.id, kind: task.kind, lines: [line], status: -1, output: null, report: null,
+           summary: '', inspected: null, ms: 0 };
+}
+
+self.onmessage = async (event) => {
+  const given = event.data;
+  latest = given.id;
+  let answer;
+  try {
+    const module = await loadRuntime();
+    let task;
     try {
-      answer = doTask(module, task);
+      task = given.kind === 'inspect'
+               ? { id: given.id, kind: given.kind, file: await read(given.file) }
+               : { id: given.id, kind: given.kind, head: await read(given.head),
+                   body: await read(given.body) };
     } catch (error) {
-      // The runtime may be left in no state to run again: the next task starts a new one.
-      runtime = null;
-      answer = { id: task.id, kind: task.kind, lines: ['The page failed: ' + error],
-                 status: -1, output: null, report: null, summary: '', inspected: null, ms: 0 };
+      answer = failed(given, 'The file could not be read: ' + error);
     }
-    self.postMessage(answer, answer.output ? [answer.output.buffer] : []);
-  }, (error) => {
+    if (task && task.id !== latest) return;
+    if (task) {
+      try {
+        answer = doTask(module, task);
+      } catch (error) {
+        // The runtime may be left in no state to run again: the next task starts a new one.
+        runtime = null;
+        answer = failed(given, 'The page failed: ' + error);
+      }
+    }
+  } catch (error) {
     runtime = null;
-    self.postMessage({ id: task.id, kind: task.kind,
-                       lines: ['The page could not start river: ' + error],
-                       status: -1, output: null, report: null, summary: '', inspected: null,
-                       ms: 0 });
-  });
+    answer = failed(given, 'The page could not start river: ' + error);
+  }
+  self.postMessage(answer, answer.output ? [answer.output.buffer] : []);
 };
+
+// The runtime starts with the worker, before the first task arrives.
+loadRuntime().catch(() => {});

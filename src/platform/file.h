@@ -31,9 +31,11 @@ struct NameClash {
 std::string ResolvePath(const std::string& path, NameClash* clash = nullptr);
 
 // While a NameListings lives, a directory in which a name has to be looked up without regard to
-// case is read once and kept in memory; the creations, renames and removals made through this
-// file layer keep that listing current, and one whose directory has changed otherwise (its
-// modification time differs) is read again. Without one, every such lookup reads the directory.
+// case is read once and kept in memory. The creations and removals made through this file layer
+// keep that listing current; one whose directory has changed otherwise (its modification or
+// status-change time differs), or that names an entry which has gone, is read again. The exact
+// name is always looked for on disk first. Without a NameListings every lookup without regard to
+// case reads the directory.
 class NameListings {
  public:
   NameListings();

@@ -122,6 +122,10 @@ TEST(WideArguments, ANameOutsideTheAnsiCodePageIsReached) {
                          " bytes.\r\nCompleted.\r\n");
   EXPECT_EQ(run.status, 0u);
   EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{name + ".avb", name + ".hed"}));
+  // avbinfo reads it too, and names it in its first line as typed.
+  const Finished info = Start(AVBINFO_EXE, Wide(name + ".avb"), dir.path());
+  EXPECT_EQ(info.out.substr(0, info.out.find('\r')),
+            name + ".avb: single-table AVB, " + std::to_string(avb.bytes.size()) + " bytes");
 }
 
 }  // namespace

@@ -70,6 +70,15 @@ class Terminal {
   // The terminal's settings as the program left them.
   tcflag_t LocalFlags() const { return child_.Terminal().c_lflag; }
 
+  // Waits up to two seconds until the program has the terminal in single-key mode: a key typed
+  // before that would be echoed by the terminal itself.
+  bool WaitForSingleKeyMode() const {
+    for (int waited = 0; (LocalFlags() & (ICANON | ECHO)) != 0 && waited < 200; ++waited) {
+      usleep(10000);
+    }
+    return (LocalFlags() & (ICANON | ECHO)) == 0;
+  }
+
   // Waits for the program to end, then takes what is still on its way to the terminal.
   int Wait() { return child_.Wait(-1).status; }
 
@@ -100,6 +109,7 @@ TEST(Terminal, SingleKeysWithoutEchoOrEnter) {
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("a\rq");
   EXPECT_FALSE(terminal.WaitFor("Completed."));  // no answer yet, and nothing echoed
   terminal.Type("Y");
@@ -114,6 +124,7 @@ TEST(Terminal, NoEndsTheRunAndRestoresTheTerminal) {
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("N");
   ASSERT_TRUE(terminal.WaitFor("Program terminated."));
   EXPECT_EQ(terminal.Wait(), 255);
@@ -150,6 +161,7 @@ TEST(Terminal, NamesBeyondAsciiShowAsTyped) {
   const std::string question = "File " + face + ".AVB has already existed. Over write ?(Y/N)";
   Terminal terminal(dir.path(), {"2", face});
   ASSERT_TRUE(terminal.WaitFor(question)) << terminal.output();
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("y");
   ASSERT_TRUE(terminal.WaitFor("Completed."));
   EXPECT_EQ(terminal.Wait(), 0);

@@ -53,10 +53,10 @@ function nativeTimes(pair, preload) {
   }
 }
 
-// One conversion in the page: river's own run in the worker, and the whole way from the body's
-// choice to the save button in view (reading the files, copying them to the worker and back,
-// the inspection and the preview), with the longest gap between ticks of a 5 ms timer on the
-// main thread meanwhile.
+// One conversion in the page: river's own run in the worker, the whole way from the body's
+// choice to the save button in view (reading the files, copying them into the worker's memory
+// and back, the inspection), and on to the preview laid out with every picture decoded, with
+// the longest gap between ticks of a 5 ms timer on the main thread meanwhile.
 async function pageRun(page, pair) {
   await page.setInputFiles('#body-file', []);  // the head alone: its preview
   await settled(page);
@@ -72,12 +72,24 @@ async function pageRun(page, pair) {
       }, 5);
       input.addEventListener('change', () => { start = performance.now(); last = start; },
                              { once: true, capture: true });
+      const preview = document.getElementById('preview');
       new MutationObserver((changes, observer) => {
         if (save.hidden) return;
         observer.disconnect();
-        clearInterval(timer);
-        resolve({ total: performance.now() - start, gap: gap,
-                  river: Number(document.getElementById('status').dataset.ms) });
+        const total = performance.now() - start;
+        // Then the preview, once it is laid out and every picture decoded.
+        const drawn = () => {
+          const pictures = [...preview.querySelectorAll('img')];
+          const busy = document.getElementById('result').getAttribute('aria-busy') === 'true';
+          if (busy || !pictures.every((img) => img.complete)) {
+            setTimeout(drawn, 1);
+            return;
+          }
+          clearInterval(timer);
+          resolve({ total: total, preview: performance.now() - start, gap: gap,
+                    river: Number(document.getElementById('status').dataset.ms) });
+        };
+        drawn();
       }).observe(save, { attributes: true });
     });
   });
@@ -94,16 +106,17 @@ for (const [name, pair] of Object.entries(pairs)) {
   const opened = await openPage(browser, { width: 1280, height: 900 });
   await give(opened.page, 'head', pair.head, 'head.avb');
   const first = await pageRun(opened.page, pair);
-  const river = [], total = [], gaps = [];
+  const river = [], total = [], previews = [], gaps = [];
   for (let i = 0; i < runs; ++i) {
     const one = await pageRun(opened.page, pair);
     river.push(one.river);
     total.push(one.total);
+    previews.push(one.preview);
     gaps.push(one.gap);
   }
   await opened.context.close();
   rows.push({ name, size, native, nativeNoSync, first: first.total, river: median(river),
-              total: median(total), gap: Math.max(...gaps) });
+              total: median(total), preview: median(previews), gap: Math.max(...gaps) });
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
@@ -113,11 +126,11 @@ console.log(`river.html: ${fs.statSync(paths.page).size} bytes; ${runs} timed ru
             'medians in ms');
 console.log('');
 console.log('| Pair | bytes | native river | native, fsync skipped | page: river in the worker ' +
-            '| page: choice to save button | page / native | first run in the page ' +
-            '| longest main-thread pause |');
-console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
+            '| page: choice to save button | page / native | page: choice to preview drawn ' +
+            '| first run in the page | longest main-thread pause |');
+console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
 for (const r of rows) {
   console.log(`| ${r.name} | ${r.size} | ${ms(r.native)} | ${ms(r.nativeNoSync)} | ` +
               `${ms(r.river)} | ${ms(r.total)} | ${(r.total / r.native).toFixed(2)} | ` +
-              `${ms(r.first)} | ${ms(r.gap)} |`);
+              `${ms(r.preview)} | ${ms(r.first)} | ${ms(r.gap)} |`);
 }

@@ -193,16 +193,24 @@ for (const one of refused) {
 // A single AVB of either form, given alone in either place, is inspected and shown.
 const alone = [
   { name: 'a two-table AVB', which: 'head', titles: ['head table: 6 records, 4 groups',
-                                                     'body table: 4 records, 3 groups'] },
-  { name: 'a single-table body AVB', which: 'body', titles: ['table: 4 records, 3 groups'] },
+                                                     'body table: 4 records, 3 groups'],
+    make: (file) => fs.writeFileSync(
+      file, nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output) },
+  { name: 'a single-table body AVB', which: 'body', titles: ['table: 4 records, 3 groups'],
+    make: (file) => fs.copyFileSync(sampleBody, file) },
+  // The sample head's name, 12 bytes, replaced by as many that JSON and HTML must escape.
+  { name: 'an AVB named with quotes, a backslash, markup and a byte beyond ASCII', which: 'head',
+    titles: ['table: 6 records, 4 groups', 'R"i\\ve<b>&\\xE9\\x01'],
+    make: (file) => {
+      const bytes = fs.readFileSync(sampleHead);
+      Buffer.from('R"i\\ve<b>&\xe9\x01', 'latin1').copy(bytes, 8);
+      fs.writeFileSync(file, bytes);
+    } },
 ];
 for (const one of alone) {
   test(`${one.name} given alone is previewed`, () => withPage(async (page) => {
-    let file = sampleBody;
-    if (one.which === 'head') {
-      file = path.join(work, 'two-table.avb');
-      fs.writeFileSync(file, nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output);
-    }
+    const file = path.join(work, 'alone.avb');
+    one.make(file);
     await give(page, one.which, file, 'avatar.avb');
     const shown = await settled(page);
     assert.equal(shown.failed, false, shown.lines.join('|'));
@@ -244,11 +252,17 @@ test('files dropped on the two places convert like files chosen', () => withPage
       return data;
     }, [bytes, name]);
     await page.dispatchEvent(`#${which}-slot`, 'drop', { dataTransfer: transfer });
+    assert.equal(await page.$eval(`#${which}-file`, (input) => input.files[0]?.name), name,
+                 'the file input does not show the dropped file');
   }
   const shown = await settled(page);
   assert.deepEqual(shown.lines, native.lines);
   const saved = await saveDownload(page, () => page.click('#save'));
   assert.ok(saved.bytes.equals(native.output));
+}));
+
+test('names beyond ASCII reach river and the saved file as given', () => withPage(async (page) => {
+  await convertsLikeNative(page, sampleHead, sampleBody, 'アバター頭.avb', 'からだ.AVB');
 }));
 
 test('a body of the same name as the head is converted under another name',
@@ -264,10 +278,17 @@ test('a body of the same name as the head is converted under another name',
 }));
 
 test('at phone width a 60-character name breaks no layout', () => withPage(async (page) => {
-  const headName = 'my very first avatar from the old days, head of it all.avb';
-  const longName = headName.padEnd(56, '_').slice(0, 56) + '.avb';
-  assert.equal(longName.length, 60);
-  await convertsLikeNative(page, sampleHead, sampleBody, longName, 'body.avb');
+  // One with spaces to break at, one without.
+  for (const words of ['my very first avatar from the old days, head of it all',
+                       'MyVeryFirstAvatarFromTheOldDays_HeadOfItAll_0123456789ABCDEF']) {
+    const longName = words.padEnd(56, '_').slice(0, 56) + '.avb';
+    assert.equal(longName.length, 60);
+    await convertsLikeNative(page, sampleHead, sampleBody, longName, 'body.avb');
+    await checkWidth(page);
+  }
+}, { width: 360, height: 740 }));
+
+async function checkWidth(page) {
   const layout = await page.evaluate(() => ({
     page: document.documentElement.scrollWidth,
     view: window.innerWidth,
@@ -275,7 +296,7 @@ test('at phone width a 60-character name breaks no layout', () => withPage(async
   }));
   assert.ok(layout.page <= layout.view, `the page is ${layout.page} px wide in ${layout.view}`);
   assert.ok(layout.save <= layout.view, 'the save button runs off the screen');
-}, { width: 360, height: 740 }));
+}
 
 let failed = 0;
 for (const one of cases) {

@@ -58,7 +58,7 @@ export function nativeConvert(headFile, bodyFile, headName, bodyName) {
                           { cwd: dir, input: 'y' });
     const ms = Number(process.hrtime.bigint() - start) / 1e6;
     return {
-      lines: run.stdout.toString('latin1').split('\n').filter((line) => line !== ''),
+      lines: run.stdout.toString('utf8').split('\n').filter((line) => line !== ''),
       status: run.status,
       output: run.status === 0 ? fs.readFileSync(path.join(dir, headName)) : null,
       ms: ms,
@@ -74,7 +74,7 @@ export function nativeSummary(file, name) {
   try {
     fs.copyFileSync(file, path.join(dir, name));
     const run = spawnSync(paths.avbinfo, [name], { cwd: dir });
-    return run.stdout.toString('latin1');
+    return run.stdout.toString('utf8');
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -123,12 +123,10 @@ export async function give(page, which, file, name) {
   });
 }
 
-// Waits until the page has answered the latest choice: converted, shown, or failed.
+// Waits until the page has answered the latest choice in full: converted and previewed, shown,
+// or failed.
 export async function settled(page) {
-  await page.waitForFunction(() => {
-    const status = document.getElementById('status').textContent;
-    return !/^(Converting|Reading)\.\.\.$/.test(status);
-  }, null, { timeout: 60000 });
+  await page.waitForSelector('#result[aria-busy="false"]', { state: 'attached', timeout: 60000 });
   return {
     status: await page.textContent('#status'),
     failed: await page.evaluate(() =>
