@@ -247,6 +247,30 @@ TEST(ReplacedAvb, KeepsItsOwnerAndGroupWhenRootConverts) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A user who may not give the file away still passes it to the old file's group, being a member.
+TEST(ReplacedAvb, KeepsItsGroupForAMemberOfIt) {
+  const Runner runner = UnprivilegedRunner();
+  if (runner.userId < 0) GTEST_SKIP() << "a user with a second group is made by a root test only";
+  TempDir dir;
+  WriteInputs(dir);
+  GiveTo(dir, runner);
+  dir.Write("HEAD.AVB", kOldAvb);
+  ASSERT_EQ(chown((dir / "HEAD.AVB").c_str(), 0, 1235), 0);
+  ASSERT_EQ(chmod((dir / "HEAD.AVB").c_str(), 0664), 0);
+  ChildOptions options = River(dir, runner);
+  options.extraGroupId = 1235;
+  ChildProcess child(options);
+  ASSERT_TRUE(child.Send("y"));
+  child.CloseInput();
+  const RunResult run = child.Wait(10000);
+  EXPECT_EQ(run.status, 0) << run.out;
+  struct stat info;
+  ASSERT_EQ(lstat((dir / "HEAD.AVB").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, static_cast<uid_t>(kNobody));
+  EXPECT_EQ(info.st_gid, 1235u);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
 TEST(NewAvb, GetsThePermissionsOfAnyNewFile) {
   for (const mode_t mask : {022, 027, 077}) {
     SCOPED_TRACE(mask);

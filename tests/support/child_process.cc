@@ -103,7 +103,11 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     signal(SIGPIPE, SIG_DFL);
     if (options.userId >= 0) {
       const auto id = static_cast<uid_t>(options.userId);
-      if (setgroups(0, nullptr) != 0 && geteuid() == 0) _exit(125);
+      const auto extra = static_cast<gid_t>(options.extraGroupId);
+      const bool withExtra = options.extraGroupId >= 0;
+      if (setgroups(withExtra ? 1 : 0, withExtra ? &extra : nullptr) != 0 && geteuid() == 0) {
+        _exit(125);
+      }
       if (setgid(id) != 0 || setuid(id) != 0) _exit(125);
     }
     ExecIn(options.directory, options.command);

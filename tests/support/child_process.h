@@ -27,8 +27,9 @@ struct ChildOptions {
   int64_t fileSizeLimit = -1;        // bytes a file may reach (RLIMIT_FSIZE), -1 for none
   bool fileSizeSignal = false;       // past that limit SIGXFSZ, at its default, ends the program
                                      // (otherwise it is ignored and the write fails)
-  int userId = -1;  // run as this user, with the group of the same number and no other, -1 as
-                    // the test's own (a test that sets it runs as root or as that user)
+  int userId = -1;        // run as this user, with the group of the same number and no other, -1 as
+                          // the test's own (a test that sets it runs as root or as that user)
+  int extraGroupId = -1;  // with userId: one supplementary group as well
 };
 
 class ChildProcess {
