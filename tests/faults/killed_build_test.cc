@@ -84,7 +84,9 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
                             ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
                             : std::random_device()();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int64_t> moment(0, span + span / 3);
+  // Up to twice that span, so that even on a machine slower than during the measure both sides of
+  // the rename are reached.
+  std::uniform_int_distribution<int64_t> moment(0, 2 * span);
   int keptOld = 0;
   int tookNew = 0;
   int finished = 0;
@@ -118,7 +120,7 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
   std::printf(
       "%d runs (seed %u, moments up to %lld us): old AVB kept %d, new AVB %d (%d of them "
       "finished before the kill), temporary files left %d\n",
-      kRuns, seed, static_cast<long long>(span + span / 3), keptOld, tookNew, finished, leftTemp);
+      kRuns, seed, static_cast<long long>(2 * span), keptOld, tookNew, finished, leftTemp);
   // Both sides of the rename were reached, or the moments missed what they are meant to test.
   EXPECT_GT(keptOld, 0);
   EXPECT_GT(tookNew, 0);
