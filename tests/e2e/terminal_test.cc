@@ -124,6 +124,7 @@ TEST(Terminal, NoEndsTheRunAndRestoresTheTerminal) {
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("N");
   ASSERT_TRUE(terminal.WaitFor("Program terminated."));
   EXPECT_EQ(terminal.Wait(), 255);
