@@ -3,6 +3,17 @@
 # end-to-end suite under wine in a private prefix inside the build directory, and packs the zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Wine's server ends the threads of a Windows program that it kills by sending them SIGQUIT, by
+# process and thread id; when such a thread has already gone on its own, the id may by then
+# belong to an unrelated process, such as a test of a suite running beside this stage, which then
+# dies by SIGQUIT. Run in a PID namespace of its own, the stage's ids name no process outside it.
+if [ -z "${RIVER_OWN_PID_NAMESPACE:-}" ]; then
+  if unshare --pid --fork --mount-proc true 2>/dev/null; then
+    RIVER_OWN_PID_NAMESPACE=1 exec unshare --pid --fork --mount-proc bash "$0" "$@"
+  fi
+  echo "windows.sh: no PID namespace can be made here; wine shares the process ids of this machine"
+fi
 start=$(date +%s)
 
 need=()

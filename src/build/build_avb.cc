@@ -62,7 +62,7 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath) {
     case TempFile::kReplaced:
       return true;
     case TempFile::kCannotWrite:
-      Print(kCantWriteFile);
+      Print(kCantFinishOutput, outputPath.c_str());
       return false;
     case TempFile::kCannotReplace:
       Print(kCantReplace, outputPath.c_str());

@@ -11,7 +11,8 @@
 namespace river {
 
 void AskOverwrite(const std::string& outputPath) {
-  if (!Exists(outputPath)) return;
+  // Whatever has the output's name is asked about, even what cannot be read: it is not opened.
+  if (!EntryExists(outputPath)) return;
   Print(kOverwriteQuestion, outputPath.c_str());
   std::fflush(stdout);
   for (;;) {

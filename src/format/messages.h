@@ -84,7 +84,9 @@ constexpr char kHalfWidthWriteError[] = "fwrite error X\n";
 constexpr char kHalfHeightWriteError[] = "fwrite error Y\n";
 constexpr char kGetXYsizeError[] = "GetXYsize error : %s\n";
 
-// Putting the complete output in place of the target.
+// Putting the complete output in place of the target: its final close and sync, or the sync of
+// its folder after the rename, failed; or the rename did.
+constexpr char kCantFinishOutput[] = "Error : Can't finish writing %s.\n";
 constexpr char kCantReplace[] = "Error : Can't replace %s.\n";
 
 // A name that matches several entries of its directory ignoring case and none exactly: the name

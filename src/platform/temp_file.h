@@ -29,8 +29,10 @@ class TempFile {
   const std::string& path() const { return path_; }
 
   enum Outcome { kReplaced, kCannotWrite, kCannotReplace };
-  // Syncs and closes the complete file, then renames it over the target, which keeps its
-  // existing name. On failure the file stays until the destructor removes it.
+  // Syncs and closes the complete file, renames it over the target, which keeps its existing
+  // name, and syncs the target's directory. kCannotWrite when the close or either sync fails (the
+  // directory's only after the rename), kCannotReplace when the rename does; until the rename
+  // the file stays for the destructor to remove.
   Outcome PutInPlace();
 
  private:

@@ -1,9 +1,12 @@
-// POSIX half of the temporary file: mkstemp beside the target, unlink from the signal handler,
-// fsync before the rename.
+// POSIX half of the temporary file: mkstemp beside the target, the old file's permission bits
+// and owner before the first byte, unlink from the signal handler, fsync before the rename and
+// of the directory after it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -28,6 +31,33 @@ void Forget() {
   ReleaseSignals();
 }
 
+// Gives the new file what the file it replaces has: its permission bits, and its owner and
+// group as far as this process may set them. Anything else in the target's place (nothing, a
+// link, a FIFO) leaves the permissions of any new file. mkstemp made it 0600, so it is never
+// more open than either while it is written.
+void TakeOver(int fd, const std::string& target) {
+  struct stat old;
+  if (lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return;
+  }
+  // Only root may give a file away; anyone may pass it to a group they belong to.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  // After the owner, since changing it clears the set-id bits.
+  fchmod(fd, old.st_mode & 07777);
+}
+
+// Waits until the directory's entries are on the device, so that a rename in it survives a
+// crash. A file system that cannot sync a directory says EINVAL; there is nothing more to do.
+bool SyncDirectory(const std::string& directory) {
+  const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  return close(fd) == 0 && synced;
+}
+
 }  // namespace
 
 TempFile::TempFile(const std::string& target) : target_(target) {
@@ -46,15 +76,9 @@ TempFile::TempFile(const std::string& target) : target_(target) {
   ReleaseSignals();
   if (fd < 0) return;
   path_ = name.data();
+  TakeOver(fd, ResolvePath(target));
   file_.reset(fdopen(fd, "wb"));
-  if (!file_) {
-    close(fd);
-    return;  // the destructor removes the name
-  }
-  // A fresh file gets the usual permissions of a new file rather than mkstemp's private ones.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  if (!file_) close(fd);  // the destructor removes the name
 }
 
 TempFile::~TempFile() {
@@ -68,10 +92,11 @@ TempFile::Outcome TempFile::PutInPlace() {
   std::FILE* raw = file_.get();
   const bool synced = raw != nullptr && std::fflush(raw) == 0 && fsync(fileno(raw)) == 0;
   if (!CloseChecked(file_) || !synced) return kCannotWrite;
-  if (std::rename(path_.c_str(), ResolvePath(target_).c_str()) != 0) return kCannotReplace;
+  const std::string resolved = ResolvePath(target_);
+  if (std::rename(path_.c_str(), resolved.c_str()) != 0) return kCannotReplace;
   path_.clear();
   Forget();
-  return kReplaced;
+  return SyncDirectory(DirectoryOf(resolved)) ? kReplaced : kCannotWrite;
 }
 
 }  // namespace river

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <tuple>
 
 #include "support/avb_fixture.h"
@@ -42,6 +43,9 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   const int sig = std::get<0>(GetParam());
   const std::string& base = std::get<1>(GetParam());
   if (WindowsBinary() && sig != SIGINT) GTEST_SKIP() << "Windows knows Ctrl-C, not this signal";
+  if ((sig == SIGSEGV || sig == SIGBUS) && std::getenv("ASAN_OPTIONS") != nullptr) {
+    GTEST_SKIP() << "under AddressSanitizer its own handler takes this signal";
+  }
   const TempDir dir;
   const size_t slash = base.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : base.substr(0, slash + 1);
@@ -82,11 +86,14 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, Interrupt,
-    testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP),
-                     // HEAD, and 顔 in the folder アバター
-                     testing::Values(std::string("HEAD"),
-                                     std::string("\xE3\x82\xA2\xE3\x83\x90\xE3\x82\xBF"
-                                                 "\xE3\x83\xBC/\xE9\xA1\x94"))),
+    testing::Combine(
+        // Every signal that ends a process by default and can be caught, a real-time one too.
+        testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                        SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV, SIGBUS, SIGSYS,
+                        SIGRTMIN),
+        // HEAD, and 顔 in the folder アバター
+        testing::Values(std::string("HEAD"), std::string("\xE3\x82\xA2\xE3\x83\x90\xE3\x82\xBF"
+                                                         "\xE3\x83\xBC/\xE9\xA1\x94"))),
     [](const testing::TestParamInfo<InterruptCase>& info) {
       return "Signal" + std::to_string(std::get<0>(info.param)) +
              (std::get<1>(info.param) == "HEAD" ? "" : "BeyondAscii");

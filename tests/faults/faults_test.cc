@@ -199,6 +199,24 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   ExpectFullDiskBuild(dir, child.Wait(10000), before);
 }
 
+// With SIGXFSZ at its default, the write past the limit ends the process by that signal; the
+// temporary file goes with it.
+TEST(BuildOnFullDisk, FileSizeLimitWithItsSignalKeepsTheOldAvb) {
+  TempDir dir;
+  WriteAll(dir, BuildInputs(100 * 1024));
+  dir.Write("HEAD.AVB", kOldAvb);
+  const std::set<std::string> before = Names(dir);
+  ChildOptions options = River(dir.path(), {"2", "HEAD"}, false, 64 * 1024);
+  options.fileSizeSignal = true;
+  ChildProcess child(options);
+  ASSERT_TRUE(child.Send("y"));
+  const RunResult run = child.Wait(10000);
+  EXPECT_EQ(run.status, 128 + SIGXFSZ);
+  EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
+  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+  EXPECT_EQ(Names(dir), before);
+}
+
 // Easy mode whose build fills the disk: both AVBs stay as they were and every side file that
 // the splits wrote is still there, so the user can free space and build again.
 TEST(BuildOnFullDisk, EasyModeKeepsBothAvbsAndTheSideFiles) {
@@ -239,7 +257,9 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
   ASSERT_TRUE(child.Send("y"));
   const RunResult run = child.Wait(10000);
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, std::string(kQuestion) + "\nError : Can't write file.\n" + kFinalFailure);
+  // The final close has its own line, apart from the write error of a copy that ends the run.
+  EXPECT_EQ(run.out,
+            std::string(kQuestion) + "\nError : Can't finish writing HEAD.AVB.\n" + kFinalFailure);
   EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
   EXPECT_EQ(Names(dir), before);
 }
@@ -305,15 +325,16 @@ TEST(DirectoryInPlaceOfAFile, BuildKeepsTheOldAvb) {
   }
 }
 
-TEST(DirectoryInPlaceOfAFile, BuildDoesNotReplaceADirectoryOutput) {
+TEST(DirectoryInPlaceOfAFile, BuildAsksAndDoesNotReplaceADirectoryOutput) {
   TempDir dir;
   WriteAll(dir, BuildInputs());
   dir.MakeDir("HEAD.AVB");
   dir.Write("HEAD.AVB/inside", kOldAvb);
   const std::set<std::string> before = Names(dir);
-  const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
+  const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"}, "y");
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "Error : Can't replace HEAD.AVB.\nError occurred. Program terminated.\n");
+  EXPECT_EQ(run.out,
+            std::string(kQuestion) + "\nError : Can't replace HEAD.AVB.\n" + kFinalFailure);
   EXPECT_EQ(dir.Read("HEAD.AVB/inside"), kOldAvb);
   EXPECT_EQ(Names(dir), before);  // no temporary file, every side file kept
 }
@@ -413,7 +434,7 @@ bool WaitForSingleKeyMode(const ChildProcess& child) {
 }
 
 TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
-  for (const int sig : {SIGINT, SIGTERM}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
     SCOPED_TRACE(sig);
     TempDir dir;
     WriteAll(dir, BuildInputs());

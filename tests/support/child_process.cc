@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -89,13 +90,22 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         CloseBoth(err);
       }
     }
+    // A signal that dumps core must not leave a core file among the files a test compares.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     if (options.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      // Ignored, the signal lets a write past the limit fail with EFBIG.
+      signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                          static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     signal(SIGPIPE, SIG_DFL);
+    if (options.userId >= 0) {
+      const auto id = static_cast<uid_t>(options.userId);
+      if (setgroups(0, nullptr) != 0 && geteuid() == 0) _exit(125);
+      if (setgid(id) != 0 || setuid(id) != 0) _exit(125);
+    }
     ExecIn(options.directory, options.command);
   }
   if (options.terminal) {

@@ -25,12 +25,17 @@ struct ChildOptions {
   bool terminal = false;             // standard input, output and error are a pseudo-terminal
   bool separateErrors = false;       // the error output goes to RunResult::err (pipes only)
   int64_t fileSizeLimit = -1;        // bytes a file may reach (RLIMIT_FSIZE), -1 for none
+  bool fileSizeSignal = false;       // past that limit SIGXFSZ, at its default, ends the program
+                                     // (otherwise it is ignored and the write fails)
+  int userId = -1;  // run as this user, with the group of the same number and no other, -1 as
+                    // the test's own (a test that sets it runs as root or as that user)
 };
 
 class ChildProcess {
  public:
   // Starts the program; a pipe, terminal or process that cannot be made throws. A directory
-  // that cannot be entered ends the child with 126, a program that cannot be started with 127.
+  // that cannot be entered ends the child with 126, a program that cannot be started with 127,
+  // a user id that cannot be taken with 125.
   explicit ChildProcess(const ChildOptions& options);
   ~ChildProcess();  // a process still running is killed
   ChildProcess(const ChildProcess&) = delete;

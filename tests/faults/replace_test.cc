@@ -1,0 +1,330 @@
+// The replace of an existing output, run end to end: the question is asked for whatever entry
+// has the output's name, readable or not, and never blocks on it; the new AVB takes the old
+// one's permission bits and owner; the directory is synced after the rename, before easy mode
+// deletes its side files. Cases that need another user run river as an unprivileged one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/temp_file.h"
+#include "support/avb_fixture.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace river::test {
+namespace {
+
+const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
+const Bytes kOldAvb = Pattern(3000, 0x6b);
+constexpr int kNobody = 65534;
+
+// Everything `river 2 HEAD` reads, readable by anyone.
+void WriteInputs(const TempDir& dir) {
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"HEAD.HED", MakeHeader("HEAD", {5000})},      {"BODY.HED", MakeHeader("BODY", {7000})},
+      {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},     {"HDGRP_00.BMP", MakeBitmap(40, 30, 200, 'i')},
+      {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')}, {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
+      {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')}, {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
+  for (const auto& [name, bytes] : files) {
+    dir.Write(name, bytes);
+    chmod((dir / name).c_str(), 0644);
+  }
+}
+
+// What `river 2 HEAD` builds from WriteInputs.
+Bytes NewAvb() {
+  TempDir dir;
+  WriteInputs(dir);
+  const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
+  if (run.status != 0) ADD_FAILURE() << "the reference build failed: " << run.out;
+  return dir.Read("HEAD.AVB");
+}
+
+// The user that river runs as in these tests: a root test drops to nobody, any other runs as
+// itself, which already cannot read what it is denied. Empty `why` when one can be had.
+struct Runner {
+  int userId = -1;  // -1: the test's own
+  std::string why;  // why no unprivileged user can be had
+};
+
+Runner UnprivilegedRunner() {
+  if (geteuid() != 0) return Runner{};
+  const pid_t pid = fork();
+  if (pid == 0) _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return Runner{-1, "this root process cannot drop to uid 65534"};
+  }
+  return Runner{kNobody, ""};
+}
+
+// A directory the runner owns, so that it may create and rename files in it.
+void GiveTo(const TempDir& dir, const Runner& runner) {
+  if (runner.userId >= 0) {
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  }
+}
+
+ChildOptions River(const TempDir& dir, const Runner& runner) {
+  ChildOptions options{dir.path(), {RiverBinary(), "2", "HEAD"}};
+  options.userId = runner.userId;
+  return options;
+}
+
+struct EntryKind {
+  const char* what;
+  bool otherOwner;  // the entry belongs to a user other than the runner (a root test only)
+  std::function<void(const TempDir&, const std::string&, const Runner&)> make;
+};
+
+const EntryKind kEntries[] = {
+    {"another user's 0600 file", true,
+     [](const TempDir& dir, const std::string& name, const Runner&) {
+       dir.Write(name, kOldAvb);
+       chmod((dir / name).c_str(), 0600);
+     }},
+    {"a file of mode 000", false,
+     [](const TempDir& dir, const std::string& name, const Runner& runner) {
+       dir.Write(name, kOldAvb);
+       if (runner.userId >= 0) chown((dir / name).c_str(), kNobody, kNobody);
+       chmod((dir / name).c_str(), 0);
+     }},
+    {"a dangling symlink", false,
+     [](const TempDir& dir, const std::string& name, const Runner&) {
+       symlink("nowhere.avb", (dir / name).c_str());
+     }},
+    {"a symlink loop", false,
+     [](const TempDir& dir, const std::string& name, const Runner&) {
+       symlink(name.c_str(), (dir / name).c_str());
+     }},
+    {"a FIFO", false,
+     [](const TempDir& dir, const std::string& name, const Runner&) {
+       mkfifo((dir / name).c_str(), 0644);
+     }},
+};
+
+// What lstat and readlink tell of an entry, to see that it was not touched.
+std::string Describe(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "missing";
+  std::string text = std::to_string(info.st_ino) + " " + std::to_string(info.st_mode) + " " +
+                     std::to_string(info.st_uid) + " " + std::to_string(info.st_size);
+  char target[256];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target);
+  if (n > 0) text += " -> " + std::string(target, static_cast<size_t>(n));
+  return text;
+}
+
+// Runs each entry kind under the output's composed name and under another letter case, giving
+// `answer` (and then the end of the input) to the question; `check` sees each finished run.
+void ForEachEntry(const std::string& answer,
+                  const std::function<void(const TempDir&, const std::string&, const std::string&,
+                                           const RunResult&)>& check) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  for (const EntryKind& kind : kEntries) {
+    if (kind.otherOwner && runner.userId < 0) {
+      std::printf("[ SKIPPED  ] %s: only root can leave a file of another user here\n", kind.what);
+      continue;
+    }
+    for (const std::string name : {"HEAD.AVB", "head.avb"}) {
+      SCOPED_TRACE(std::string(kind.what) + " named " + name);
+      TempDir dir;
+      WriteInputs(dir);
+      GiveTo(dir, runner);
+      kind.make(dir, name, runner);
+      const std::string before = Describe(dir / name);
+      ChildProcess child(River(dir, runner));
+      ASSERT_TRUE(child.Send(answer));
+      child.CloseInput();
+      // A FIFO that were opened would hold the run here until the timeout kills it.
+      const RunResult run = child.Wait(10000);
+      check(dir, name, before, run);
+    }
+  }
+}
+
+TEST(QuestionForAnyEntry, ANoKeepsWhatCannotBeRead) {
+  ForEachEntry("", [](const TempDir& dir, const std::string& name, const std::string& before,
+                      const RunResult& run) {
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");
+    EXPECT_EQ(Describe(dir / name), before);
+    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+  });
+}
+
+TEST(QuestionForAnyEntry, AYesPutsTheNewAvbInItsPlace) {
+  const Bytes built = NewAvb();
+  ForEachEntry("y", [&built](const TempDir& dir, const std::string& name, const std::string&,
+                             const RunResult& run) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
+    struct stat info;
+    ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    // It took the old file's bits, which may deny this test reading it.
+    if (geteuid() != 0) chmod((dir / name).c_str(), info.st_mode | 0400);
+    EXPECT_EQ(dir.Read(name), built);
+    EXPECT_EQ(dir.Names().size(), 9u);  // the eight inputs and the new AVB, under its old name
+    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the new AVB takes over from the old one. The icon is a FIFO, so the build waits with its
+// temporary file made until the test feeds it, and the file can be looked at meanwhile.
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// Runs `river 2 HEAD` with the icon fed through a FIFO; `whileWaiting` sees the directory while
+// the temporary file exists. Returns the run.
+RunResult BuildThroughAFifo(const TempDir& dir, const std::function<void()>& whileWaiting) {
+  const Bytes icon = dir.Read("HEAD.BMP");
+  unlink((dir / "HEAD.BMP").c_str());
+  if (mkfifo((dir / "HEAD.BMP").c_str(), 0644) != 0) return RunResult{};
+  ChildProcess child({dir.path(), {RiverBinary(), "2", "HEAD"}});
+  if (!child.Send("y")) return RunResult{};
+  child.CloseInput();
+  if (!WaitForEntry(dir.path(), kTempFilePrefix, 5000)) return child.Wait(5000);
+  whileWaiting();
+  const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
+  if (fifo >= 0) {
+    (void)!write(fifo, icon.data(), icon.size());
+    close(fifo);
+  }
+  return child.Wait(10000);
+}
+
+TEST(ReplacedAvb, KeepsItsPermissionBitsFromTheFirstByte) {
+  for (const mode_t mode : {0600, 0640, 0644, 0444, 0604}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    WriteInputs(dir);
+    dir.Write("HEAD.AVB", kOldAvb);
+    ASSERT_EQ(chmod((dir / "HEAD.AVB").c_str(), mode), 0);
+    const RunResult run = BuildThroughAFifo(dir, [&dir, mode] {
+      const std::vector<std::string> temps = TempFilesIn(dir.path());
+      ASSERT_EQ(temps.size(), 1u);
+      EXPECT_EQ(ModeOf(dir / temps[0]), mode) << "while it is written";
+    });
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ModeOf(dir / "HEAD.AVB"), mode);
+    EXPECT_NE(dir.Read("HEAD.AVB"), kOldAvb);
+  }
+}
+
+TEST(ReplacedAvb, KeepsItsOwnerAndGroupWhenRootConverts) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give the new file to another user";
+  TempDir dir;
+  WriteInputs(dir);
+  dir.Write("HEAD.AVB", kOldAvb);
+  ASSERT_EQ(chown((dir / "HEAD.AVB").c_str(), 1234, 1235), 0);
+  ASSERT_EQ(chmod((dir / "HEAD.AVB").c_str(), 0640), 0);
+  const RunResult run = BuildThroughAFifo(dir, [&dir] {
+    const std::vector<std::string> temps = TempFilesIn(dir.path());
+    ASSERT_EQ(temps.size(), 1u);
+    struct stat info;
+    ASSERT_EQ(lstat((dir / temps[0]).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u) << "while it is written";
+  });
+  EXPECT_EQ(run.status, 0) << run.out;
+  struct stat info;
+  ASSERT_EQ(lstat((dir / "HEAD.AVB").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 1234u);
+  EXPECT_EQ(info.st_gid, 1235u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(NewAvb, GetsThePermissionsOfAnyNewFile) {
+  for (const mode_t mask : {022, 027, 077}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    WriteInputs(dir);
+    const mode_t old = umask(mask);  // the child takes the test's mask
+    const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
+    umask(old);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ModeOf(dir / "HEAD.AVB"), 0666 & ~mask);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rename made durable: seen through strace, the temporary file is synced before the rename,
+// the directory after it, and only then does easy mode delete its side files.
+
+TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  TempDir dir;
+  dir.Write("HEAD.avb", MakeAvb(AvbDescription()
+                                    .Icon(MakeBitmap(16, 16, 300, 'c'))
+                                    .Group(MakeBitmap(8, 8, 100, 'i'), MakeBitmap(8, 8, 60, 'm')))
+                            .bytes);
+  dir.Write(
+      "BODY.avb",
+      MakeAvb(AvbDescription().Group(MakeBitmap(8, 8, 90, 'g'), MakeBitmap(8, 8, 50, 'k'))).bytes);
+  // LeakSanitizer cannot work under a tracer; the other sanitizers still do.
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+    setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+  }
+  TempDir logDir;
+  const std::string log = logDir / "trace";
+  ChildProcess child({dir.path(),
+                      {"strace", "-f", "-qq", "-y", "-o", log, "-e",
+                       "trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat",
+                       RiverBinary(), "5", "HEAD", "BODY"}});
+  ASSERT_TRUE(child.Send("y"));
+  child.CloseInput();
+  const RunResult run = child.Wait(20000);
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(dir.Names(), (std::vector<std::string>{"BODY.avb", "HEAD.avb"}));
+
+  std::vector<std::string> calls;
+  std::string all = ReadFile(log);
+  for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
+    calls.push_back(all.substr(start, end - start));
+  }
+  char real[4096];
+  ASSERT_NE(realpath(dir.path().c_str(), real), nullptr);
+  const std::string dirSync = "fsync(";
+  const std::string dirName = "<" + std::string(real) + ">)";
+  auto first = [&calls](const std::function<bool(const std::string&)>& match) {
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (match(calls[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int tempSync = first([](const std::string& c) {
+    return c.find("fsync(") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
+  });
+  const int rename = first([](const std::string& c) {
+    return c.find("rename") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
+  });
+  const int directorySync = first([&](const std::string& c) {
+    return c.find(dirSync) != std::string::npos && c.find(dirName) != std::string::npos;
+  });
+  const int firstDelete = first([](const std::string& c) {
+    return c.find("unlink") != std::string::npos && c.find(kTempFilePrefix) == std::string::npos;
+  });
+  const std::string trace = "the calls:\n" + all;
+  EXPECT_GE(tempSync, 0) << trace;
+  EXPECT_GT(rename, tempSync) << trace;
+  EXPECT_GT(directorySync, rename) << trace;
+  EXPECT_GT(firstDelete, directorySync) << trace;
+}
+
+}  // namespace
+}  // namespace river::test
