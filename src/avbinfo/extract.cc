@@ -14,10 +14,12 @@
 namespace river {
 namespace {
 
+// A name inside `directory`; "C:" stays the current directory of drive C:.
 std::string JoinPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   const char last = directory.back();
-  return directory + (last == '/' || last == '\\' ? "" : "/") + name;
+  const bool ends = last == '/' || last == '\\' || (directory.size() == 2 && last == ':');
+  return directory + (ends ? "" : "/") + name;
 }
 
 // Copies [start, end) of the AVB into `out` through the copy buffer.

@@ -448,11 +448,24 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
        "",
        "avbinfo: X.avb: not extracted: side is no directory\n",
        2},
+      // A wrong command line: its line, then the usage text.
       {"--extract with two files",
        [](const TempDir& d) { d.Write("X.avb", Sample(false)); },
        {"--extract", "side", "X.avb", "X.avb"},
        "",
+       "avbinfo: --extract takes exactly one FILE\nUsage: ",
+       2},
+      {"--extract with --html",
+       [](const TempDir& d) { d.Write("X.avb", Sample(false)); },
+       {"--extract", "side", "--html", "p.html", "X.avb"},
        "",
+       "avbinfo: --extract and --html do not go together\nUsage: ",
+       2},
+      {"--force without --extract",
+       [](const TempDir& d) { d.Write("X.avb", Sample(false)); },
+       {"--force", "X.avb"},
+       "",
+       "avbinfo: --force goes only with --extract\nUsage: ",
        2},
   };
   for (const Refusal& c : cases) {
@@ -462,9 +475,9 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
     const FileMap before = dir.Files();
     const RunResult run = RunAvbinfoIn(dir.path(), c.args);
     EXPECT_EQ(run.out, c.out);
-    if (c.err.empty()) {
-      EXPECT_EQ(run.err.rfind("avbinfo: --extract takes exactly one FILE\nUsage: ", 0), 0u)
-          << run.err;
+    const std::string usage = "\nUsage: ";
+    if (c.err.size() > usage.size() && c.err.substr(c.err.size() - usage.size()) == usage) {
+      EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
     } else {
       EXPECT_EQ(run.err, c.err);
     }
