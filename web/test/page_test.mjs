@@ -325,5 +325,6 @@ for (const one of cases) {
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
-console.log(failed === 0 ? `all ${cases.length} cases passed` : `${failed} of ${cases.length} cases failed`);
+console.log(failed === 0 ? `all ${cases.length} cases passed`
+                         : `${failed} of ${cases.length} cases failed`);
 process.exit(failed === 0 ? 0 : 1);
