@@ -206,6 +206,16 @@ const alone = [
       Buffer.from('R"i\\ve<b>&\xe9\x01', 'latin1').copy(bytes, 8);
       fs.writeFileSync(file, bytes);
     } },
+  // The converted samples with the image offset of head group 0 (3569) moved far outside.
+  { name: 'a two-table AVB with layout problems', which: 'head',
+    titles: ['head table: 6 records, 5 groups', 'problems: 2'],
+    make: (file) => {
+      const bytes = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output;
+      const at = bytes.subarray(0, 443).indexOf(Buffer.from([0xf1, 0x0d, 0, 0]));
+      assert.ok(at > 0);
+      bytes.writeUInt32LE(0x7ffffff0, at);
+      fs.writeFileSync(file, bytes);
+    } },
 ];
 for (const one of alone) {
   test(`${one.name} given alone is previewed`, () => withPage(async (page) => {
@@ -218,8 +228,13 @@ for (const one of alone) {
     assert.match(shown.status, /^avatar\.avb is shown as it is/);
     const titles = await page.$$eval('#preview h2', (all) => all.map((h) => h.textContent));
     for (const title of one.titles) assert.ok(titles.includes(title), titles.join('|'));
-    assert.ok(titles.includes('problems: none'));
-    assert.equal(await page.textContent('#summary'), nativeSummary(file, 'avatar.avb'));
+    // The verdict and each problem as native avbinfo words them.
+    const summary = nativeSummary(file, 'avatar.avb');
+    const verdict = summary.slice(summary.indexOf('\nproblems: ') + 1).trimEnd().split('\n');
+    assert.equal(await page.textContent('#preview h2.verdict'), verdict[0]);
+    assert.deepEqual(await page.$$eval('#preview .problems li', (all) =>
+      all.map((li) => li.textContent)), verdict.slice(1).map((line) => line.trim()));
+    assert.equal(await page.textContent('#summary'), summary);
     const pictures = await page.$$eval('#preview img', (all) =>
       all.filter((img) => img.complete && img.naturalWidth > 0).length);
     assert.ok(pictures > 0, 'no picture was decoded');
@@ -310,5 +325,6 @@ for (const one of cases) {
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
-console.log(failed === 0 ? `all ${cases.length} cases passed` : `${failed} of ${cases.length} cases failed`);
+console.log(failed === 0 ? `all ${cases.length} cases passed`
+                         : `${failed} of ${cases.length} cases failed`);
 process.exit(failed === 0 ? 0 : 1);

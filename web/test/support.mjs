@@ -91,6 +91,7 @@ export async function launch() {
     executablePath: paths.chromium,
     args: ['--disable-background-networking', '--disable-component-update',
            '--disable-default-apps', '--disable-sync', '--no-first-run',
+           '--disable-dev-shm-usage',
            '--disable-features=Translate,OptimizationHints,MediaRouter'],
   });
 }
