@@ -70,10 +70,14 @@ async function convertsLikeNative(page, head, body, headName, bodyName) {
 test('the samples convert to the bytes native river writes, saved by mouse and by keyboard',
      () => withPage(async (page) => {
   const native = await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
-  await page.focus('#body-file');
-  await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'save',
-               'Tab from the body input does not reach the save button');
+  // From the top of the page, Tab goes to the head's input, the body's, then the button.
+  await page.click('h1');
+  const order = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(order, ['head-file', 'body-file', 'save']);
   const saved = await saveDownload(page, () => page.keyboard.press('Enter'));
   assert.ok(saved.bytes.equals(native.output));
 }));
