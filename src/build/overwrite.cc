@@ -9,24 +9,27 @@
 #include "platform/file.h"
 
 namespace river {
+namespace {
+
+bool IsAnswer(int key) {
+  return key == 'y' || key == 'Y' || key == 'n' || key == 'N';
+}
+
+}  // namespace
 
 void AskOverwrite(const std::string& outputPath) {
   // Whatever has the output's name is asked about, even what cannot be read: it is not opened.
   if (!EntryExists(outputPath)) return;
   Print(kOverwriteQuestion, outputPath.c_str());
   std::fflush(stdout);
-  for (;;) {
-    const int key = ReadKey();
-    if (key == 'y' || key == 'Y') {
-      Print(kOverwriteYes);
-      return;
-    }
-    // The end of the input, or a read that fails, answers no.
-    if (key == 'n' || key == 'N' || key < 0) {
-      Print(kOverwriteNo);
-      throw ProcessEnd{kFailureStatus};
-    }
+  const int key = ReadAnswerKey(IsAnswer);
+  if (key == 'y' || key == 'Y') {
+    Print(kOverwriteYes);
+    return;
   }
+  // The end of the input, or a read that fails, answers no.
+  Print(kOverwriteNo);
+  throw ProcessEnd{kFailureStatus};
 }
 
 }  // namespace river

@@ -1,4 +1,4 @@
-// The console: every line the program prints, and single keys for the overwrite question.
+// The console: every line the program prints, and the keys that answer the overwrite question.
 #pragma once
 
 #if defined(__MINGW32__)
@@ -15,9 +15,11 @@ namespace river {
 // and on POSIX, the bytes go to standard output as the C library writes them.
 void Print(const char* format, ...) RIVER_PRINTF_FORMAT;
 
-// Reads one key: on a terminal at once, without echo and without waiting for Enter; otherwise
-// the next byte of standard input. Returns the byte, or -1 at the end of input or on an error.
-// The terminal is left as it was found.
-int ReadKey();
+// Reads keys until `isAnswer` takes one: on a terminal each key at once, without echo and
+// without waiting for Enter, the terminal kept so from the first key to the answer, so that a key
+// typed between two reads is not echoed either; otherwise the next bytes of standard input.
+// Returns the key taken, or -1 at the end of input or on an error. The terminal is left as it was
+// found.
+int ReadAnswerKey(bool (*isAnswer)(int key));
 
 }  // namespace river

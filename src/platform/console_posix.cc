@@ -1,5 +1,6 @@
-// POSIX console: single-key reads switch the terminal out of canonical, echoing mode for the one
-// key and back again; on a pipe or file the bytes are read as they come.
+// POSIX console: the answer to a question is read with the terminal out of canonical, echoing
+// mode from the first key to the answer, then put back; on a pipe or file the bytes are read as
+// they come.
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,20 +33,25 @@ void Print(const char* format, ...) {
   va_end(args);
 }
 
-int ReadKey() {
+int ReadAnswerKey(bool (*isAnswer)(int key)) {
+  int key;
   termios saved;
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return ReadByte();
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    do {
+      key = ReadByte();
+    } while (key >= 0 && !isAnswer(key));
+    return key;
+  }
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   GuardTerminal(&saved);
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-    GuardTerminal(nullptr);
-    return ReadByte();
-  }
-  const int key = ReadByte();
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  const bool single = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  do {
+    key = ReadByte();
+  } while (key >= 0 && !isAnswer(key));
+  if (single) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   GuardTerminal(nullptr);
   return key;
 }

@@ -1,7 +1,8 @@
 // Windows console: on a console, printed text goes through WriteConsoleW, converted from UTF-8,
-// and single keys are read with line input and echo switched off for the one key and back again;
-// on a pipe or file the printed bytes go through the C library's text mode, which ends lines in
-// CR LF, and the bytes of standard input are read raw, with no text-mode translation.
+// and the answer to a question is read with line input and echo switched off from the first key
+// to the answer, then back again; on a pipe or file the printed bytes go through the C library's
+// text mode, which ends lines in CR LF, and the bytes of standard input are read raw, with no
+// text-mode translation.
 #include <windows.h>
 
 #include <algorithm>
@@ -93,21 +94,26 @@ void Print(const char* format, ...) {
   va_end(again);
 }
 
-int ReadKey() {
+int ReadAnswerKey(bool (*isAnswer)(int key)) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return -1;
+  int key;
   DWORD saved = 0;
-  if (!GetConsoleMode(input, &saved)) return ReadByte(input);
+  if (!GetConsoleMode(input, &saved)) {
+    do {
+      key = ReadByte(input);
+    } while (key >= 0 && !isAnswer(key));
+    return key;
+  }
   // Ctrl-C stays a signal: processed input is kept on.
   const DWORD single =
       (saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
   GuardTerminal(&saved);
-  if (!SetConsoleMode(input, single)) {
-    GuardTerminal(nullptr);
-    return ReadConsoleKey(input);
-  }
-  const int key = ReadConsoleKey(input);
-  SetConsoleMode(input, saved);
+  const bool set = SetConsoleMode(input, single) != 0;
+  do {
+    key = ReadConsoleKey(input);
+  } while (key >= 0 && !isAnswer(key));
+  if (set) SetConsoleMode(input, saved);
   GuardTerminal(nullptr);
   return key;
 }

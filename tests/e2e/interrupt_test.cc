@@ -63,7 +63,9 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   ASSERT_TRUE(build.Send("y"));
   build.CloseInput();
   const std::string where = dir / folder;
-  for (int waited = 0; TempFilesIn(where).empty() && waited < 200; ++waited) usleep(50000);
+  for (int waited = 0; TempFilesIn(where).empty() && waited < kHangMs / 50; ++waited) {
+    usleep(50000);
+  }
   const bool started = !TempFilesIn(where).empty();
   usleep(200000);
   build.Signal(sig);

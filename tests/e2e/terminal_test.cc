@@ -45,10 +45,10 @@ class Terminal {
   Terminal(const std::string& directory, const std::vector<std::string>& args)
       : child_(Options(directory, args)) {}
 
-  // Reads until `text` has appeared in the output or five seconds have passed.
-  bool WaitFor(const std::string& text) {
+  // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not.
+  bool WaitFor(const std::string& text, int timeoutMs = kHangMs) {
     // Only the polls that time out count: a console may send its text a few bytes at a time.
-    for (int waited = 0; output().find(text) == std::string::npos && waited < 50;) {
+    for (int waited = 0; output().find(text) == std::string::npos && waited < timeoutMs / 100;) {
       const int taken = child_.Read(100);
       if (taken < 0) break;
       if (taken == 0) ++waited;
@@ -70,10 +70,10 @@ class Terminal {
   // The terminal's settings as the program left them.
   tcflag_t LocalFlags() const { return child_.Terminal().c_lflag; }
 
-  // Waits up to two seconds until the program has the terminal in single-key mode: a key typed
-  // before that would be echoed by the terminal itself.
+  // Waits until the program has the terminal in single-key mode, which it enters only after it
+  // has shown the question: a key typed before that would be echoed by the terminal itself.
   bool WaitForSingleKeyMode() const {
-    for (int waited = 0; (LocalFlags() & (ICANON | ECHO)) != 0 && waited < 200; ++waited) {
+    for (int waited = 0; (LocalFlags() & (ICANON | ECHO)) != 0 && waited < kHangMs / 10; ++waited) {
       usleep(10000);
     }
     return (LocalFlags() & (ICANON | ECHO)) == 0;
@@ -111,7 +111,7 @@ TEST(Terminal, SingleKeysWithoutEchoOrEnter) {
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
   ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("a\rq");
-  EXPECT_FALSE(terminal.WaitFor("Completed."));  // no answer yet, and nothing echoed
+  EXPECT_FALSE(terminal.WaitFor("Completed.", 5000));  // no answer yet, and nothing echoed
   terminal.Type("Y");
   ASSERT_TRUE(terminal.WaitFor("Completed."));
   EXPECT_EQ(terminal.Wait(), 0);
@@ -138,8 +138,7 @@ TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
-  usleep(50000);
-  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), 0u);  // single-key mode while it waits
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());  // single-key mode while it waits
   terminal.Signal(SIGTERM);
   EXPECT_EQ(terminal.Wait(), 128 + SIGTERM);
   EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));

@@ -31,12 +31,12 @@ TEST(ChangedNames, EasyModeKeepsASideFileThatHasBecomeAmbiguous) {
   dir.Write("head.avb", MakeAvb(head).bytes);
   dir.Write("body.avb", MakeAvb(body).bytes);
   ChildProcess child(ChildOptions{dir.path(), {RiverBinary(), "5", "head", "body"}});
-  ASSERT_TRUE(child.WaitForOutput("Over write ?(Y/N)", 5000));
+  ASSERT_TRUE(child.WaitForOutput("Over write ?(Y/N)", kHangMs));
   // Mask A, which easy mode deletes without reading, now has two spellings and no exact name.
   ASSERT_EQ(std::rename((dir / "HDMSKA00.BMP").c_str(), (dir / "hdmska00.bmp").c_str()), 0);
   dir.Write("Hdmska00.bmp", "another program's file");
   ASSERT_TRUE(child.Send("y"));
-  const RunResult run = child.Wait(10000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 0);
   const std::string tail =
       "File head.AVB has already existed. Over write ?(Y/N)\n"

@@ -196,7 +196,7 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   const std::set<std::string> before = Names(dir);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, 64 * 1024));
   ASSERT_TRUE(child.Send("y"));
-  ExpectFullDiskBuild(dir, child.Wait(10000), before);
+  ExpectFullDiskBuild(dir, child.Wait(kHangMs), before);
 }
 
 // With SIGXFSZ at its default, the write past the limit ends the process by that signal; the
@@ -210,7 +210,7 @@ TEST(BuildOnFullDisk, FileSizeLimitWithItsSignalKeepsTheOldAvb) {
   options.fileSizeSignal = true;
   ChildProcess child(options);
   ASSERT_TRUE(child.Send("y"));
-  const RunResult run = child.Wait(10000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 128 + SIGXFSZ);
   EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
   EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
@@ -232,7 +232,7 @@ TEST(BuildOnFullDisk, EasyModeKeepsBothAvbsAndTheSideFiles) {
   dir.Write("BODY.avb", bodyAvb.bytes);
   ChildProcess child(River(dir.path(), {"5", "HEAD", "BODY"}, false, 60 * 1000));
   ASSERT_TRUE(child.Send("y"));
-  const RunResult run = child.Wait(10000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 255);
   const std::string tail = std::string(kQuestion) + "\nError : Can't write file.\n";
   ASSERT_GE(run.out.size(), tail.size()) << run.out;
@@ -255,7 +255,7 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
   const std::set<std::string> before = Names(dir);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, size - 10));
   ASSERT_TRUE(child.Send("y"));
-  const RunResult run = child.Wait(10000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 255);
   // The final close has its own line, apart from the write error of a copy that ends the run.
   EXPECT_EQ(run.out,
@@ -351,12 +351,12 @@ TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
   WriteAll(dir, files);
   ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}));
-  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
   const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
   close(fifo);
-  const RunResult run = child.Wait(10000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "Completed.\n");
   const Bytes built = dir.Read("HEAD.AVB");
@@ -382,14 +382,14 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
       const std::set<std::string> before = Names(dir);
 
       ChildProcess child(River(dir.path(), {"2", "HEAD"}));
-      ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+      ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
       ASSERT_TRUE(child.Send("y"));
       if (place.afterTemp) {
-        ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
+        ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
       }
       usleep(200 * 1000);  // the build now blocks opening the FIFO
       child.Signal(sig);
-      const RunResult run = child.Wait(5000);
+      const RunResult run = child.Wait(kHangMs);
       EXPECT_EQ(run.status, 128 + sig);
       // Output to a pipe is buffered, and a signal may end the process before the answer's
       // line end is written out; nothing else may follow the question.
@@ -410,7 +410,7 @@ TEST(FifoSideFile, SignalWhileASplitWaitsOnItsAvb) {
     ChildProcess child(River(dir.path(), {"0", "X"}));
     usleep(200 * 1000);
     child.Signal(sig);
-    const RunResult run = child.Wait(5000);
+    const RunResult run = child.Wait(kHangMs);
     EXPECT_EQ(run.status, 128 + sig);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Names(dir), (std::set<std::string>{"X.avb"}));
@@ -426,7 +426,7 @@ bool LineInputAndEcho(const termios& settings) {
 }
 
 bool WaitForSingleKeyMode(const ChildProcess& child) {
-  for (int i = 0; i < 250; ++i) {
+  for (int i = 0; i < kHangMs / 20; ++i) {
     if (!LineInputAndEcho(child.Terminal())) return true;
     usleep(20 * 1000);
   }
@@ -442,10 +442,10 @@ TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
     const std::set<std::string> before = Names(dir);
     ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
     ASSERT_TRUE(LineInputAndEcho(child.Terminal()));
-    ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+    ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
     ASSERT_TRUE(WaitForSingleKeyMode(child));
     child.Signal(sig);
-    const RunResult run = child.Wait(5000);
+    const RunResult run = child.Wait(kHangMs);
     EXPECT_EQ(run.status, 128 + sig);
     EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
     EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
@@ -458,10 +458,10 @@ TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
   WriteAll(dir, BuildInputs());
   dir.Write("HEAD.AVB", kOldAvb);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-  ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+  ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   ASSERT_TRUE(child.Send("xn"));  // a key that is no answer, then no
-  const RunResult run = child.Wait(5000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");  // no key echoed
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
@@ -477,14 +477,14 @@ TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-  ASSERT_TRUE(child.WaitForOutput(kQuestion, 5000));
+  ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   ASSERT_TRUE(child.Send("y"));
-  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, 5000));
+  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
   usleep(200 * 1000);
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
   child.Signal(SIGINT);
-  const RunResult run = child.Wait(5000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));

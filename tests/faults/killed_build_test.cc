@@ -72,7 +72,7 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
     ChildProcess child(Build(dir));
     ASSERT_TRUE(child.Send("y"));
     child.CloseInput();
-    const RunResult run = child.Wait(60000);
+    const RunResult run = child.Wait(kHangMs);
     span = std::max(span, NowUs() - start);
     ASSERT_EQ(run.status, 0) << run.out;
     newAvb = dir.Read("HEAD.avb");
@@ -102,7 +102,7 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
       child.CloseInput();
       usleep(static_cast<useconds_t>(delay));
       child.Signal(SIGKILL);
-      const int status = child.Wait(60000).status;
+      const int status = child.Wait(kHangMs).status;
       ASSERT_TRUE(status == 128 + SIGKILL || status == 0) << status;
       if (status == 0) ++finished;
     }

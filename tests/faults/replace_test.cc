@@ -146,7 +146,7 @@ void ForEachEntry(const std::string& answer,
       ASSERT_TRUE(child.Send(answer));
       child.CloseInput();
       // A FIFO that were opened would hold the run here until the timeout kills it.
-      const RunResult run = child.Wait(10000);
+      const RunResult run = child.Wait(kHangMs);
       check(dir, name, before, run);
     }
   }
@@ -197,14 +197,14 @@ RunResult BuildThroughAFifo(const TempDir& dir, const std::function<void()>& whi
   ChildProcess child({dir.path(), {RiverBinary(), "2", "HEAD"}});
   if (!child.Send("y")) return RunResult{};
   child.CloseInput();
-  if (!WaitForEntry(dir.path(), kTempFilePrefix, 5000)) return child.Wait(5000);
+  if (!WaitForEntry(dir.path(), kTempFilePrefix, kHangMs)) return child.Wait(kHangMs);
   whileWaiting();
   const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
   if (fifo >= 0) {
     (void)!write(fifo, icon.data(), icon.size());
     close(fifo);
   }
-  return child.Wait(10000);
+  return child.Wait(kHangMs);
 }
 
 TEST(ReplacedAvb, KeepsItsPermissionBitsFromTheFirstByte) {
@@ -262,7 +262,7 @@ TEST(ReplacedAvb, KeepsItsGroupForAMemberOfIt) {
   ChildProcess child(options);
   ASSERT_TRUE(child.Send("y"));
   child.CloseInput();
-  const RunResult run = child.Wait(10000);
+  const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 0) << run.out;
   struct stat info;
   ASSERT_EQ(lstat((dir / "HEAD.AVB").c_str(), &info), 0);
@@ -312,7 +312,7 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
                        RiverBinary(), "5", "HEAD", "BODY"}});
   ASSERT_TRUE(child.Send("y"));
   child.CloseInput();
-  const RunResult run = child.Wait(20000);
+  const RunResult run = child.Wait(kHangMs);
   ASSERT_EQ(run.status, 0) << run.out;
   ASSERT_EQ(dir.Names(), (std::vector<std::string>{"BODY.avb", "HEAD.avb"}));
 

@@ -13,6 +13,10 @@
 
 namespace river::test {
 
+// How long a test waits for what is sure to come (an output, a file, a mode, the end of a run):
+// only a hang takes this long, however slow or busy the machine, as under a sanitizer or wine.
+constexpr int kHangMs = 120000;
+
 struct RunResult {
   std::string out;
   std::string err;  // the error output, when it was collected apart
