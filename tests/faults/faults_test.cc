@@ -441,7 +441,7 @@ TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
     dir.Write("HEAD.AVB", kOldAvb);
     const std::set<std::string> before = Names(dir);
     ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-    ASSERT_TRUE(LineInputAndEcho(child.Terminal()));
+    ASSERT_TRUE(LineInputAndEcho(child.StartingTerminal()));
     ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
     ASSERT_TRUE(WaitForSingleKeyMode(child));
     child.Signal(sig);

@@ -85,13 +85,20 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
                             : std::random_device()();
   std::mt19937 random(seed);
   // Up to twice that span, so that even on a machine slower than during the measure both sides of
-  // the rename are reached.
-  std::uniform_int_distribution<int64_t> moment(0, 2 * span);
+  // the rename are reached. A machine that has since become much busier may still put every
+  // moment before the rename: then the runs go on, with the moments' range doubled for every
+  // further hundred that has still not reached the new AVB, up to ten times the runs.
+  int64_t limit = 2 * span;
+  std::uniform_int_distribution<int64_t> moment(0, limit);
   int keptOld = 0;
   int tookNew = 0;
   int finished = 0;
   int leftTemp = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kRuns || ((keptOld == 0 || tookNew == 0) && run < 10 * kRuns); ++run) {
+    if (run >= kRuns && run % 100 == 0 && tookNew == 0) {
+      limit *= 2;
+      moment = std::uniform_int_distribution<int64_t>(0, limit);
+    }
     dir.Write("HEAD.avb", oldAvb);
     const int64_t delay = moment(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", kill after " +
@@ -120,7 +127,7 @@ TEST(KilledBuild, LeavesTheOldAvbOrTheWholeNewOne) {
   std::printf(
       "%d runs (seed %u, moments up to %lld us): old AVB kept %d, new AVB %d (%d of them "
       "finished before the kill), temporary files left %d\n",
-      kRuns, seed, static_cast<long long>(2 * span), keptOld, tookNew, finished, leftTemp);
+      keptOld + tookNew, seed, static_cast<long long>(limit), keptOld, tookNew, finished, leftTemp);
   // Both sides of the rename were reached, or the moments missed what they are meant to test.
   EXPECT_GT(keptOld, 0);
   EXPECT_GT(tookNew, 0);

@@ -61,6 +61,9 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     if (openpty(&master, &terminal_, nullptr, nullptr, nullptr) != 0) {
       throw std::runtime_error("openpty failed");
     }
+    if (tcgetattr(terminal_, &startingTerminal_) != 0) {
+      throw std::runtime_error("no terminal to read");
+    }
   } else if (pipe(in) != 0 || pipe(out) != 0) {
     throw std::runtime_error("pipe failed");
   }
@@ -221,6 +224,11 @@ termios ChildProcess::Terminal() const {
     throw std::runtime_error("no terminal to read");
   }
   return settings;
+}
+
+termios ChildProcess::StartingTerminal() const {
+  if (terminal_ < 0) throw std::runtime_error("no terminal to read");
+  return startingTerminal_;
 }
 
 std::vector<std::string> TempFilesIn(const std::string& directory) {

@@ -70,6 +70,9 @@ class ChildProcess {
 
   // The terminal's settings as the process left them (terminal runs only).
   termios Terminal() const;
+  // The terminal's settings as they were before the process started (terminal runs only): read
+  // after the start, the terminal may already show what the process made of it.
+  termios StartingTerminal() const;
 
  private:
   pid_t pid_ = -1;
@@ -77,6 +80,7 @@ class ChildProcess {
   int output_ = -1;
   int errors_ = -1;
   int terminal_ = -1;  // the terminal's own side, kept open here
+  termios startingTerminal_{};
   bool outputOpen_ = true;
   std::string out_;
   std::string err_;
