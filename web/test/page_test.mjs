@@ -141,12 +141,22 @@ test("the page's policy stops a request to anywhere else",
     const img = document.createElement('img');
     img.src = 'http://192.0.2.1/picture.bmp';
     document.body.appendChild(img);
+    // Each refusal is told by an event of its own some time later: wait for both (a busy machine
+    // may take long), then a moment more for any other.
+    for (const end = Date.now() + 60000; seen.length < 2 && Date.now() < end;) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
     await new Promise((resolve) => setTimeout(resolve, 200));
     return { fetched, seen };
   });
   assert.equal(blocked.fetched, 'refused');
   assert.deepEqual([...blocked.seen].sort(), ['connect-src', 'img-src']);
-  assert.ok(opened.blocked.includes('http://192.0.2.1/picture.bmp'), opened.blocked.join('|'));
+  // The browser tells this test of the stopped request on its own time, too.
+  const picture = 'http://192.0.2.1/picture.bmp';
+  for (const end = Date.now() + 60000; !opened.blocked.includes(picture) && Date.now() < end;) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.ok(opened.blocked.includes(picture), opened.blocked.join('|'));
 }));
 
 // Generated pairs of other shapes: [groups, image bytes, mask bytes, icon bytes] per AVB.

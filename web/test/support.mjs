@@ -101,6 +101,8 @@ export async function launch() {
 export async function openPage(browser, viewport) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: viewport,
                                              deviceScaleFactor: 1 });
+  // Waits for what is sure to come time out only on a hang, however slow or busy the machine.
+  context.setDefaultTimeout(120000);
   const page = await context.newPage();
   const requests = [];
   context.on('request', (request) => requests.push(request.url()));
