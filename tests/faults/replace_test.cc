@@ -197,13 +197,12 @@ RunResult BuildThroughAFifo(const TempDir& dir, const std::function<void()>& whi
   ChildProcess child({dir.path(), {RiverBinary(), "2", "HEAD"}});
   if (!child.Send("y")) return RunResult{};
   child.CloseInput();
-  if (!WaitForEntry(dir.path(), kTempFilePrefix, kHangMs)) return child.Wait(kHangMs);
+  // The build opens the icon after it has made its temporary file and set its mode and owner.
+  const int fifo = OpenFifoOnceRead(dir / "HEAD.BMP", kHangMs);
+  if (fifo < 0) return child.Wait(kHangMs);
   whileWaiting();
-  const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
-  if (fifo >= 0) {
-    (void)!write(fifo, icon.data(), icon.size());
-    close(fifo);
-  }
+  (void)!write(fifo, icon.data(), icon.size());
+  close(fifo);
   return child.Wait(kHangMs);
 }
 

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/temp_file.h"
@@ -255,6 +256,22 @@ bool WaitForEntry(const std::string& directory, const std::string& prefix, int t
       if (found) return true;
     }
     if (NowMs() >= end) return false;
+    usleep(10000);
+  }
+}
+
+int OpenFifoOnceRead(const std::string& path, int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  for (;;) {
+    // Without a reader, a FIFO's open for writing that may not wait fails with ENXIO.
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      const int flags = fcntl(fd, F_GETFL);
+      if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return fd;
+      close(fd);
+      return -1;
+    }
+    if (errno != ENXIO || NowMs() >= end) return -1;
     usleep(10000);
   }
 }
