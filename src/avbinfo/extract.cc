@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "avbinfo/cli.h"
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/extract_plan.h"
+#include "avbinfo/fmt.h"
+#include "avbinfo/inspect.h"
 #include "platform/copy_buffer.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/fmt.h"
 #include "avbinfo/text_report.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
