@@ -10,6 +10,7 @@
 #include <string>
 
 #include "avbinfo/cli.h"
+#include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "fuzz_support.h"
 #include "round_trip.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "avbinfo/extract.h"
+#include "avbinfo/extract_plan.h"
 #include "build/build_avb.h"
 #include "build/process_end.h"
 #include "fuzz_support.h"

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "avbinfo/cli.h"
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/fmt.h"
+#include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
 #include "cli/entry.h"

@@ -8,6 +8,7 @@
 
 #include "avbinfo/extract.h"
 #include "avbinfo/html_page.h"
+#include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
 #include "platform/file.h"

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "avbinfo/cli.h"
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/extract_plan.h"
+#include "avbinfo/fmt.h"
+#include "avbinfo/inspect.h"
+#include "avbinfo/put_in_place.h"
 #include "platform/copy_buffer.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
@@ -54,18 +57,7 @@ bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::strin
                            : "cannot write " + path;
     return false;
   }
-  errno = 0;
-  switch (temp.PutInPlace()) {
-    case TempFile::kReplaced:
-      return true;
-    case TempFile::kCannotWrite:
-      *reason = "cannot write " + path;
-      return false;
-    case TempFile::kCannotReplace:
-      *reason = "cannot put " + path + " in place: " + std::strerror(errno);
-      return false;
-  }
-  return false;
+  return PutInPlace(temp, path, reason);
 }
 
 void PrintLines(std::FILE* out, const char* lead, const std::vector<std::string>& lines) {

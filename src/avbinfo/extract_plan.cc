@@ -2,11 +2,12 @@
 // group's image offset (so that a build forms the same groups), its mask offset and its kept
 // bytes; the bitmaps are the ranges that the inspection found. A build then lays out the same
 // offsets again, since it appends the same bitmaps in the same order.
+#include "avbinfo/extract_plan.h"
+
 #include <cstring>
 #include <utility>
 
-#include "avbinfo/extract.h"
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/fmt.h"
 #include "format/path.h"
 #include "format/side_files.h"
 #include "platform/code_page.h"

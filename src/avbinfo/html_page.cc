@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/fmt.h"
+#include "avbinfo/put_in_place.h"
 #include "avbinfo/text_report.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
@@ -186,18 +187,7 @@ bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::str
   page.Put(kPageStart);
   Body(page, report);
   if (!page.ok) return false;
-  errno = 0;
-  switch (out.PutInPlace()) {
-    case TempFile::kReplaced:
-      return true;
-    case TempFile::kCannotWrite:
-      *reason = "cannot write " + outPath;
-      return false;
-    case TempFile::kCannotReplace:
-      *reason = "cannot put " + outPath + " in place: " + std::strerror(errno);
-      return false;
-  }
-  return false;
+  return PutInPlace(out, outPath, reason);
 }
 
 }  // namespace river

@@ -1,10 +1,12 @@
 // The image data: every bitmap's range, the order the bitmaps must keep (icon, then per group
 // the image and its masks, the last running to the end of the file), each bitmap's header and
 // the halved sizes that head records carry.
+#include "avbinfo/image_data.h"
+
 #include <utility>
 #include <vector>
 
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/fmt.h"
 
 namespace river {
 namespace {
@@ -51,11 +53,6 @@ void CheckHalfSize(const std::string& group, const char* field, int16_t value, c
 }
 
 }  // namespace
-
-std::string GroupName(const TableInfo& table, size_t group) {
-  const std::string kind = table.label.substr(0, table.label.find(' '));
-  return (kind == "table" ? std::string() : kind + " ") + "group " + std::to_string(group);
-}
 
 bool CheckImageData(AvbSource& source, AvbReport* report, std::string* reason) {
   report->icon.label = "icon";

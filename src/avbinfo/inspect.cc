@@ -1,17 +1,12 @@
 // Inspection of one AVB: which form it has, then its tables and its image data.
-#include "avbinfo/inspect_steps.h"
-#include "avbinfo/report.h"
+#include "avbinfo/inspect.h"
+
+#include "avbinfo/fmt.h"
+#include "avbinfo/image_data.h"
+#include "avbinfo/source.h"
+#include "avbinfo/tables.h"
 
 namespace river {
-
-std::string PrintableName(const std::string& name) {
-  std::string out;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte >= 0x20 && byte <= 0x7e ? std::string(1, c) : Fmt("\\x%02X", byte);
-  }
-  return out;
-}
 
 bool InspectAvb(const std::string& path, AvbReport* report, std::string* reason) {
   AvbSource source;

@@ -1,5 +1,6 @@
 // What avbinfo learns about one AVB file: its form, name, tables, image groups and the range and
-// header of every bitmap, with the layout problems found and the remarks that are no problem.
+// header of every bitmap, with the layout problems found and the remarks that are no problem;
+// and the names under which the report's parts are shown.
 #pragma once
 
 #include <cstdint>
@@ -54,11 +55,10 @@ struct AvbReport {
   std::vector<std::string> remarks;   // worth knowing, but no fault of the layout
 };
 
-// Reads the AVB at `path` into `report`. Returns false, with a one-line `reason`, when the file
-// cannot be read or is no AVB of either form; layout faults go to report->problems instead.
-bool InspectAvb(const std::string& path, AvbReport* report, std::string* reason);
-
 // The name string with every byte outside printable ASCII written as \xNN.
 std::string PrintableName(const std::string& name);
+
+// "head group 2", "body group 0" or, in the single-table form, "group 1".
+std::string GroupName(const TableInfo& table, size_t group);
 
 }  // namespace river

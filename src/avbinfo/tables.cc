@@ -1,10 +1,10 @@
 // The emotion tables of both forms: tags, counts, records, their image groups and whether the
 // records of one group agree.
-#include <cstdarg>
-#include <cstdio>
+#include "avbinfo/tables.h"
+
 #include <vector>
 
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/fmt.h"
 
 namespace river {
 namespace {
@@ -163,15 +163,6 @@ void Misplaced(const char* label, uint16_t tag, int64_t pos, uint16_t expected, 
 }
 
 }  // namespace
-
-std::string Fmt(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 bool ReadSingleTable(AvbSource& source, int64_t l, AvbReport* report, std::string* reason) {
   const int64_t declared = CountAt(source.window + CountPos(l), "table", report);

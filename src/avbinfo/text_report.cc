@@ -2,7 +2,7 @@
 // and group with its bitmaps, the remarks, and the problems last.
 #include "avbinfo/text_report.h"
 
-#include "avbinfo/inspect_steps.h"
+#include "avbinfo/fmt.h"
 
 namespace river {
 

@@ -1,5 +1,6 @@
 // The build state that BuildAvb shares with the steps and primitives of a build: the output,
-// both loaded header files, the record and group counts and each record's group.
+// both loaded header files, the record and group counts and each record's group. Types alone,
+// so there is no build_state.cc.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Every line that river prints, as printf formats, with the reasons that complete a "broken"
 // line. Whatever river prints comes from here and nowhere else; each text is written once,
-// however many places print it.
+// however many places print it. Texts alone, so there is no messages.cc.
 #pragma once
 
 namespace river {

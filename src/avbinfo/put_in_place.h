@@ -1,0 +1,15 @@
+// The last step of every file avbinfo writes (a page, a side file of an extraction): the
+// complete temporary file renamed over its place, with the reason in words when that fails.
+#pragma once
+
+#include <string>
+
+#include "platform/temp_file.h"
+
+namespace river {
+
+// Puts `temp`, complete, in the place of `path`. On failure fills `reason` and returns false;
+// the temporary file is then still there for its destructor to remove.
+bool PutInPlace(TempFile& temp, const std::string& path, std::string* reason);
+
+}  // namespace river
