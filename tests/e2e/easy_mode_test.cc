@@ -45,13 +45,6 @@ std::set<std::string> Names(const Files& files) {
   return names;
 }
 
-std::string SplitLines(const Avb& avb, const AvbDescription& d, bool head) {
-  std::string lines = "Type : 9\nInformation block : " + std::to_string(avb.infoBlockSize) +
-                      " bytes.\nEmotions : " + std::to_string(avb.recordCount) + "\n";
-  if (head) lines += "Icon BMP : " + std::to_string(d.icon.size()) + " bytes.\n";
-  return lines;
-}
-
 TEST(EasyMode, ConvertsTheHeadAvbInPlaceAndCleansUp) {
   TempDir dir;
   dir.MakeDir("av");
@@ -60,7 +53,7 @@ TEST(EasyMode, ConvertsTheHeadAvbInPlaceAndCleansUp) {
   dir.Write("av/HEAD.avb", head.bytes);
   dir.Write("av/BODY.avb", body.bytes);
   const RunResult run = RunRiverIn(dir.path(), {"5", "av/HEAD", "av\\BODY"}, "y");
-  EXPECT_EQ(run.out, SplitLines(head, Head(), true) + SplitLines(body, Body(), false) +
+  EXPECT_EQ(run.out, SplitLines(Head(), true) + SplitLines(Body(), false) +
                          "File av/HEAD.AVB has already existed. Over write ?(Y/N)\n"
                          "Build avb : 0\nCompleted.\n");
   EXPECT_EQ(run.status, 0);
@@ -145,7 +138,7 @@ TEST(EasyMode, OneBaseNameFailsTheBodyStage) {
   const Avb head = MakeAvb(Head());
   dir.Write("HEAD.avb", head.bytes);
   const RunResult run = RunRiverIn(dir.path(), {"5", "HEAD"});
-  EXPECT_EQ(run.out, SplitLines(head, Head(), true) +
+  EXPECT_EQ(run.out, SplitLines(Head(), true) +
                          "Can't open (null).AVB file.\nBody avb splitting : -1\n"
                          "Error occurred. Program terminated.\n");
   EXPECT_EQ(run.status, 255);

@@ -52,15 +52,6 @@ Files SplitFiles(const AvbDescription& d, bool head, const std::string& base) {
   return files;
 }
 
-// The lines a successful split prints.
-std::string SplitLines(const AvbDescription& d, bool head) {
-  const Avb avb = MakeAvb(d);
-  std::string lines = "Type : 9\nInformation block : " + std::to_string(avb.infoBlockSize) +
-                      " bytes.\nEmotions : " + std::to_string(avb.recordCount) + "\n";
-  if (head) lines += "Icon BMP : " + std::to_string(d.icon.size()) + " bytes.\n";
-  return lines;
-}
-
 // Everything a build on the base name "head" reads.
 Files BuildInputs() {
   Files files = SplitFiles(HeadDescription(), true, "head");

@@ -27,14 +27,6 @@ AvbDescription Body() {
                                              MakeBitmap(32, 96, 60, 'k'), 3);
 }
 
-std::string SplitLines(const AvbDescription& d, bool head) {
-  const Avb avb = MakeAvb(d);
-  std::string lines = "Type : 9\nInformation block : " + std::to_string(avb.infoBlockSize) +
-                      " bytes.\nEmotions : " + std::to_string(avb.recordCount) + "\n";
-  if (head) lines += "Icon BMP : " + std::to_string(d.icon.size()) + " bytes.\n";
-  return lines;
-}
-
 std::string EasyModeLines(const std::string& typedHead) {
   return SplitLines(Head(), true) + SplitLines(Body(), false) + "File " + typedHead +
          ".AVB has already existed. Over write ?(Y/N)\nBuild avb : 0\nCompleted.\n";

@@ -171,6 +171,14 @@ Bytes ExpectedBuild(const AvbDescription& head, const AvbDescription& body, bool
   return block + data;
 }
 
+std::string SplitLines(const AvbDescription& d, bool head) {
+  const Avb avb = MakeAvb(d);
+  std::string lines = "Type : 9\nInformation block : " + std::to_string(avb.infoBlockSize) +
+                      " bytes.\nEmotions : " + std::to_string(avb.recordCount) + "\n";
+  if (head) lines += "Icon BMP : " + std::to_string(d.icon.size()) + " bytes.\n";
+  return lines;
+}
+
 Bytes MakeBitmap(int32_t width, int32_t height, size_t size, char fill) {
   Bytes bitmap(size < 26 ? 26 : size, fill);
   bitmap[0] = 'B';

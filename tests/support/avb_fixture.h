@@ -78,6 +78,10 @@ Bytes MakeBitmap(int32_t width, int32_t height, size_t size, char fill);
 // 26 bytes. In easy mode (`easy`) mask A is not stored and shares mask B's offset.
 Bytes ExpectedBuild(const AvbDescription& head, const AvbDescription& body, bool easy);
 
+// The lines a successful split of MakeAvb(d) prints: its type, information block and emotions,
+// and for a head (`head`) its icon's size.
+std::string SplitLines(const AvbDescription& d, bool head);
+
 // A group number as side-file names write it: at least two digits.
 std::string GroupNumber(size_t g);
 
