@@ -12,6 +12,7 @@
 
 #include "avbinfo/cli.h"
 #include "avbinfo/fmt.h"
+#include "avbinfo/html_page.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
@@ -43,13 +44,6 @@ std::string Number(int64_t value) {
   return Fmt("%lld", static_cast<long long>(value));
 }
 
-// The sizes that the preview gives a picture, as avbinfo's page does: only those a browser
-// can lay out.
-bool Drawable(const BitmapInfo& b) {
-  return b.HasDimensions() && b.width >= 1 && b.width <= 4096 && b.height != 0 &&
-         b.height >= -4096 && b.height <= 4096;
-}
-
 std::string BitmapJson(const BitmapInfo& b) {
   std::string out = "{\"label\":" + Json(b.label) + ",\"summary\":" + Json(BitmapSummary(b));
   const bool picture = b.inFile && b.Size() > 0;
@@ -70,16 +64,12 @@ std::string Strings(const std::vector<std::string>& list) {
 
 std::string ReportJson(const AvbReport& r) {
   std::string out = "{\"name\":" + Json(PrintableName(r.name));
-  out += ",\"line\":" +
-         Json(Fmt("%s: %s, %lld bytes, infoBlockSize %lld", r.path.c_str(), FormName(r.form),
-                  static_cast<long long>(r.fileSize), static_cast<long long>(r.infoBlockSize)));
+  out += ",\"line\":" + Json(FileLine(r));
   out += ",\"icon\":" + BitmapJson(r.icon) + ",\"tables\":[";
   for (size_t t = 0; t < r.tables.size(); ++t) {
     const TableInfo& table = r.tables[t];
-    out += std::string(t > 0 ? "," : "") + "{\"title\":" +
-           Json(Fmt("%s: %d records, %zu groups", table.label.c_str(), table.recordCount,
-                    table.groups.size())) +
-           ",\"groups\":[";
+    out +=
+        std::string(t > 0 ? "," : "") + "{\"title\":" + Json(TableTitle(table)) + ",\"groups\":[";
     for (size_t g = 0; g < table.groups.size(); ++g) {
       const GroupInfo& group = table.groups[g];
       out += std::string(g > 0 ? "," : "") + "{\"name\":" + Json(GroupName(table, g)) +

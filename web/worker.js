@@ -71,6 +71,12 @@ function copyName(name) {
 
 let taskNumber = 0;
 
+// The answer to `task` before anything is done: no lines, status 0, nothing converted or shown.
+function emptyAnswer(task) {
+  return { id: task.id, kind: task.kind, lines: [], status: 0, output: null, report: null,
+           summary: '', inspected: null, ms: 0 };
+}
+
 function inspect(module, file) {
   const FS = module.FS;
   const result = run(module, ['inspect', file, '.report.json', '.summary.txt'], '');
@@ -92,8 +98,7 @@ function doTask(module, task) {
   FS.mkdir(dir);
   FS.chdir(dir);
   try {
-    const answer = { id: task.id, kind: task.kind, lines: [], status: 0, output: null,
-                     report: null, summary: '', inspected: null, ms: 0 };
+    const answer = emptyAnswer(task);
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
       FS.writeFile(copy.file, task.file.bytes);
@@ -131,8 +136,7 @@ function doTask(module, task) {
 let latest = 0;
 
 function failed(task, line) {
-  return { id: task.id, kind: task.kind, lines: [line], status: -1, output: null, report: null,
-           summary: '', inspected: null, ms: 0 };
+  return Object.assign(emptyAnswer(task), { lines: [line], status: -1 });
 }
 
 self.onmessage = async (event) => {

@@ -26,15 +26,6 @@ std::string HexBytes(const unsigned char* bytes, size_t n) {
   return text;
 }
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string AsciiLowerCase(std::string text) {
-  for (char& c : text) c = AsciiLower(c);
-  return text;
-}
-
 // The value that stands for each group's image offset in a header file. A build starts a group
 // wherever the value changes, so neighbours must differ: the AVB's own offset does, but for a
 // group of empty bitmaps that shares its offset with the next group, one more is taken.

@@ -75,15 +75,11 @@ bool EmbedBitmap(Page& page, const BitmapInfo& bitmap) {
   return true;
 }
 
-bool Drawable(int32_t width, int32_t height) {
-  return width >= 1 && width <= 4096 && height != 0 && height >= -4096 && height <= 4096;
-}
-
 void Figure(Page& page, const BitmapInfo& bitmap, const std::string& what) {
   page.Put("<figure>");
   if (bitmap.inFile && bitmap.Size() > 0) {
     page.Put("<img alt=\"" + HtmlEscape(what) + "\"");
-    if (bitmap.HasDimensions() && Drawable(bitmap.width, bitmap.height)) {
+    if (Drawable(bitmap)) {
       const int32_t height = bitmap.height < 0 ? -bitmap.height : bitmap.height;
       page.Put(Fmt(" width=\"%d\" height=\"%d\"", bitmap.width, height));
     }
@@ -106,19 +102,12 @@ void Body(Page& page, const AvbReport& r) {
   page.Put("<title>" + name + " - avbinfo</title>\n");
   page.Put(kStyle);
   page.Put("<h1>" + name + "</h1>\n");
-  page.Put(
-      "<p>" +
-      HtmlEscape(Fmt("%s: %s, %lld bytes, infoBlockSize %lld", r.path.c_str(), FormName(r.form),
-                     static_cast<long long>(r.fileSize), static_cast<long long>(r.infoBlockSize))) +
-      "</p>\n");
+  page.Put("<p>" + HtmlEscape(FileLine(r)) + "</p>\n");
   page.Put("<h2>icon</h2>\n<div class=\"row\">");
   Figure(page, r.icon, "icon");
   page.Put("</div>\n");
   for (const TableInfo& table : r.tables) {
-    page.Put("<h2>" +
-             HtmlEscape(Fmt("%s: %d records, %zu groups", table.label.c_str(), table.recordCount,
-                            table.groups.size())) +
-             "</h2>\n");
+    page.Put("<h2>" + HtmlEscape(TableTitle(table)) + "</h2>\n");
     for (size_t g = 0; g < table.groups.size() && page.ok; ++g) {
       const GroupInfo& group = table.groups[g];
       const std::string groupName = GroupName(table, g);
@@ -142,6 +131,16 @@ void Body(Page& page, const AvbReport& r) {
 }
 
 }  // namespace
+
+std::string FileLine(const AvbReport& r) {
+  return Fmt("%s: %s, %lld bytes, infoBlockSize %lld", r.path.c_str(), FormName(r.form),
+             static_cast<long long>(r.fileSize), static_cast<long long>(r.infoBlockSize));
+}
+
+bool Drawable(const BitmapInfo& b) {
+  return b.HasDimensions() && b.width >= 1 && b.width <= 4096 && b.height != 0 &&
+         b.height >= -4096 && b.height <= 4096;
+}
 
 std::string HtmlEscape(const std::string& text) {
   std::string out;

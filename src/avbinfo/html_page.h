@@ -11,6 +11,13 @@ namespace river {
 // Text made safe to stand in HTML content and attribute values.
 std::string HtmlEscape(const std::string& text);
 
+// The line under the page's heading: path, form, size and infoBlockSize.
+std::string FileLine(const AvbReport& report);
+
+// Whether the page gives the bitmap's picture its width and height: only sizes that a browser
+// can lay out.
+bool Drawable(const BitmapInfo& bitmap);
+
 // Writes the page for `report` (whose bitmaps are read again from report.path) to `outPath`.
 bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::string* reason);
 

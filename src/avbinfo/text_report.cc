@@ -26,6 +26,11 @@ std::string BitmapSummary(const BitmapInfo& b) {
   return text;
 }
 
+std::string TableTitle(const TableInfo& table) {
+  return Fmt("%s: %d records, %zu groups", table.label.c_str(), table.recordCount,
+             table.groups.size());
+}
+
 std::string GroupSummary(const GroupInfo& g) {
   std::string text = g.firstRecord == g.lastRecord
                          ? Fmt("record %d", g.firstRecord)
@@ -41,8 +46,7 @@ void PrintReport(std::FILE* out, const AvbReport& r) {
   std::fprintf(out, "infoBlockSize: %lld\n", static_cast<long long>(r.infoBlockSize));
   std::fprintf(out, "icon: %s\n", BitmapSummary(r.icon).c_str());
   for (const TableInfo& table : r.tables) {
-    std::fprintf(out, "%s: %d records, %zu groups\n", table.label.c_str(), table.recordCount,
-                 table.groups.size());
+    std::fprintf(out, "%s\n", TableTitle(table).c_str());
     for (size_t g = 0; g < table.groups.size(); ++g) {
       const GroupInfo& group = table.groups[g];
       std::fprintf(out, "  group %zu: %s\n", g, GroupSummary(group).c_str());

@@ -15,6 +15,9 @@ const char* FormName(AvbForm form);
 // "345..5345, 5000 bytes, 64 x 64" or "0..15, 15 bytes, no BM signature, no bitmap header".
 std::string BitmapSummary(const BitmapInfo& bitmap);
 
+// A table's heading, e.g. "head table: 12 records, 4 groups".
+std::string TableTitle(const TableInfo& table);
+
 // "record 3" or "records 0-2", and for head groups their xSize x ySize.
 std::string GroupSummary(const GroupInfo& group);
 

@@ -27,7 +27,7 @@ bool LoadHeader(const std::string& path, unsigned char* buffer) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    SayIfAmbiguous(path, clash);
     return false;
   }
   (void)std::fread(buffer, 1, kWindowSize, file.get());
@@ -75,7 +75,7 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath) {
 void RemoveSideFile(const std::string& path) {
   NameClash clash;
   Remove(path, &clash);
-  if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+  SayIfAmbiguous(path, clash);
 }
 
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
@@ -100,9 +100,9 @@ void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
 // an output that cannot be created, before anything is asked or written.
 bool OutputIsAmbiguous(const std::string& outputPath) {
   NameClash clash;
-  if (!ResolvePath(outputPath, &clash).empty() || clash.first.empty()) return false;
-  PrintAmbiguousName(outputPath, clash.first, clash.second);
-  return true;
+  ResolvePath(outputPath, &clash);
+  SayIfAmbiguous(outputPath, clash);
+  return !clash.first.empty();
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void AppendFile(const BuildState& state, const std::string& path) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    SayIfAmbiguous(path, clash);
     Print(kCantOpenFile, path.c_str());
     throw ProcessEnd{kFailureStatus};
   }
@@ -89,7 +89,7 @@ int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    if (!clash.first.empty()) PrintAmbiguousName(path, clash.first, clash.second);
+    SayIfAmbiguous(path, clash);
     return -1;
   }
   if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;

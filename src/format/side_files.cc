@@ -27,9 +27,9 @@ std::string SidePath(const SideDir& side, const std::string& name, const char* e
   return MergePath(side.drive, side.directory, name, extension, side.isLead);
 }
 
-void PrintAmbiguousName(const std::string& path, const std::string& first,
-                        const std::string& second) {
-  Print(kAmbiguousName, path.c_str(), first.c_str(), second.c_str());
+void SayIfAmbiguous(const std::string& path, const NameClash& clash) {
+  if (clash.first.empty()) return;
+  Print(kAmbiguousName, path.c_str(), clash.first.c_str(), clash.second.c_str());
 }
 
 std::string BodyHeaderPath(const SideDir& side) {
@@ -39,13 +39,8 @@ std::string BodyHeaderPath(const SideDir& side) {
 bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead) {
   const std::string head = SuffixPath(baseName, kBuildHeaderSuffix);
   const std::string body = BodyHeaderPath(SideDirOf(baseName, isLead));
-  if (head.size() != body.size()) return false;
   // Both are formed from one base name, so they can differ only in its last component.
-  for (size_t i = 0; i < head.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    if (lower(head[i]) != lower(body[i])) return false;
-  }
-  return true;
+  return AsciiLowerCase(head) == AsciiLowerCase(body);
 }
 
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format/path.h"
+#include "platform/file.h"
 
 namespace river {
 
@@ -28,10 +29,9 @@ constexpr const char* kHeadMaskBPattern = "HDMSKB%02d";
 constexpr const char* kBodyImagePattern = "BDGRP_%02d";
 constexpr const char* kBodyMaskPattern = "BDMSK_%02d";
 
-// Prints the line that refuses an ambiguous name (the name as composed, then two of its
-// entries).
-void PrintAmbiguousName(const std::string& path, const std::string& first,
-                        const std::string& second);
+// When a lookup of `path` found it ambiguous (`clash` filled in), prints the line that refuses
+// it: the name as composed, then two of its entries. Otherwise prints nothing.
+void SayIfAmbiguous(const std::string& path, const NameClash& clash);
 
 // The drive and directory of a base name, where every side path of one run lies.
 struct SideDir {

@@ -34,25 +34,23 @@ void Print(const char* format, ...) {
 }
 
 int ReadAnswerKey(bool (*isAnswer)(int key)) {
-  int key;
   termios saved;
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
-    do {
-      key = ReadByte();
-    } while (key >= 0 && !isAnswer(key));
-    return key;
+  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+  bool single = false;
+  if (terminal) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    GuardTerminal(&saved);
+    single = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
   }
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  GuardTerminal(&saved);
-  const bool single = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  int key;
   do {
     key = ReadByte();
   } while (key >= 0 && !isAnswer(key));
   if (single) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  GuardTerminal(nullptr);
+  if (terminal) GuardTerminal(nullptr);
   return key;
 }
 

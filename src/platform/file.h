@@ -54,8 +54,6 @@ File OpenRead(const std::string& path, NameClash* clash = nullptr);
 // own name. Empty when it cannot be opened.
 File OpenWrite(const std::string& path, NameClash* clash = nullptr);
 
-bool Exists(const std::string& path);
-
 // Whether a directory entry of that name exists, of any kind: an unreadable file, a directory
 // or a link that leads nowhere counts. An ambiguous name is no entry; its two go to `clash`.
 bool EntryExists(const std::string& path, NameClash* clash = nullptr);

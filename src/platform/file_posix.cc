@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/path.h"
 #include "platform/file.h"
 
 namespace river {
@@ -26,13 +27,6 @@ std::string NativeSeparators(std::string path) {
     if (c == '\\') c = '/';
   }
   return path;
-}
-
-std::string AsciiLower(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
 }
 
 bool EntryExistsExactly(const std::string& path) {
@@ -91,7 +85,7 @@ bool ReadDirectory(const std::string& dirName, const std::string* only, Listing*
   if (dir == nullptr) return false;
   listing->byLowerName.clear();
   while (const dirent* entry = readdir(dir)) {
-    std::string lower = AsciiLower(entry->d_name);
+    std::string lower = AsciiLowerCase(entry->d_name);
     if (only != nullptr && lower != *only) continue;
     listing->byLowerName[std::move(lower)].push_back(entry->d_name);
   }
@@ -124,7 +118,7 @@ Listing* CachedListing(const std::string& dirName, bool reread) {
 
 // The entries of the directory whose names equal `parts.name` ignoring ASCII case, in byte order.
 std::vector<std::string> CaseMatches(const LastComponent& parts) {
-  const std::string lower = AsciiLower(parts.name);
+  const std::string lower = AsciiLowerCase(parts.name);
   std::vector<std::string> matches;
   if (Cache().scopes == 0) {
     Listing listing;
@@ -180,7 +174,7 @@ void NoteEntry(const std::string& native, bool present, const DirectoryBefore& b
   const auto found = Cache().listings.find(DirectoryId{info.st_dev, info.st_ino});
   if (found == Cache().listings.end()) return;
   Listing& listing = found->second;
-  std::vector<std::string>& names = listing.byLowerName[AsciiLower(parts.name)];
+  std::vector<std::string>& names = listing.byLowerName[AsciiLowerCase(parts.name)];
   const auto at = std::find(names.begin(), names.end(), parts.name);
   if (present && at == names.end()) names.push_back(parts.name);
   if (!present && at != names.end()) names.erase(at);
@@ -235,11 +229,6 @@ File OpenWrite(const std::string& path, NameClash* clash) {
   File file(std::fopen(resolved.c_str(), "wb"));
   if (file && created) NoteEntry(resolved, true, before);
   return file;
-}
-
-bool Exists(const std::string& path) {
-  // Existence as the program means it: a file that can be opened for reading.
-  return OpenRead(path) != nullptr;
 }
 
 bool EntryExists(const std::string& path, NameClash* clash) {

@@ -131,11 +131,6 @@ File OpenWrite(const std::string& path, NameClash* /*clash*/) {
   return OpenStream(path, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY, "wb");
 }
 
-bool Exists(const std::string& path) {
-  // Existence as the program means it: a file that can be opened for reading.
-  return OpenRead(path) != nullptr;
-}
-
 void Remove(const std::string& path, NameClash* /*clash*/) {
   const std::wstring wide = SystemPath(path);
   if (!wide.empty()) DeleteFileW(wide.c_str());

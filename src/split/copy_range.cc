@@ -46,12 +46,12 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
   NameClash clash;
   File source = OpenRead(sourcePath, &clash);
   if (!source) {
-    if (!clash.first.empty()) PrintAmbiguousName(sourcePath, clash.first, clash.second);
+    SayIfAmbiguous(sourcePath, clash);
     return kCopySourceOpen;
   }
   File dest = OpenWrite(destPath, &clash);
   if (!dest) {
-    if (!clash.first.empty()) PrintAmbiguousName(destPath, clash.first, clash.second);
+    SayIfAmbiguous(destPath, clash);
     return kCopyDestOpen;
   }
   if (!SeekTo(source.get(), offset)) return kCopySeek;

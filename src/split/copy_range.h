@@ -19,7 +19,7 @@ enum CopyRangeCode : int16_t {
   kCopyRestWrite = -8,   // the rest could not be written, or the written bytes not kept
 };
 
-// A source or destination whose name is ambiguous is refused with its line (PrintAmbiguousName)
+// A source or destination whose name is ambiguous is refused with its line (SayIfAmbiguous)
 // before the code is returned.
 // Lengths from 0 to 2^31 - 1 are copied, in chunks of the copy buffer's size and a rest.
 int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, int64_t offset,

@@ -162,7 +162,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   NameClash clash;
   File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
-    if (!clash.first.empty()) PrintAmbiguousName(in.avbPath, clash.first, clash.second);
+    SayIfAmbiguous(in.avbPath, clash);
     Print(kCantOpenAvb, baseName);
     return -1;
   }

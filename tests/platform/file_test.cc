@@ -23,13 +23,13 @@ TEST(FileNames, BackslashSeparatesLikeSlash) {
   TempDir dir;
   dir.MakeDir("sub");
   dir.Write("sub/HEAD.avb", "x");
-  EXPECT_TRUE(Exists(dir.path() + "\\sub\\HEAD.avb"));
+  EXPECT_TRUE(EntryExists(dir.path() + "\\sub\\HEAD.avb"));
 }
 
 TEST(FileNames, LastComponentMatchesWithoutRegardToCase) {
   TempDir dir;
   dir.Write("HEAD.hed", "split");
-  EXPECT_TRUE(Exists(dir / "HEAD.HED"));
+  EXPECT_TRUE(EntryExists(dir / "HEAD.HED"));
   EXPECT_EQ(ResolvePath(dir / "head.HeD"), dir / "HEAD.hed");
   // Replacing a file keeps its existing name, so no second name appears.
   File file = OpenWrite(dir / "HEAD.HED");
@@ -79,7 +79,7 @@ TEST(FileNames, SeveralCaseMatchesAreAmbiguous) {
     clash = NameClash();
     EXPECT_FALSE(OpenWrite(dir / "HEAD.BMP", &clash)) << listed;
     EXPECT_TRUE(Same(clash, expected)) << listed;
-    EXPECT_FALSE(Exists(dir / "HEAD.BMP")) << listed;
+    EXPECT_FALSE(EntryExists(dir / "HEAD.BMP")) << listed;
     clash = NameClash();
     Remove(dir / "HEAD.BMP", &clash);
     EXPECT_TRUE(Same(clash, expected)) << listed;
@@ -153,23 +153,23 @@ TEST(FileNames, DirectoryComponentsAreNotFolded) {
   TempDir dir;
   dir.MakeDir("Sub");
   dir.Write("Sub/A.BMP", "a");
-  EXPECT_FALSE(Exists(dir / "sub/A.BMP"));
-  EXPECT_TRUE(Exists(dir / "Sub/a.bmp"));
+  EXPECT_FALSE(EntryExists(dir / "sub/A.BMP"));
+  EXPECT_TRUE(EntryExists(dir / "Sub/a.bmp"));
 }
 #else
 TEST(FileNames, EveryComponentMatchesWithoutRegardToCase) {
   TempDir dir;
   dir.MakeDir("Sub");
   dir.Write("Sub/A.BMP", "a");
-  EXPECT_TRUE(Exists(dir / "sub/a.bmp"));
-  EXPECT_TRUE(Exists(dir.path() + "\\SUB\\A.bmp"));
+  EXPECT_TRUE(EntryExists(dir / "sub/a.bmp"));
+  EXPECT_TRUE(EntryExists(dir.path() + "\\SUB\\A.bmp"));
 }
 
 TEST(FileNames, WildcardsAreNoPattern) {
   TempDir dir;
   dir.Write("HEAD.hed", "x");
   EXPECT_EQ(ResolvePath(dir / "*.hed"), dir / "*.hed");
-  EXPECT_FALSE(Exists(dir / "HEAD.h?d"));
+  EXPECT_FALSE(EntryExists(dir / "HEAD.h?d"));
 }
 #endif
 

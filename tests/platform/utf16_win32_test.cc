@@ -114,7 +114,7 @@ void ExpectFileLifecycle(const std::string& directory, const std::string& name,
   std::fputs("old", file.get());
   ASSERT_TRUE(CloseChecked(file));
   EXPECT_EQ(NamesIn(directory), std::set<std::string>{name});
-  EXPECT_TRUE(Exists(directory + "/" + otherCase));
+  EXPECT_TRUE(EntryExists(directory + "/" + otherCase));
   EXPECT_EQ(ResolvePath(directory + "/" + otherCase), directory + "/" + name);
   EXPECT_EQ(ReadAll(directory + "/" + otherCase), "old");
 
