@@ -186,6 +186,23 @@ TEST(QuestionForAnyEntry, AYesPutsTheNewAvbInItsPlace) {
       });
 }
 
+// A folder the runner cannot write: no temporary file can be made, and the build ends as every
+// failed build does, with status 255 and the folder as it was.
+TEST(UnwritableFolder, ABuildEndsWithStatus255AndChangesNothing) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  TempDir dir;
+  WriteInputs(dir);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const auto before = dir.Files();
+  ChildProcess child(River(dir, runner));
+  child.CloseInput();
+  const RunResult run = child.Wait(kHangMs);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(run.status, 255) << run.out;
+  EXPECT_EQ(dir.Files(), before);
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the new AVB takes over from the old one. The icon is a FIFO, so the build waits with its
 // temporary file made until the test feeds it, and the file can be looked at meanwhile.
