@@ -320,6 +320,8 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
   longName.groups[0].records = 29;
   AvbDescription thirtyOne = SampleHead();
   thirtyOne.groups[0].records = 30;
+  AvbDescription thirtyOneBody = SampleBody();
+  thirtyOneBody.groups[0].records = 30;
   const std::string fileX = "X.avb";
   const Refusal cases[] = {
       {"a single-table AVB",
@@ -356,6 +358,14 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
        },
        {"--force", "--extract", "side", "X.avb"},
        "beyond a build: head table: 31 records, more than the 30 that a build takes\n",
+       "avbinfo: X.avb: not extracted: river 2 cannot build it\n",
+       1},
+      {"31 body records",
+       [thirtyOneBody](const TempDir& d) {
+         d.Write("X.avb", ExpectedBuild(SampleHead(), thirtyOneBody, false));
+       },
+       {"--force", "--extract", "side", "X.avb"},
+       "beyond a build: body table: 31 records, more than the 30 that a build takes\n",
        "avbinfo: X.avb: not extracted: river 2 cannot build it\n",
        1},
       {"a name too long for a header file",
@@ -483,6 +493,49 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
     }
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(dir.Files(), before);
+  }
+}
+
+// A folder of two characters is a folder, not a drive: the side files go into it.
+TEST(Extract, IntoAFolderOfTwoCharacters) {
+  TempDir dir;
+  const Bytes avb = Sample(false);
+  dir.Write("HEAD.avb", avb);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--extract", "d1", "HEAD.avb"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "13 side files written into d1\nbuild it again with: river 2 d1/HEAD\n");
+  EXPECT_EQ(run.err, "");
+  const FileMap files = dir.Files();
+  Lines names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  EXPECT_EQ(names, (Lines{"HEAD.avb", "d1/", "d1/BDGRP_00.BMP", "d1/BDGRP_01.BMP",
+                          "d1/BDMSK_00.BMP", "d1/BDMSK_01.BMP", "d1/BODY.HED", "d1/HDGRP_00.BMP",
+                          "d1/HDGRP_01.BMP", "d1/HDMSKA00.BMP", "d1/HDMSKA01.BMP",
+                          "d1/HDMSKB00.BMP", "d1/HDMSKB01.BMP", "d1/HEAD.bmp", "d1/HEAD.hed"}));
+  const RunResult build = RunRiverIn(dir.path(), {"2", "d1/HEAD"});
+  ASSERT_EQ(build.status, 0) << build.out;
+  EXPECT_TRUE(dir.Read("d1/HEAD.AVB") == avb) << "the rebuild is not the file extracted";
+}
+
+// BODY.HED keeps the name while the body's 30 records follow it within the first 4096 bytes,
+// and leaves it out from one byte beyond; the rebuild is the same file either way.
+TEST(Extract, TheBodyHeaderKeepsTheNameUpToTheFirst4096Bytes) {
+  AvbDescription body = SampleBody();
+  body.groups[0].records = 29;  // 30 body records: the name and 27 + 30 * 35 bytes
+  for (const size_t length : {size_t{3019}, size_t{3020}}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const Bytes name(length, 'n');
+    const Bytes avb = ExpectedBuild(SampleHead().Name(name), body, false);
+    dir.Write("HEAD.avb", avb);
+    const RoundTrip trip = ExtractAndBuild(dir);
+    ASSERT_EQ(trip.extract.status, 0) << trip.extract.err;
+    const Bytes header = dir.Read("side/BODY.HED");
+    const Bytes kept = length + 27 + 30 * 35 <= 4096 ? name : Bytes();
+    EXPECT_EQ(header.size(), kept.size() + 27 + 30 * 35);
+    EXPECT_TRUE(header.substr(8, kept.size() + 1) == kept + '\0') << "the name string";
+    EXPECT_EQ(dir.Read("side/HEAD.hed").substr(8, length), name);
+    EXPECT_TRUE(trip.rebuilt == avb) << "the rebuild is not the file extracted";
   }
 }
 

@@ -23,6 +23,29 @@ std::vector<Bytes> EmbeddedBitmaps(const std::string& page) {
   return bitmaps;
 }
 
+// Where the page's elements do not nest: an element closed that is not the latest one open, or
+// one left open at the end; empty when every element from <html> on is closed in order.
+std::string UnbalancedTags(const std::string& page) {
+  std::vector<std::string> open;
+  for (size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
+    if (page.compare(at, 2, "<!") == 0) continue;
+    const bool closing = page[at + 1] == '/';
+    const size_t from = at + (closing ? 2 : 1);
+    const std::string tag = page.substr(from, page.find_first_of(" >", from) - from);
+    if (closing) {
+      if (open.empty() || open.back() != tag)
+        return "</" + tag + "> at offset " + std::to_string(at);
+      open.pop_back();
+    } else if (tag != "meta" && tag != "img") {
+      open.push_back(tag);
+      if (tag == "style") at = page.find("</style>", at) - 1;
+    }
+  }
+  std::string left;
+  for (const std::string& tag : open) left += "<" + tag + "> left open ";
+  return left;
+}
+
 TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
   TempDir dir;
   ConvertSamples(dir, true);
@@ -47,6 +70,8 @@ TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
         "<h2>problems: 0</h2>\n<p>none</p>"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
+  EXPECT_EQ(UnbalancedTags(page), "");
+  EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
 }
 
 TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
@@ -67,6 +92,7 @@ TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
                       "<li>table: record count -1 is negative</li>\n</ul>"),
             std::string::npos);
   EXPECT_EQ(page.find("<i>"), std::string::npos);
+  EXPECT_EQ(UnbalancedTags(page), "");
   // No records: the icon stretch runs to the end of the file and is shown whole.
   EXPECT_EQ(EmbeddedBitmaps(page), std::vector<Bytes>{avb.bytes.substr(avb.infoBlockSize)});
 }
@@ -112,6 +138,16 @@ TEST(HtmlPage, AnAvbOf2GiBGetsNoPage) {
             "avbinfo: HEAD.avb: no page written: the file is 2 GiB or larger; a build stops "
             "below 2 GiB\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BODY.avb", "HEAD.avb"}));
+}
+
+// Bytes from 0x20 to 0x7E stand for themselves in a name; any other is shown as \xNN.
+TEST(HtmlPage, ANameShowsPrintableBytesAsThemselves) {
+  TempDir dir;
+  dir.Write("X.avb", MakeAvb(SampleHead().Name("a\x1F b~\x7F\x80")).bytes);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"X.avb", "--html", "p.html"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\nname: a\\x1F b~\\x7F\\x80\n"), std::string::npos) << run.out;
+  EXPECT_NE(dir.Read("p.html").find("<h1>a\\x1F b~\\x7F\\x80</h1>"), std::string::npos);
 }
 
 TEST(HtmlPage, APageThatCannotBeWrittenFails) {
