@@ -45,9 +45,8 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" || [ -d "$locales/ja_JP.UTF-8" ]
 fi
 
-# The zip takes the web page too when the web stage has built it.
-web_page=()
-[ ! -f build/wasm/web/river.html ] || web_page=(-DRIVER_WEB_PAGE="$PWD/build/wasm/web/river.html")
+# The zip takes the web page too: the built one kept in dist/, which the web stage checks.
+web_page=(-DRIVER_WEB_PAGE="$PWD/dist/river.html")
 # Names reach wine as the host's bytes and wine reads them by the host's locale, so every run
 # here has a UTF-8 one: C.UTF-8, under which wine takes the Western code page 1252, and then the
 # Japanese locale, under which it takes the double-byte code page 932.
