@@ -256,15 +256,15 @@ TEST(SplitSideFiles, ReplaceWhateverEntryHasTheirName) {
   const SplitResult references[] = {SplitReference(false), SplitReference(true)};
   // Entries that only the AVB's own folder gives: links to the AVB and beyond the folder.
   std::vector<EntryKind> kinds(std::begin(kEntries), std::end(kEntries));
-  kinds.push_back({"a symlink to the AVB", false,
+  kinds.push_back({"a symlink to the AVB", false, -1,
                    [](const TempDir& dir, const std::string& name, const Runner&) {
                      symlink("X.avb", (dir / name).c_str());
                    }});
-  kinds.push_back({"a hard link of the AVB", false,
+  kinds.push_back({"a hard link of the AVB", false, -1,
                    [](const TempDir& dir, const std::string& name, const Runner&) {
                      link((dir / "X.avb").c_str(), (dir / name).c_str());
                    }});
-  kinds.push_back({"a symlink out of the folder", false,
+  kinds.push_back({"a symlink out of the folder", false, -1,
                    [](const TempDir& dir, const std::string& name, const Runner&) {
                      symlink("../lib/art.bmp", (dir / name).c_str());
                    }});
