@@ -22,6 +22,10 @@ constexpr char kUsageText[] =
 constexpr char kUnreadableArgument[] =
     "Error : Argument %d can't be read: it holds an unpaired UTF-16 surrogate.\n";
 
+// The last line of river and avbinfo on Windows when the program has its console to itself, as
+// after a double-click: the window closes when the program ends.
+constexpr char kPressAKeyToClose[] = "Press a key to close this window.\n";
+
 // The entry: an unknown mode, the easy-mode stage lines (with a stage's result) and the final
 // line of a run.
 constexpr char kUnknownMode[] = "Unknown mode %s.\n";

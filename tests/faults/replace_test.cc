@@ -82,32 +82,33 @@ ChildOptions River(const TempDir& dir, const Runner& runner) {
 struct EntryKind {
   const char* what;
   bool otherOwner;  // the entry belongs to a user other than the runner (a root test only)
+  int newMode;      // the permission bits a new AVB in its place has; -1: those of any new file
   std::function<void(const TempDir&, const std::string&, const Runner&)> make;
 };
 
 const EntryKind kEntries[] = {
-    {"another user's 0600 file", true,
+    {"another user's 0600 file", true, 0600,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        dir.Write(name, kOldAvb);
        chmod((dir / name).c_str(), 0600);
      }},
-    {"a file of mode 000", false,
+    {"a file of mode 000", false, 0,
      [](const TempDir& dir, const std::string& name, const Runner& runner) {
        dir.Write(name, kOldAvb);
        if (runner.userId >= 0) chown((dir / name).c_str(), kNobody, kNobody);
        chmod((dir / name).c_str(), 0);
      }},
-    {"a dangling symlink", false,
+    {"a dangling symlink", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        symlink("nowhere.avb", (dir / name).c_str());
      }},
-    {"a symlink loop", false,
+    {"a symlink loop", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        symlink(name.c_str(), (dir / name).c_str());
      }},
-    {"a FIFO", false,
+    {"a FIFO", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
-       mkfifo((dir / name).c_str(), 0644);
+       mkfifo((dir / name).c_str(), 0640);
      }},
 };
 
@@ -126,8 +127,8 @@ std::string Describe(const std::string& path) {
 // Runs each entry kind under the output's composed name and under another letter case, giving
 // `answer` (and then the end of the input) to the question; `check` sees each finished run.
 void ForEachEntry(const std::string& answer,
-                  const std::function<void(const TempDir&, const std::string&, const std::string&,
-                                           const RunResult&)>& check) {
+                  const std::function<void(const EntryKind&, const TempDir&, const std::string&,
+                                           const std::string&, const RunResult&)>& check) {
   const Runner runner = UnprivilegedRunner();
   if (!runner.why.empty()) GTEST_SKIP() << runner.why;
   for (const EntryKind& kind : kEntries) {
@@ -147,14 +148,14 @@ void ForEachEntry(const std::string& answer,
       child.CloseInput();
       // A FIFO that were opened would hold the run here until the timeout kills it.
       const RunResult run = child.Wait(kHangMs);
-      check(dir, name, before, run);
+      check(kind, dir, name, before, run);
     }
   }
 }
 
 TEST(QuestionForAnyEntry, ANoKeepsWhatCannotBeRead) {
-  ForEachEntry("", [](const TempDir& dir, const std::string& name, const std::string& before,
-                      const RunResult& run) {
+  ForEachEntry("", [](const EntryKind&, const TempDir& dir, const std::string& name,
+                      const std::string& before, const RunResult& run) {
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");
     EXPECT_EQ(Describe(dir / name), before);
@@ -164,19 +165,42 @@ TEST(QuestionForAnyEntry, ANoKeepsWhatCannotBeRead) {
 
 TEST(QuestionForAnyEntry, AYesPutsTheNewAvbInItsPlace) {
   const Bytes built = NewAvb();
-  ForEachEntry("y", [&built](const TempDir& dir, const std::string& name, const std::string&,
-                             const RunResult& run) {
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
-    struct stat info;
-    ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    // It took the old file's bits, which may deny this test reading it.
-    if (geteuid() != 0) chmod((dir / name).c_str(), info.st_mode | 0400);
-    EXPECT_EQ(dir.Read(name), built);
-    EXPECT_EQ(dir.Names().size(), 9u);  // the eight inputs and the new AVB, under its old name
-    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
-  });
+  const mode_t mask = umask(0);
+  umask(mask);  // the child takes the test's mask
+  ForEachEntry(
+      "y", [&built, mask](const EntryKind& kind, const TempDir& dir, const std::string& name,
+                          const std::string&, const RunResult& run) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
+        struct stat info;
+        ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        // A link or a FIFO hands on no permission bits of its own (a link's are 0777).
+        EXPECT_EQ(info.st_mode & 07777,
+                  kind.newMode < 0 ? 0666 & ~mask : static_cast<mode_t>(kind.newMode));
+        // It took the old file's bits, which may deny this test reading it.
+        if (geteuid() != 0) chmod((dir / name).c_str(), info.st_mode | 0400);
+        EXPECT_EQ(dir.Read(name), built);
+        EXPECT_EQ(dir.Names().size(), 9u);  // the eight inputs and the new AVB, under its old name
+        EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+      });
+}
+
+// A folder the runner cannot write: no temporary file can be made, and the build ends as every
+// failed build does, with status 255 and the folder as it was.
+TEST(UnwritableFolder, ABuildEndsWithStatus255AndChangesNothing) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  TempDir dir;
+  WriteInputs(dir);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const auto before = dir.Files();
+  ChildProcess child(River(dir, runner));
+  child.CloseInput();
+  const RunResult run = child.Wait(kHangMs);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(run.status, 255) << run.out;
+  EXPECT_EQ(dir.Files(), before);
 }
 
 // ---------------------------------------------------------------------------------------------
