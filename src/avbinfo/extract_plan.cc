@@ -221,6 +221,7 @@ bool PlanExtraction(AvbSource& source, const AvbReport& report, ExtractPlan* pla
     }
   }
   FindNameClash(plan);
+  plan->iconIsGroupBitmap = IsNumberedSideName(plan->baseName);
   return true;
 }
 

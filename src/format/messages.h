@@ -103,4 +103,8 @@ constexpr char kAmbiguousName[] =
 constexpr char kSharedHeaderFile[] =
     "Error : %s would be both the head's and the body's header file.\n";
 
+// A head base name whose icon file would be one of the group bitmaps (its last component is a
+// numbered side-file name such as HDGRP_00), with the icon path.
+constexpr char kIconIsGroupBitmap[] = "Error : %s would be both the icon and a group bitmap.\n";
+
 }  // namespace river

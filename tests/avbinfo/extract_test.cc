@@ -405,6 +405,14 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
        "avbinfo: body.avb: not extracted: its side files body.hed and BODY.HED would be one "
        "file; give the AVB another name first\n",
        2},
+      // A group bitmap's name beyond the AVB's groups: river 2 refuses it all the same.
+      {"a head named like a group bitmap",
+       [](const TempDir& d) { d.Write("hdgrp_05.avb", Sample(false)); },
+       {"--force", "--extract", "side", "hdgrp_05.avb"},
+       "",
+       "avbinfo: hdgrp_05.avb: not extracted: its icon hdgrp_05.bmp would be a group bitmap too, "
+       "which river 2 refuses; give the AVB another name first\n",
+       2},
       {"side files that exist",
        [](const TempDir& d) {
          d.Write("X.avb", Sample(false));
