@@ -48,7 +48,8 @@ bool IsNumberedSideName(const std::string& name) {
   const std::string lower = AsciiLowerCase(name);
   for (const char* pattern : {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern,
                               kBodyImagePattern, kBodyMaskPattern}) {
-    const std::string prefix = AsciiLowerCase(std::string(pattern, std::strchr(pattern, '%')));
+    const char* const number = std::strchr(pattern, '%');  // a char* in some C libraries
+    const std::string prefix = AsciiLowerCase(std::string(pattern, number));
     if (lower.size() < prefix.size() + 2 || lower.compare(0, prefix.size(), prefix) != 0) continue;
     const size_t digits = lower.find_first_not_of("0123456789", prefix.size());
     if (digits == std::string::npos) return true;
