@@ -66,7 +66,9 @@ done
 # README.txt's console example, as written there, in the unpacked folder: the command after
 # "Type this line", answered Y, and the lines it shows after "You see:".
 command=$(sed -n '/Type this line/,/^    river.exe /s/^    \(river\.exe .*\)\r$/\1/p' "$here/README.txt")
-shown=$(sed -n '/You see:/,/^\r$/s/^    \(.*\)\r$/\1/p' "$here/README.txt")
+shown=$(awk '/You see:/ { on = 1; next }
+  on && /^    / { sub(/^    /, ""); sub(/\r$/, ""); print; seen = 1; next }
+  seen { exit }' "$here/README.txt")
 [ "$command" = "river.exe 5 head body" ] || fail "README.txt's example is now: $command"
 read -r -a words <<<"$command"
 cp examples/head.avb examples/body.avb "$work/linux/"
