@@ -405,6 +405,14 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
        "avbinfo: body.avb: not extracted: its side files body.hed and BODY.HED would be one "
        "file; give the AVB another name first\n",
        2},
+      // A group bitmap's name beyond the AVB's groups: river 2 refuses it all the same.
+      {"a head named like a group bitmap",
+       [](const TempDir& d) { d.Write("hdgrp_05.avb", Sample(false)); },
+       {"--force", "--extract", "side", "hdgrp_05.avb"},
+       "",
+       "avbinfo: hdgrp_05.avb: not extracted: its icon hdgrp_05.bmp would be a group bitmap too, "
+       "which river 2 refuses; give the AVB another name first\n",
+       2},
       {"side files that exist",
        [](const TempDir& d) {
          d.Write("X.avb", Sample(false));
@@ -541,6 +549,44 @@ TEST(Extract, TheBodyHeaderKeepsTheNameUpToTheFirst4096Bytes) {
 
 // With --force, what a build would not carry over is still listed, and the rebuild is the file
 // as a build writes it; side files that exist are replaced, under the names they have.
+// Where a folder or a page path belongs, an option or an empty path is refused with the usage
+// text: no folder named like the option, no run that writes nothing and says nothing.
+TEST(Extract, AnOptionOrAnEmptyPathIsNoFolderOrPage) {
+  const struct {
+    Lines args;
+    std::string first;  // the first line of the error output; the usage text follows
+  } cases[] = {
+      {{"--extract", "--force", "HEAD.avb"},
+       "--extract needs the directory of the side files, not the option --force (write "
+       "./--force for one of that name)"},
+      {{"--extract", "-d", "--force", "HEAD.avb"},
+       "--extract needs the directory of the side files, not the option -d (write ./-d for one "
+       "of that name)"},
+      {{"--extract", "", "HEAD.avb"},
+       "--extract needs the directory of the side files, not an empty one"},
+      {{"--html", "", "HEAD.avb"}, "--html needs the path of the page, not an empty one"},
+      {{"HEAD.avb", "--html", "--extract", "side"},
+       "--html needs the path of the page, not the option --extract (write ./--extract for one "
+       "of that name)"},
+  };
+  TempDir dir;
+  ConvertSamples(dir, true);
+  const FileMap before = dir.Files();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const RunResult run = RunAvbinfoIn(dir.path(), c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("avbinfo: " + c.first + "\nUsage: avbinfo FILE...\n", 0), 0u)
+        << run.err;
+    EXPECT_TRUE(dir.Files() == before) << "a file changed or appeared";
+  }
+  // A folder of such a name is reached by a path that is no option.
+  const RunResult named = RunAvbinfoIn(dir.path(), {"--extract", "./--force", "HEAD.avb"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(dir.Has("--force/HEAD.hed"));
+}
+
 TEST(Extract, ForceExtractsAllTheSame) {
   TempDir dir;
   const Bytes sound = Sample(false);

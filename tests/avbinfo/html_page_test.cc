@@ -97,6 +97,49 @@ TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
   EXPECT_EQ(EmbeddedBitmaps(page), std::vector<Bytes>{avb.bytes.substr(avb.infoBlockSize)});
 }
 
+// A path of any length shows whole on the page, as in the text report: here one of 600 bytes
+// and more, in three folders of 200 characters.
+TEST(HtmlPage, ALongPathShowsWhole) {
+  TempDir dir;
+  std::string path;
+  for (char c : {'a', 'b', 'c'}) {
+    path += std::string(200, c);
+    dir.MakeDir(path);
+    path += "/";
+  }
+  path += "head&face.avb";
+  ASSERT_GT(path.size(), 600u);
+  const Avb avb = MakeAvb(SampleHead());
+  dir.Write(path, avb.bytes);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "p.html", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string line =
+      path + ": single-table AVB, " + std::to_string(avb.bytes.size()) + " bytes";
+  EXPECT_EQ(run.out.rfind(line + "\n", 0), 0u) << run.out;
+  std::string escaped = line;
+  escaped.replace(escaped.find('&'), 1, "&amp;");
+  EXPECT_NE(dir.Read("p.html").find("<p>" + escaped + ", infoBlockSize " +
+                                    std::to_string(avb.infoBlockSize) + "</p>\n"),
+            std::string::npos);
+}
+
+// An AVB of 2 GiB or more, which no build writes, gets no page: its bitmaps would make one
+// larger still. The file is sparse; the page's own size is limited so that a page which is
+// written anyway fails soon.
+TEST(HtmlPage, AnAvbOf2GiBGetsNoPage) {
+  TempDir dir;
+  ConvertSamples(dir, true);
+  ASSERT_EQ(truncate((dir / "HEAD.avb").c_str(), off_t{1} << 31), 0);
+  const RunResult run =
+      RunAvbinfoIn(dir.path(), {"--html", "p.html", "HEAD.avb"}, int64_t{64} << 20);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out.rfind("HEAD.avb: two-table AVB, 2147483648 bytes\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.err,
+            "avbinfo: HEAD.avb: no page written: the file is 2 GiB or larger; a build stops "
+            "below 2 GiB\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BODY.avb", "HEAD.avb"}));
+}
+
 // Bytes from 0x20 to 0x7E stand for themselves in a name; any other is shown as \xNN.
 TEST(HtmlPage, ANameShowsPrintableBytesAsThemselves) {
   TempDir dir;
