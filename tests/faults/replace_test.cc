@@ -494,8 +494,7 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
 // The case-insensitive lookups of one run read each directory once, seen through strace as the
 // reads that reach the directory's end: a split looks up each side file before it writes it, and
 // the side files of a build all have names in another letter case than the ones river looks
-// for. The build's temporary file, made beside them by its own module, changes the directory
-// once more, and the bitmaps looked up after it read it a second time.
+// for. The temporary files made beside them are announced to the listings.
 
 TEST(NameListings, EachDirectoryIsReadOnceARun) {
   if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
@@ -504,7 +503,7 @@ TEST(NameListings, EachDirectoryIsReadOnceARun) {
   if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
     setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
   }
-  for (const auto& [mode, expected] : {std::pair{"0", 1}, std::pair{"2", 2}}) {
+  for (const char* mode : {"0", "2"}) {
     SCOPED_TRACE(mode);
     TempDir dir;
     if (mode[0] == '0') {
@@ -533,7 +532,7 @@ TEST(NameListings, EachDirectoryIsReadOnceARun) {
     for (size_t at = all.find("= 0\n"); at != std::string::npos; at = all.find("= 0\n", at + 1)) {
       ++reads;
     }
-    EXPECT_EQ(reads, expected) << "the calls:\n" << all;
+    EXPECT_EQ(reads, 1) << "the calls:\n" << all;
   }
 }
 
