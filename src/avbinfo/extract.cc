@@ -10,6 +10,7 @@
 #include "avbinfo/fmt.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/put_in_place.h"
+#include "format/side_files.h"
 #include "platform/copy_buffer.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
@@ -83,6 +84,12 @@ int CheckPlan(const AvbReport& report, const ExtractPlan& plan, bool force, std:
     return Refuse(
         out, err, file,
         "its side files " + plan.nameClash + " would be one file; give the AVB another name first");
+  }
+  if (plan.iconIsGroupBitmap) {
+    return Refuse(out, err, file,
+                  "its icon " + plan.baseName + kSplitIconSuffix +
+                      " would be a group bitmap too, which river 2 refuses; give the AVB another "
+                      "name first");
   }
   PrintLines(out, "not carried over: ", plan.notCarried);
   if (!plan.notCarried.empty() && !force) {

@@ -174,7 +174,7 @@ bool PlanExtraction(AvbSource& source, const AvbReport& report, ExtractPlan* pla
   const TablePlan body{&report.tables[1], false, BodyFieldPos(l, h, 0, 0), kSingleRecordSize};
 
   if (report.fileSize >= kOffsetLimit) {
-    plan->beyondBuild.push_back("the file is 2 GiB or larger; a build stops below 2 GiB");
+    plan->beyondBuild.push_back(kBeyondAnyBuild);
   }
   CheckLimits(report, head, plan);
   CheckLimits(report, body, plan);
@@ -221,6 +221,7 @@ bool PlanExtraction(AvbSource& source, const AvbReport& report, ExtractPlan* pla
     }
   }
   FindNameClash(plan);
+  plan->iconIsGroupBitmap = IsNumberedSideName(plan->baseName);
   return true;
 }
 

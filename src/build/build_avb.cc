@@ -119,6 +119,10 @@ int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
     Print(kSharedHeaderFile, headerPath.c_str());
     return -1;
   }
+  if (IconIsGroupBitmap(baseName, PlatformLeadByteTest())) {
+    Print(kIconIsGroupBitmap, iconPath.c_str());
+    return -1;
+  }
   if (OutputIsAmbiguous(outputPath)) return -1;
   AskOverwrite(outputPath);
 

@@ -26,6 +26,11 @@ int16_t EasyMode(const char* head, const char* body) {
     Print(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
     return -1;
   }
+  // The head split would write its icon and a group bitmap as one file.
+  if (IconIsGroupBitmap(head, PlatformLeadByteTest())) {
+    Print(kIconIsGroupBitmap, SuffixPath(head, kBuildIconSuffix).c_str());
+    return -1;
+  }
   int16_t result = SplitAvb(head, false, false);
   if (result != 0) {
     Print(kHeadSplitResult, result);

@@ -22,6 +22,10 @@ constexpr char kUsageText[] =
 constexpr char kUnreadableArgument[] =
     "Error : Argument %d can't be read: it holds an unpaired UTF-16 surrogate.\n";
 
+// The last line of river and avbinfo on Windows when the program has its console to itself, as
+// after a double-click: the window closes when the program ends.
+constexpr char kPressAKeyToClose[] = "Press a key to close this window.\n";
+
 // The entry: an unknown mode, the easy-mode stage lines (with a stage's result) and the final
 // line of a run.
 constexpr char kUnknownMode[] = "Unknown mode %s.\n";
@@ -98,5 +102,9 @@ constexpr char kAmbiguousName[] =
 // the head header path as the build forms it.
 constexpr char kSharedHeaderFile[] =
     "Error : %s would be both the head's and the body's header file.\n";
+
+// A head base name whose icon file would be one of the group bitmaps (its last component is a
+// numbered side-file name such as HDGRP_00), with the icon path.
+constexpr char kIconIsGroupBitmap[] = "Error : %s would be both the icon and a group bitmap.\n";
 
 }  // namespace river

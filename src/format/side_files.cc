@@ -2,6 +2,7 @@
 #include "format/side_files.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "format/messages.h"
 #include "platform/console.h"
@@ -41,6 +42,26 @@ bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead) {
   const std::string body = BodyHeaderPath(SideDirOf(baseName, isLead));
   // Both are formed from one base name, so they can differ only in its last component.
   return AsciiLowerCase(head) == AsciiLowerCase(body);
+}
+
+bool IsNumberedSideName(const std::string& name) {
+  const std::string lower = AsciiLowerCase(name);
+  for (const char* pattern : {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern,
+                              kBodyImagePattern, kBodyMaskPattern}) {
+    const std::string prefix = AsciiLowerCase(std::string(pattern, std::strchr(pattern, '%')));
+    if (lower.size() < prefix.size() + 2 || lower.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t digits = lower.find_first_not_of("0123456789", prefix.size());
+    if (digits == std::string::npos) return true;
+  }
+  return false;
+}
+
+bool IconIsGroupBitmap(const std::string& baseName, LeadByteTest isLead) {
+  // The side files lie under this prefix; a base name whose suffix paths lie elsewhere (leading
+  // spaces, a last part "." or "..") names no side file by its last component.
+  const std::string prefix = SidePath(SideDirOf(baseName, isLead), "", "");
+  if (baseName.compare(0, prefix.size(), prefix) != 0) return false;
+  return IsNumberedSideName(baseName.substr(prefix.size()));
 }
 
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group) {

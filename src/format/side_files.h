@@ -57,6 +57,15 @@ std::string BodyHeaderPath(const SideDir& side);
 // and BODY.HED beside it are the same file.
 bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead);
 
+// True when `name` is, ignoring ASCII case, a numbered side-file name: the fixed part of one of
+// the five group patterns followed by two or more digits ("HDGRP_00", "bdmsk_123").
+bool IsNumberedSideName(const std::string& name);
+
+// True when a head split or build on `baseName` would take one of its group bitmaps for its icon:
+// the base name's last component is a numbered side-file name, so that base + ".BMP" is such a
+// bitmap beside it.
+bool IconIsGroupBitmap(const std::string& baseName, LeadByteTest isLead);
+
 // A group bitmap file such as HDGRP_00.BMP beside the base name.
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group);
 

@@ -44,6 +44,22 @@ class NameListings {
   NameListings& operator=(const NameListings&) = delete;
 };
 
+// A change to a directory entry that other platform code makes itself (a temporary file made,
+// renamed or removed), announced to the name listings so that they stay current without reading
+// the directory again: made right before the change, told of each entry right after it.
+class EntryChange {
+ public:
+  explicit EntryChange(const std::string& path);
+  // `path`, in the same directory, now exists (`present`) or has gone.
+  void Made(const std::string& path, bool present) const;
+
+ private:
+  bool known_ = false;
+  // The directory's modification and status-change times before the change, in nanoseconds.
+  int64_t modified_ = 0;
+  int64_t changed_ = 0;
+};
+
 // Everything of `path` before its last component, with its separator; empty for a bare name.
 std::string DirectoryOf(const std::string& path);
 

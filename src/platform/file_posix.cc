@@ -141,12 +141,16 @@ std::vector<std::string> CaseMatches(const LastComponent& parts) {
   return matches;
 }
 
+int64_t Nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // The directory of `native` as it was right before this file layer changes it, so that the
 // change can be told apart from changes made by others.
 struct DirectoryBefore {
   bool known = false;
-  timespec modified{};
-  timespec changed{};
+  int64_t modified = 0;
+  int64_t changed = 0;
 };
 
 DirectoryBefore StatBeforeChange(const std::string& native) {
@@ -157,8 +161,8 @@ DirectoryBefore StatBeforeChange(const std::string& native) {
     return before;
   }
   before.known = true;
-  before.modified = info.st_mtim;
-  before.changed = info.st_ctim;
+  before.modified = Nanoseconds(info.st_mtim);
+  before.changed = Nanoseconds(info.st_ctim);
   return before;
 }
 
@@ -178,13 +182,25 @@ void NoteEntry(const std::string& native, bool present, const DirectoryBefore& b
   const auto at = std::find(names.begin(), names.end(), parts.name);
   if (present && at == names.end()) names.push_back(parts.name);
   if (!present && at != names.end()) names.erase(at);
-  if (SameTime(before.modified, listing.modified) && SameTime(before.changed, listing.changed)) {
+  if (before.modified == Nanoseconds(listing.modified) &&
+      before.changed == Nanoseconds(listing.changed)) {
     listing.modified = info.st_mtim;
     listing.changed = info.st_ctim;
   }
 }
 
 }  // namespace
+
+EntryChange::EntryChange(const std::string& path) {
+  const DirectoryBefore before = StatBeforeChange(NativeSeparators(path));
+  known_ = before.known;
+  modified_ = before.modified;
+  changed_ = before.changed;
+}
+
+void EntryChange::Made(const std::string& path, bool present) const {
+  NoteEntry(NativeSeparators(path), present, DirectoryBefore{known_, modified_, changed_});
+}
 
 NameListings::NameListings() {
   ++Cache().scopes;

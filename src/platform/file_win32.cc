@@ -102,6 +102,8 @@ std::string DirectoryOf(const std::string& path) {
 // Lookups go to the system, which keeps its own cache of directories.
 NameListings::NameListings() = default;
 NameListings::~NameListings() = default;
+EntryChange::EntryChange(const std::string& /*path*/) {}
+void EntryChange::Made(const std::string& /*path*/, bool /*present*/) const {}
 
 std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
   // Windows itself matches names without regard to case, so a name is never ambiguous here.

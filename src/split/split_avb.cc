@@ -150,6 +150,11 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
     Print(kCantOpenAvb, kNoBaseName);
     return -1;
   }
+  // The icon would be written over a group bitmap of the same name, or the other way round.
+  if (!isBody && !headerOnly && IconIsGroupBitmap(baseName, PlatformLeadByteTest())) {
+    Print(kIconIsGroupBitmap, SuffixPath(baseName, kSplitIconSuffix).c_str());
+    return -1;
+  }
   NameListings listings;
   SplitInput in{};
   in.baseName = baseName;

@@ -234,6 +234,13 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
              "head group 0 mask B: offset " + N(Head(a, 0, 2)) +
                  " lies outside the file (200 bytes)"};
        }},
+      {"a file cut where its head table begins",
+       [] { return TwoTable().substr(0, static_cast<size_t>(FirstRecordPos(kL))); },
+       [](const Bytes&) {
+         return Lines{
+             "head table: 4 records of 43 bytes from offset 32 run past the end of the file",
+             "icon: offset 315 lies outside the file (32 bytes)"};
+       }},
       {"single-table records that run past infoBlockSize",
        [] {
          Bytes a = MakeAvb(SampleHead()).bytes;
@@ -276,6 +283,14 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
   }
+}
+
+// One byte short of where its first record would begin, a file holds no information block.
+TEST(DamagedFiles, AFileCutBeforeItsFirstRecordIsNoAvb) {
+  const RunResult run = Inspect(TwoTable().substr(0, static_cast<size_t>(FirstRecordPos(kL) - 1)));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "avbinfo: X.avb: no AVB: 31 bytes are too few to hold an information block\n");
 }
 
 // Oddities that neither a split nor a build minds: noted in the summary, no problem.

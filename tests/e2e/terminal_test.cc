@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
 #include "support/run_binary.h"
@@ -14,6 +16,13 @@ namespace river::test {
 namespace {
 
 const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
+const char kPressAKey[] = "Press a key to close this window.";
+
+// Under wine a program on a terminal is the only process of the console that wine makes for it,
+// as one that a double-click starts is on Windows, so it ends with a line that asks for a key.
+std::string Closing(const std::string& lines) {
+  return WindowsBinary() ? lines + kPressAKey + "\r\n" : lines;
+}
 
 // A Windows program under wine is drawn on the terminal by wine's console, which hides and
 // shows the cursor around each character, moves the cursor over spaces instead of writing
@@ -39,11 +48,14 @@ std::string ScreenText(const std::string& raw) {
   return text;
 }
 
-// river on a pseudo-terminal, the way a user at a terminal runs it.
+// river on a pseudo-terminal, the way a user at a terminal runs it, or any other command there.
 class Terminal {
  public:
   Terminal(const std::string& directory, const std::vector<std::string>& args)
-      : child_(Options(directory, args)) {}
+      : child_(Options(directory, RiverCommand(), args)) {}
+  Terminal(const std::string& directory, const std::vector<std::string>& command,
+           const std::vector<std::string>& args)
+      : child_(Options(directory, command, args)) {}
 
   // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not.
   bool WaitFor(const std::string& text, int timeoutMs = kHangMs) {
@@ -82,14 +94,31 @@ class Terminal {
   // Waits for the program to end, then takes what is still on its way to the terminal.
   int Wait() { return child_.Wait(-1).status; }
 
+  // Waits for the program to end; one that asks for a key before it closes its window is given
+  // one once it asks.
+  int Finish() {
+    if (WindowsBinary()) {
+      EXPECT_TRUE(WaitFor(kPressAKey)) << output();
+      Type(" ");
+    }
+    return Wait();
+  }
+
+  // Whether the program ends within `timeoutMs`.
+  bool EndsWithin(int timeoutMs) {
+    for (int waited = 0; !child_.Ended() && waited < timeoutMs / 10; ++waited) usleep(10000);
+    return child_.Ended();
+  }
+
   void Signal(int sig) { child_.Signal(sig); }
   std::string output() const {
     return WindowsBinary() ? ScreenText(child_.output()) : child_.output();
   }
 
  private:
-  static ChildOptions Options(const std::string& directory, const std::vector<std::string>& args) {
-    ChildOptions options{directory, RiverCommand(), true};
+  static ChildOptions Options(const std::string& directory, const std::vector<std::string>& command,
+                              const std::vector<std::string>& args) {
+    ChildOptions options{directory, command, true};
     options.command.insert(options.command.end(), args.begin(), args.end());
     return options;
   }
@@ -114,8 +143,8 @@ TEST(Terminal, SingleKeysWithoutEchoOrEnter) {
   EXPECT_FALSE(terminal.WaitFor("Completed.", 5000));  // no answer yet, and nothing echoed
   terminal.Type("Y");
   ASSERT_TRUE(terminal.WaitFor("Completed."));
-  EXPECT_EQ(terminal.Wait(), 0);
-  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nCompleted.\r\n");
+  EXPECT_EQ(terminal.Finish(), 0);
+  EXPECT_EQ(terminal.output(), Closing(std::string(kQuestion) + "\r\nCompleted.\r\n"));
   EXPECT_NE(dir.Read("HEAD.AVB"), "old");
 }
 
@@ -127,8 +156,8 @@ TEST(Terminal, NoEndsTheRunAndRestoresTheTerminal) {
   ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("N");
   ASSERT_TRUE(terminal.WaitFor("Program terminated."));
-  EXPECT_EQ(terminal.Wait(), 255);
-  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nProgram terminated.\r\n");
+  EXPECT_EQ(terminal.Finish(), 255);
+  EXPECT_EQ(terminal.output(), Closing(std::string(kQuestion) + "\r\nProgram terminated.\r\n"));
   EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
   EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
 }
@@ -163,9 +192,78 @@ TEST(Terminal, NamesBeyondAsciiShowAsTyped) {
   ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("y");
   ASSERT_TRUE(terminal.WaitFor("Completed."));
-  EXPECT_EQ(terminal.Wait(), 0);
-  EXPECT_EQ(terminal.output(), question + "\r\nCompleted.\r\n");
+  EXPECT_EQ(terminal.Finish(), 0);
+  EXPECT_EQ(terminal.output(), Closing(question + "\r\nCompleted.\r\n"));
   EXPECT_NE(dir.Read(face + ".AVB"), "old");
+}
+
+// The programs that a double-click may start, each as the command that starts it: river, and
+// avbinfo, of the host's build or, beside a Windows river, the one that RIVER_TEST_AVBINFO names.
+std::vector<std::vector<std::string>> Programs() {
+  std::vector<std::vector<std::string>> programs = {RiverCommand()};
+  const char* avbinfo = std::getenv("RIVER_TEST_AVBINFO");
+  if (avbinfo != nullptr && *avbinfo != '\0') {
+    std::vector<std::string> command = RiverCommand();
+    command.back() = avbinfo;
+    programs.push_back(command);
+  } else if (!WindowsBinary()) {
+    programs.push_back({RIVER_AVBINFO_BINARY});
+  }
+  return programs;
+}
+
+// A path as Windows programs under wine name it: the host's root is drive Z:.
+std::string WinePath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+}
+
+// Run without arguments on a console of its own, as a double-click starts it on Windows (and
+// as wine starts it on a terminal), a program prints its usage, then a line that asks for a key,
+// and waits for that key before it ends. On POSIX nothing is added and nothing waits.
+TEST(Terminal, AloneInItsConsoleAProgramWaitsForAKey) {
+  for (const std::vector<std::string>& program : Programs()) {
+    SCOPED_TRACE(program.back());
+    TempDir dir;
+    Terminal terminal(dir.path(), program, {});
+    if (WindowsBinary()) {
+      ASSERT_TRUE(terminal.WaitFor(kPressAKey)) << terminal.output();
+      EXPECT_FALSE(terminal.EndsWithin(3000)) << "ended without a key";
+      terminal.Type("x");
+    }
+    const int status = terminal.Wait();
+    EXPECT_EQ(status, program.back().find("avbinfo") == std::string::npos ? 0 : 2);
+    const std::string out = terminal.output();
+    EXPECT_EQ(out.find(kPressAKey) != std::string::npos, WindowsBinary()) << out;
+    EXPECT_NE(out.find("sage"), std::string::npos) << out;
+    EXPECT_TRUE(dir.Files().empty());
+  }
+}
+
+// Started from cmd, the program shares cmd's console: it prints exactly what it prints alone,
+// without the line that asks for a key, and ends by itself.
+TEST(Terminal, StartedFromCmdAProgramEndsAtOnce) {
+  if (!WindowsBinary() || RiverCommand().size() < 2) {
+    GTEST_SKIP() << "needs a Windows river and the emulator that runs it (RIVER_TEST_RUNNER)";
+  }
+  for (const std::vector<std::string>& program : Programs()) {
+    SCOPED_TRACE(program.back());
+    TempDir dir;
+    Terminal alone(dir.path(), program, {});
+    ASSERT_TRUE(alone.WaitFor(kPressAKey)) << alone.output();
+    alone.Type("x");
+    const int aloneStatus = alone.Wait();
+
+    std::vector<std::string> fromCmd = program;
+    fromCmd.back() = WinePath(program.back());
+    fromCmd.insert(fromCmd.end() - 1, {"cmd", "/c"});
+    Terminal terminal(dir.path(), fromCmd, {});
+    EXPECT_TRUE(terminal.EndsWithin(kHangMs)) << terminal.output();
+    EXPECT_EQ(terminal.Wait(), aloneStatus);
+    EXPECT_EQ(Closing(terminal.output()), alone.output());
+    EXPECT_TRUE(dir.Files().empty());
+  }
 }
 
 }  // namespace

@@ -72,39 +72,55 @@ Avb HeadAvb() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A disk that fills during a split: one side file is a link to /dev/full, where every write
-// fails. The split stops at that file with its message, and X.avb stays as it was.
+// A disk that fills during a split, under a file size limit that lets the side files up to the
+// failing one through. The split stops at that file with its message; the failing file's old
+// content stays as it was, no temporary file is left, and X.avb stays as it was.
 
-TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWritten) {
+// A head or body AVB whose side files have these sizes: the header file about 70 bytes, the
+// icon 300 (head only), the image `image` and the mask `mask`.
+Avb SizedAvb(bool body, size_t image, size_t mask) {
+  AvbDescription d;
+  if (!body) d.icon = MakeBitmap(16, 16, 300, 'c');
+  d.groups = {AvbGroup{MakeBitmap(64, 64, image, 'i'), MakeBitmap(64, 64, mask, 'm'), 1}};
+  return MakeAvb(d);
+}
+
+TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWrittenAndKeepsItsOldContent) {
   const struct {
     const char* full;
     bool body;
+    size_t image, mask;   // sizes of the group's bitmaps
+    int64_t limit;        // the largest file that may be written
     const char* message;  // the line that names the failure, or "" for the silent icon copy
-    std::set<std::string> left;
+    std::set<std::string> written;  // the side files written before the failing one
   } cases[] = {
-      {"X.hed", false, "file X.hed write error.\n", {"X.avb", "X.hed"}},
-      {"X.bmp", false, "", {"X.avb", "X.hed", "X.bmp"}},
-      {"HDGRP_00.BMP",
-       false,
-       " HDGRP_00.BMP Write Error.\n",
-       {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}},
+      {"X.hed", false, 5000, 700, 10, "file X.hed write error.\n", {}},
+      {"X.bmp", false, 5000, 700, 200, "", {"X.hed"}},
+      {"HDGRP_00.BMP", false, 5000, 700, 1000, " HDGRP_00.BMP Write Error.\n", {"X.hed", "X.bmp"}},
       {"HDMSKB00.BMP",
        false,
+       300,
+       5000,
+       1000,
        " HDMSKB00.BMP Write Error.\n",
-       {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP", "HDMSKA00.BMP", "HDMSKB00.BMP"}},
-      {"BODY.HED", true, "file BODY.HED write error.\n", {"X.avb", "BODY.HED"}},
+       {"X.hed", "X.bmp", "HDGRP_00.BMP", "HDMSKA00.BMP"}},
+      {"BODY.HED", true, 5000, 700, 10, "file BODY.HED write error.\n", {}},
       {"BDMSK_00.BMP",
        true,
+       300,
+       5000,
+       1000,
        " BDMSK_00.BMP Write Error.\n",
-       {"X.avb", "BODY.HED", "BDGRP_00.BMP", "BDMSK_00.BMP"}},
+       {"BODY.HED", "BDGRP_00.BMP"}},
   };
-  const Avb avb = HeadAvb();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.full);
+    const Avb avb = SizedAvb(c.body, c.image, c.mask);
     TempDir dir;
     dir.Write("X.avb", avb.bytes);
-    ASSERT_EQ(symlink("/dev/full", (dir / c.full).c_str()), 0);
-    const RunResult run = RunRiverIn(dir.path(), {c.body ? "1" : "0", "X"});
+    dir.Write(c.full, "old");
+    ChildProcess child(River(dir.path(), {c.body ? "1" : "0", "X"}, false, c.limit));
+    const RunResult run = child.Wait(kHangMs);
     EXPECT_EQ(run.status, 255);
     const std::string tail = c.message + std::string(kFinalFailure);
     ASSERT_GE(run.out.size(), tail.size()) << run.out;
@@ -116,7 +132,10 @@ TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWritten) {
       EXPECT_TRUE(code == "-6" || code == "-8") << run.out;
     }
     EXPECT_EQ(dir.Read("X.avb"), avb.bytes);
-    EXPECT_EQ(Names(dir), c.left);
+    EXPECT_EQ(dir.Read(c.full), "old");
+    std::set<std::string> left = c.written;
+    left.insert({"X.avb", c.full});
+    EXPECT_EQ(Names(dir), left);
   }
 }
 
@@ -171,8 +190,9 @@ TEST_F(SmallDisk, SplitStopsAtTheGroupThatFillsIt) {
   const std::string code = run.out.substr(run.out.size() - tail.size() - 2, 2);
   EXPECT_TRUE(code == "-6" || code == "-8") << run.out;
   EXPECT_EQ(inputs.Read("X.avb"), avb.bytes);
-  EXPECT_EQ(Names(disk), (std::set<std::string>{"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}));
-  EXPECT_EQ(disk.Read("X.hed"), avb.InfoBlock());  // the files before the full one are whole
+  // The files before the full one are whole; of the full one nothing is left.
+  EXPECT_EQ(Names(disk), (std::set<std::string>{"X.avb", "X.hed", "X.bmp"}));
+  EXPECT_EQ(disk.Read("X.hed"), avb.InfoBlock());
 }
 
 TEST_F(SmallDisk, BuildKeepsTheOldAvb) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -82,32 +83,33 @@ ChildOptions River(const TempDir& dir, const Runner& runner) {
 struct EntryKind {
   const char* what;
   bool otherOwner;  // the entry belongs to a user other than the runner (a root test only)
+  int newMode;      // the permission bits a new AVB in its place has; -1: those of any new file
   std::function<void(const TempDir&, const std::string&, const Runner&)> make;
 };
 
 const EntryKind kEntries[] = {
-    {"another user's 0600 file", true,
+    {"another user's 0600 file", true, 0600,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        dir.Write(name, kOldAvb);
        chmod((dir / name).c_str(), 0600);
      }},
-    {"a file of mode 000", false,
+    {"a file of mode 000", false, 0,
      [](const TempDir& dir, const std::string& name, const Runner& runner) {
        dir.Write(name, kOldAvb);
        if (runner.userId >= 0) chown((dir / name).c_str(), kNobody, kNobody);
        chmod((dir / name).c_str(), 0);
      }},
-    {"a dangling symlink", false,
+    {"a dangling symlink", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        symlink("nowhere.avb", (dir / name).c_str());
      }},
-    {"a symlink loop", false,
+    {"a symlink loop", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        symlink(name.c_str(), (dir / name).c_str());
      }},
-    {"a FIFO", false,
+    {"a FIFO", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
-       mkfifo((dir / name).c_str(), 0644);
+       mkfifo((dir / name).c_str(), 0640);
      }},
 };
 
@@ -126,8 +128,8 @@ std::string Describe(const std::string& path) {
 // Runs each entry kind under the output's composed name and under another letter case, giving
 // `answer` (and then the end of the input) to the question; `check` sees each finished run.
 void ForEachEntry(const std::string& answer,
-                  const std::function<void(const TempDir&, const std::string&, const std::string&,
-                                           const RunResult&)>& check) {
+                  const std::function<void(const EntryKind&, const TempDir&, const std::string&,
+                                           const std::string&, const RunResult&)>& check) {
   const Runner runner = UnprivilegedRunner();
   if (!runner.why.empty()) GTEST_SKIP() << runner.why;
   for (const EntryKind& kind : kEntries) {
@@ -147,14 +149,14 @@ void ForEachEntry(const std::string& answer,
       child.CloseInput();
       // A FIFO that were opened would hold the run here until the timeout kills it.
       const RunResult run = child.Wait(kHangMs);
-      check(dir, name, before, run);
+      check(kind, dir, name, before, run);
     }
   }
 }
 
 TEST(QuestionForAnyEntry, ANoKeepsWhatCannotBeRead) {
-  ForEachEntry("", [](const TempDir& dir, const std::string& name, const std::string& before,
-                      const RunResult& run) {
+  ForEachEntry("", [](const EntryKind&, const TempDir& dir, const std::string& name,
+                      const std::string& before, const RunResult& run) {
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");
     EXPECT_EQ(Describe(dir / name), before);
@@ -164,19 +166,152 @@ TEST(QuestionForAnyEntry, ANoKeepsWhatCannotBeRead) {
 
 TEST(QuestionForAnyEntry, AYesPutsTheNewAvbInItsPlace) {
   const Bytes built = NewAvb();
-  ForEachEntry("y", [&built](const TempDir& dir, const std::string& name, const std::string&,
-                             const RunResult& run) {
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
-    struct stat info;
-    ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    // It took the old file's bits, which may deny this test reading it.
-    if (geteuid() != 0) chmod((dir / name).c_str(), info.st_mode | 0400);
-    EXPECT_EQ(dir.Read(name), built);
-    EXPECT_EQ(dir.Names().size(), 9u);  // the eight inputs and the new AVB, under its old name
-    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
-  });
+  const mode_t mask = umask(0);
+  umask(mask);  // the child takes the test's mask
+  ForEachEntry(
+      "y", [&built, mask](const EntryKind& kind, const TempDir& dir, const std::string& name,
+                          const std::string&, const RunResult& run) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
+        struct stat info;
+        ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        // A link or a FIFO hands on no permission bits of its own (a link's are 0777).
+        EXPECT_EQ(info.st_mode & 07777,
+                  kind.newMode < 0 ? 0666 & ~mask : static_cast<mode_t>(kind.newMode));
+        // It took the old file's bits, which may deny this test reading it.
+        if (geteuid() != 0) chmod((dir / name).c_str(), info.st_mode | 0400);
+        EXPECT_EQ(dir.Read(name), built);
+        EXPECT_EQ(dir.Names().size(), 9u);  // the eight inputs and the new AVB, under its old name
+        EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+      });
+}
+
+// A folder the runner cannot write: no temporary file can be made, and the build ends as every
+// failed build does, with status 255 and the folder as it was.
+TEST(UnwritableFolder, ABuildEndsWithStatus255AndChangesNothing) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  TempDir dir;
+  WriteInputs(dir);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const auto before = dir.Files();
+  ChildProcess child(River(dir, runner));
+  child.CloseInput();
+  const RunResult run = child.Wait(kHangMs);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(run.status, 255) << run.out;
+  EXPECT_EQ(dir.Files(), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A split's side files: whatever entry already has a side file's name is replaced as an entry,
+// never written through and never followed, so neither the AVB that is split nor a file outside
+// its folder changes, and a FIFO does not hold the split. The AVB lies in work/ beside lib/.
+
+const Avb kSplitHead = MakeAvb(AvbDescription()
+                                   .Icon(MakeBitmap(16, 16, 300, 'c'))
+                                   .Group(MakeBitmap(8, 8, 5000, 'i'), MakeBitmap(8, 8, 60, 'm'))
+                                   .Group(MakeBitmap(8, 8, 90, 'j'), MakeBitmap(8, 8, 70, 'n')));
+const Avb kSplitBody =
+    MakeAvb(AvbDescription().Group(MakeBitmap(8, 8, 90, 'g'), MakeBitmap(8, 8, 5000, 'k')));
+
+// A split of X in work/ on a clean folder with lib/art.bmp beside it: what it prints, and
+// everything below the test's folder afterwards.
+struct SplitResult {
+  std::string out;
+  std::map<std::string, Bytes> files;
+};
+
+// `work` is top/work.
+void MakeSplitFolder(const TempDir& top, const TempDir& work, bool body) {
+  top.MakeDir("lib");
+  top.Write("lib/art.bmp", "art");
+  work.Write("X.avb", body ? kSplitBody.bytes : kSplitHead.bytes);
+  chmod((work / "X.avb").c_str(), 0644);
+}
+
+// Each file's name, size and a hash of its bytes: short enough to show when they differ.
+std::vector<std::string> Summary(const std::map<std::string, Bytes>& files) {
+  std::vector<std::string> lines;
+  for (const auto& [name, bytes] : files) {
+    const size_t hash = std::hash<std::string>()(bytes);
+    lines.push_back(name + " " + std::to_string(bytes.size()) + " " + std::to_string(hash));
+  }
+  return lines;
+}
+
+SplitResult SplitReference(bool body) {
+  TempDir top;
+  const TempDir work(top / "work");
+  MakeSplitFolder(top, work, body);
+  const RunResult run = RunRiverIn(top / "work", {body ? "1" : "0", "X"});
+  if (run.status != 0) ADD_FAILURE() << "the reference split failed: " << run.out;
+  return SplitResult{run.out, top.Files()};
+}
+
+TEST(SplitSideFiles, ReplaceWhateverEntryHasTheirName) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  const SplitResult references[] = {SplitReference(false), SplitReference(true)};
+  // Entries that only the AVB's own folder gives: links to the AVB and beyond the folder.
+  std::vector<EntryKind> kinds(std::begin(kEntries), std::end(kEntries));
+  kinds.push_back({"a symlink to the AVB", false, -1,
+                   [](const TempDir& dir, const std::string& name, const Runner&) {
+                     symlink("X.avb", (dir / name).c_str());
+                   }});
+  kinds.push_back({"a hard link of the AVB", false, -1,
+                   [](const TempDir& dir, const std::string& name, const Runner&) {
+                     link((dir / "X.avb").c_str(), (dir / name).c_str());
+                   }});
+  kinds.push_back({"a symlink out of the folder", false, -1,
+                   [](const TempDir& dir, const std::string& name, const Runner&) {
+                     symlink("../lib/art.bmp", (dir / name).c_str());
+                   }});
+  const struct {
+    const char* name;  // in the split's spelling or in another letter case
+    const char* split;
+    bool body;
+  } places[] = {{"X.hed", "X.hed", false},
+                {"x.HED", "X.hed", false},
+                {"X.bmp", "X.bmp", false},
+                {"HDGRP_00.BMP", "HDGRP_00.BMP", false},
+                {"hdmska00.bmp", "HDMSKA00.BMP", false},
+                {"HDMSKB01.BMP", "HDMSKB01.BMP", false},
+                {"BODY.HED", "BODY.HED", true},
+                {"BDGRP_00.BMP", "BDGRP_00.BMP", true},
+                {"BDMSK_00.BMP", "BDMSK_00.BMP", true}};
+  for (const EntryKind& kind : kinds) {
+    if (kind.otherOwner && runner.userId < 0) continue;
+    for (const auto& place : places) {
+      SCOPED_TRACE(std::string(kind.what) + " named " + place.name);
+      const SplitResult& reference = references[place.body ? 1 : 0];
+      TempDir top;
+      chmod(top.path().c_str(), 0755);  // the runner passes through it
+      const TempDir dir(top / "work");
+      MakeSplitFolder(top, dir, place.body);
+      GiveTo(dir, runner);
+      kind.make(dir, place.name, runner);
+      ChildOptions options{dir.path(), {RiverBinary(), place.body ? "1" : "0", "X"}};
+      options.userId = runner.userId;
+      ChildProcess child(options);
+      // A FIFO that were written through would hold the split here until the timeout kills it.
+      const RunResult run = child.Wait(kHangMs);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, reference.out);
+      // The replaced entry keeps its name and is now a file of its own, as the split writes it.
+      struct stat info;
+      ASSERT_EQ(lstat((dir / place.name).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_EQ(info.st_nlink, 1u);
+      std::map<std::string, Bytes> expected = reference.files;
+      expected.erase(std::string("work/") + place.split);
+      expected[std::string("work/") + place.name] =
+          reference.files.at(std::string("work/") + place.split);
+      if (geteuid() != 0) chmod((dir / place.name).c_str(), info.st_mode | 0400);
+      EXPECT_EQ(Summary(top.Files()), Summary(expected));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -333,8 +468,13 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   const int tempSync = first([](const std::string& c) {
     return c.find("fsync(") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
   });
+  // The splits put their side files in place by renames too, but sync none of them.
   const int rename = first([](const std::string& c) {
-    return c.find("rename") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
+    return c.find("rename") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos &&
+           c.find("HEAD.avb\")") != std::string::npos;
+  });
+  const auto tempSyncs = std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.find("fsync(") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
   });
   const int directorySync = first([&](const std::string& c) {
     return c.find(dirSync) != std::string::npos && c.find(dirName) != std::string::npos;
@@ -344,6 +484,7 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   });
   const std::string trace = "the calls:\n" + all;
   EXPECT_GE(tempSync, 0) << trace;
+  EXPECT_EQ(tempSyncs, 1) << trace;
   EXPECT_GT(rename, tempSync) << trace;
   EXPECT_GT(directorySync, rename) << trace;
   EXPECT_GT(firstDelete, directorySync) << trace;

@@ -122,5 +122,39 @@ TEST(SideFiles, HeadHeaderIsBodyHeader) {
   }
 }
 
+// The names of numbered side files: one of the five fixed parts in any letter case, then two
+// digits or more, and nothing else.
+TEST(SideFiles, NumberedSideNames) {
+  const struct {
+    const char* name;
+    bool numbered;
+  } cases[] = {
+      {"HDGRP_00", true},   {"hdmska00", true},   {"HdMsKb01", true},   {"BDGRP_00", true},
+      {"bdmsk_02", true},   {"HDGRP_100", true},  {"BDMSK_0000", true}, {"HDGRP_0", false},
+      {"HDGRP_", false},    {"HDGRP_0x", false},  {"HDGRP_00.", false}, {"HDGRP_00.BMP", false},
+      {" HDGRP_00", false}, {"XHDGRP_00", false}, {"HDMSKC00", false},  {"BDMSKA00", false},
+      {"HDGRP00", false},   {"HDGRP_-1", false},  {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsNumberedSideName(c.name), c.numbered) << c.name;
+}
+
+// The icon file base + ".BMP" is a group bitmap beside it when the base name's last component
+// is a numbered side-file name; the directories and drive before it do not matter.
+TEST(SideFiles, IconIsGroupBitmap) {
+  const struct {
+    const char* base;
+    bool same;
+  } cases[] = {
+      {"HDGRP_00", true},       {"av/hdmskb07", true},    {"C:\\AV\\BDGRP_00", true},
+      {"C:bdmsk_02", true},     {"a\\b/HDMSKA100", true}, {"HDGRP_00/HEAD", false},
+      {"av/HDGRP_00.x", false}, {" HDGRP_00", false},     {"av/HDGRP_00/", false},
+      {"HDGRP_00\\..", false},  {"HEAD", false},          {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IconIsGroupBitmap(c.base, nullptr), c.same) << c.base;
+    EXPECT_EQ(IconIsGroupBitmap(c.base, ShiftJisLead), c.same) << c.base;
+  }
+}
+
 }  // namespace
 }  // namespace river

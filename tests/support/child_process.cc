@@ -219,6 +219,15 @@ RunResult ChildProcess::Wait(int timeoutMs) {
   return RunResult{terminal_ >= 0 ? WithoutCarriageReturns(out_) : out_, err_, status_};
 }
 
+bool ChildProcess::Ended() {
+  int status = 0;
+  if (!done_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+    done_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return done_;
+}
+
 termios ChildProcess::Terminal() const {
   termios settings{};
   if (terminal_ < 0 || tcgetattr(terminal_, &settings) != 0) {

@@ -65,6 +65,9 @@ class ChildProcess {
   // are dropped.
   RunResult Wait(int timeoutMs);
 
+  // Whether the process has ended, without waiting for it.
+  bool Ended();
+
   // The output so far, exactly as it came.
   const std::string& output() const { return out_; }
 
