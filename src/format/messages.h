@@ -68,6 +68,12 @@ constexpr char kMaskNegative[] = "the mask of group %d has a negative size";
 constexpr char kMaskBeyondEnd[] = "the mask of group %d starts beyond the end of the file";
 constexpr char kCountOutOfRange[] = "its emotion count %d is outside 0 to 30";
 constexpr char kRecordsTooLong[] = "its records run past the first 4096 bytes";
+// Reasons of a header file that ends before the build has all it takes from it, or that holds
+// another table than the single-table form's (with its type word).
+constexpr char kEndsBeforeName[] = "it ends before its name string does";
+constexpr char kEndsBeforeCount[] = "it ends before its emotion count does";
+constexpr char kEndsBeforeRecords[] = "it ends before its records do";
+constexpr char kWrongTableType[] = "its table type is %d, where 9 belongs";
 
 // The overwrite question, its line end after a yes, and the end after a no.
 constexpr char kOverwriteQuestion[] = "File %s has already existed. Over write ?(Y/N)";
