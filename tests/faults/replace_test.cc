@@ -584,5 +584,51 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   EXPECT_GT(firstDelete, directorySync) << trace;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The case-insensitive lookups of one run read each directory once, seen through strace as the
+// reads that reach the directory's end: a split looks up each side file before it writes it, and
+// the side files of a build all have names in another letter case than the ones river looks
+// for. The temporary files made beside them are announced to the listings.
+
+TEST(NameListings, EachDirectoryIsReadOnceARun) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+    setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+  }
+  for (const char* mode : {"0", "2"}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    if (mode[0] == '0') {
+      // The split looks up each side file it writes.
+      dir.Write("HEAD.avb",
+                MakeAvb(AvbDescription().Icon("I").Group("i0", "m0").Group("i1", "m1")).bytes);
+    } else {
+      WriteInputs(dir);
+      for (const std::string& name : dir.Names()) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(std::rename((dir / name).c_str(), (dir / lower).c_str()), 0);
+      }
+    }
+    TempDir logDir;
+    const std::string log = logDir / "trace";
+    ChildProcess child({dir.path(),
+                        {"strace", "-f", "-qq", "-y", "-o", log, "-e", "trace=getdents64",
+                         RiverBinary(), mode, "HEAD"}});
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string all = ReadFile(log);
+    int reads = 0;
+    for (size_t at = all.find("= 0\n"); at != std::string::npos; at = all.find("= 0\n", at + 1)) {
+      ++reads;
+    }
+    EXPECT_EQ(reads, 1) << "the calls:\n" << all;
+  }
+}
+
 }  // namespace
 }  // namespace river::test

@@ -93,6 +93,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         dup2(err[1], STDERR_FILENO);
         CloseBoth(err);
       }
+      if (options.inputClosed) close(STDIN_FILENO);
     }
     // A signal that dumps core must not leave a core file among the files a test compares.
     const rlimit noCore{0, 0};

@@ -28,6 +28,7 @@ struct ChildOptions {
   std::vector<std::string> command;  // the program, looked up in PATH, then its arguments
   bool terminal = false;             // standard input, output and error are a pseudo-terminal
   bool separateErrors = false;       // the error output goes to RunResult::err (pipes only)
+  bool inputClosed = false;          // no standard input: the program starts without descriptor 0
   int64_t fileSizeLimit = -1;        // bytes a file may reach (RLIMIT_FSIZE), -1 for none
   bool fileSizeSignal = false;       // past that limit SIGXFSZ, at its default, ends the program
                                      // (otherwise it is ignored and the write fails)
