@@ -46,19 +46,6 @@ std::set<std::string> Names(const TempDir& dir) {
   return names;
 }
 
-// Everything `river 2 HEAD` reads: both header files, the icon, one head group and one body
-// group, the head image of `imageSize` bytes.
-std::map<std::string, Bytes> BuildInputs(size_t imageSize = 200) {
-  return {{"HEAD.HED", MakeHeader("HEAD", {5000})},
-          {"BODY.HED", MakeHeader("BODY", {7000})},
-          {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},
-          {"HDGRP_00.BMP", MakeBitmap(40, 30, imageSize, 'i')},
-          {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')},
-          {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
-          {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')},
-          {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
-}
-
 void WriteAll(const TempDir& dir, const std::map<std::string, Bytes>& files) {
   for (const auto& [name, bytes] : files) dir.Write(name, bytes);
 }
@@ -363,14 +350,6 @@ bool LineInputAndEcho(const termios& settings) {
   return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-bool WaitForSingleKeyMode(const ChildProcess& child) {
-  for (int i = 0; i < kHangMs / 20; ++i) {
-    if (!LineInputAndEcho(child.Terminal())) return true;
-    usleep(20 * 1000);
-  }
-  return false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // A side file that is a FIFO: the build reads it like a file once something writes into it, and
 // while it waits a signal ends it cleanly.
@@ -423,7 +402,7 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
 
       ChildProcess child(River(dir.path(), {"2", "HEAD"}, place.terminal));
       ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-      ASSERT_TRUE(!place.terminal || WaitForSingleKeyMode(child));
+      ASSERT_TRUE(!place.terminal || WaitForSingleKeyMode(child, kHangMs));
       ASSERT_TRUE(child.Send("y"));
       const int fifo = OpenFifoOnceRead(dir / place.fifo, kHangMs);
       ASSERT_GE(fifo, 0) << "the build never opened the FIFO";
@@ -446,45 +425,6 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
       EXPECT_EQ(Names(dir), before);
     }
   }
-}
-
-// ---------------------------------------------------------------------------------------------
-// On a terminal the question switches off echo and line input for the key; a signal, a refusal
-// or a build that goes on after the answer all leave the terminal as it was.
-
-TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
-  for (const int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    TempDir dir;
-    WriteAll(dir, BuildInputs());
-    dir.Write("HEAD.AVB", kOldAvb);
-    const std::set<std::string> before = Names(dir);
-    ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-    ASSERT_TRUE(LineInputAndEcho(child.StartingTerminal()));
-    ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-    ASSERT_TRUE(WaitForSingleKeyMode(child));
-    child.Signal(sig);
-    const RunResult run = child.Wait(kHangMs);
-    EXPECT_EQ(run.status, 128 + sig);
-    EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-    EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-    EXPECT_EQ(Names(dir), before);
-  }
-}
-
-TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
-  TempDir dir;
-  WriteAll(dir, BuildInputs());
-  dir.Write("HEAD.AVB", kOldAvb);
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-  ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-  ASSERT_TRUE(WaitForSingleKeyMode(child));
-  ASSERT_TRUE(child.Send("xn"));  // a key that is no answer, then no
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");  // no key echoed
-  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
 }
 
 }  // namespace
