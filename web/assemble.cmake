@@ -1,10 +1,13 @@
-# Puts river.html together: the page with its style, its script and, as the worker's source,
-# the WebAssembly build (its module inlined) followed by the worker's code.
+# Puts river.html together: the page with its style, its script (the language tables, then the
+# page's code) and, as the worker's source, the WebAssembly build (its module inlined) followed
+# by the worker's code.
 #   cmake -DSOURCE_DIR=web -DENGINE=river_wasm.js -DOUTPUT=river.html -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${SOURCE_DIR}/page.html" page)
 file(READ "${SOURCE_DIR}/style.css" style)
+file(READ "${SOURCE_DIR}/texts.js" texts)
 file(READ "${SOURCE_DIR}/page.js" script)
+string(PREPEND script "${texts}\n")
 file(READ "${ENGINE}" engine)
 file(READ "${SOURCE_DIR}/worker.js" worker)
 string(APPEND engine "\n" "${worker}")

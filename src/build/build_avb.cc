@@ -107,13 +107,14 @@ void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
   }
 }
 
-// True, after the line that says so, when the output's name is ambiguous: it is then treated as
-// an output that cannot be created, before anything is asked or written.
+// True, after the line that says so, when the output's name is ambiguous or its folder cannot be
+// listed to look for it: it is then treated as an output that cannot be created, before anything
+// is asked or written.
 bool OutputIsAmbiguous(const std::string& outputPath) {
   NameClash clash;
   ResolvePath(outputPath, &clash);
   SayIfAmbiguous(outputPath, clash);
-  return !clash.first.empty();
+  return clash.refused();
 }
 
 }  // namespace
@@ -150,7 +151,10 @@ int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
   }
 
   TempFile temp(outputPath);
-  if (temp.get() == nullptr) return -1;
+  if (temp.get() == nullptr) {
+    Print(kCantCreateOutput, outputPath.c_str());
+    return -1;
+  }
   state.outputFile = temp.get();
   if (WriteInformationBlock(state) != 0) return -1;
   if (WriteImageData(state, iconPath, side, deleteFlag) != 0) return -1;

@@ -94,6 +94,10 @@ constexpr char kHalfWidthWriteError[] = "fwrite error X\n";
 constexpr char kHalfHeightWriteError[] = "fwrite error Y\n";
 constexpr char kGetXYsizeError[] = "GetXYsize error : %s\n";
 
+// The build's temporary output cannot be made beside the output (a folder the user may not
+// write, say), by the output's path.
+constexpr char kCantCreateOutput[] = "Error : Can't create %s.\n";
+
 // Putting the complete output in place of the target: its final close and sync, or the sync of
 // its folder after the rename, failed; or the rename did.
 constexpr char kCantFinishOutput[] = "Error : Can't finish writing %s.\n";
@@ -103,6 +107,12 @@ constexpr char kCantReplace[] = "Error : Can't replace %s.\n";
 // as composed, then the first two of those entries in byte order. Such a name is never used.
 constexpr char kAmbiguousName[] =
     "Error : %s is ambiguous: %s and %s differ only in letter case.\n";
+
+// A name that does not exist as written and whose folder cannot be listed (it may be written but
+// not read) to look for it in another letter case, by the name as composed. Such a name is never
+// used: river cannot tell whether a file of another case stands there.
+constexpr char kFolderUnlisted[] =
+    "Error : Can't read the folder of %s to look for it in any letter case.\n";
 
 // A head base name whose header file would be the body's too (its last component is BODY), with
 // the head header path as the build forms it.

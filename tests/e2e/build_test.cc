@@ -86,6 +86,35 @@ TEST(Build, EveryBitmapAndRecordLandsWhereItsOffsetSays) {
   EXPECT_EQ(dir.Read("HEAD.AVB"), ExpectedBuild(Head(), Body(), false));
 }
 
+// Started without a standard input, river's first new descriptor is 0: the temporary output
+// then takes it, and must still be written, put in place and nothing else.
+TEST(Build, WithoutAStandardInput) {
+  if (WindowsBinary()) GTEST_SKIP() << "descriptor 0 is a POSIX matter";
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "over an old AVB" : "a new AVB");
+    TempDir dir;
+    Files files = WriteSideFiles(dir, Head(), Body());
+    if (old) dir.Write("HEAD.AVB", "old");
+    ChildOptions options{dir.path(), RiverCommand()};
+    options.command.insert(options.command.end(), {"2", "HEAD"});
+    options.inputClosed = true;
+    ChildProcess child(options);
+    const RunResult run = child.Wait(kHangMs);
+    if (old) {
+      // No answer can be read: the question ends the run, and the old AVB stays.
+      EXPECT_EQ(run.out,
+                "File HEAD.AVB has already existed. Over write ?(Y/N)\nProgram terminated.\n");
+      EXPECT_EQ(run.status, 255);
+      files["HEAD.AVB"] = "old";
+    } else {
+      EXPECT_EQ(run.out, "Completed.\n");
+      EXPECT_EQ(run.status, 0);
+      files["HEAD.AVB"] = ExpectedBuild(Head(), Body(), false);
+    }
+    EXPECT_EQ(dir.Files(), files);
+  }
+}
+
 TEST(Build, NoRecordsGivesTheBlockAndTheIconAlone) {
   TempDir dir;
   const AvbDescription none = AvbDescription().Name("EMPTY").Icon("ICONBYTES");
