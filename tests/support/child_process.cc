@@ -254,6 +254,15 @@ std::vector<std::string> TempFilesIn(const std::string& directory) {
   return names;
 }
 
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  while ((child.Terminal().c_lflag & (ICANON | ECHO)) != 0) {
+    if (NowMs() >= end) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs) {
   const int64_t end = NowMs() + timeoutMs;
   for (;;) {

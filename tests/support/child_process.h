@@ -92,6 +92,11 @@ class ChildProcess {
   int status_ = -1;
 };
 
+// Polls up to `timeoutMs` until the process has its terminal in single-key mode, line input and
+// echo both off, which river enters only after it has shown the question: a key typed before
+// that would be echoed by the terminal itself (terminal runs only).
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs);
+
 // Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
 
