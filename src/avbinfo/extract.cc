@@ -113,6 +113,11 @@ int CheckTargets(const std::string& directory, const AvbReport& report, const Ex
     paths->push_back(path);
     NameClash clash;
     if (!EntryExists(path, &clash)) {
+      if (clash.unlisted) {
+        return Refuse(
+            out, err, file,
+            "the folder of " + path + " cannot be read to look for it in any letter case");
+      }
       if (clash.first.empty()) continue;
       return Refuse(out, err, file,
                     path + " is ambiguous: " + clash.first + " and " + clash.second +

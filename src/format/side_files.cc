@@ -29,6 +29,7 @@ std::string SidePath(const SideDir& side, const std::string& name, const char* e
 }
 
 void SayIfAmbiguous(const std::string& path, const NameClash& clash) {
+  if (clash.unlisted) Print(kFolderUnlisted, path.c_str());
   if (clash.first.empty()) return;
   Print(kAmbiguousName, path.c_str(), clash.first.c_str(), clash.second.c_str());
 }
@@ -48,7 +49,7 @@ bool IsNumberedSideName(const std::string& name) {
   const std::string lower = AsciiLowerCase(name);
   for (const char* pattern : {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern,
                               kBodyImagePattern, kBodyMaskPattern}) {
-    const std::string prefix = AsciiLowerCase(std::string(pattern, std::strchr(pattern, '%')));
+    const std::string prefix = AsciiLowerCase(std::string(pattern, std::strcspn(pattern, "%")));
     if (lower.size() < prefix.size() + 2 || lower.compare(0, prefix.size(), prefix) != 0) continue;
     const size_t digits = lower.find_first_not_of("0123456789", prefix.size());
     if (digits == std::string::npos) return true;

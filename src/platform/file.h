@@ -15,19 +15,25 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Two entries of one directory whose names equal a looked-up name ignoring ASCII case, the first
-// two in byte order, when no entry has that name exactly. Such a name is ambiguous: no entry is
-// chosen for it, since either could be an unrelated file.
+// Why a looked-up name has no entry to choose. Two entries of one directory whose names equal it
+// ignoring ASCII case, the first two in byte order, when no entry has that name exactly: such a
+// name is ambiguous, since either could be an unrelated file. Or `unlisted`: no entry has the
+// name exactly and the directory, which exists, may not be read to look for it in another case,
+// so river cannot know whether one stands there.
 struct NameClash {
   std::string first;
   std::string second;
+  bool unlisted = false;
+
+  bool refused() const { return !first.empty() || unlisted; }
 };
 
 // The name under which the system knows `path`: the exact name when it exists, otherwise the one
 // entry of its directory whose name equals its last component ignoring ASCII case, otherwise the
-// path as given (with native separators). An ambiguous name gives an empty text, which names no
-// file, and its two entries go to `clash` when it is given. Every function below that takes a
-// name looks it up this way and fails on an ambiguous one, filling in `clash` the same way.
+// path as given (with native separators). An ambiguous name, or one that needs a listing of a
+// directory that cannot be read, gives an empty text, which names no file, and the reason goes
+// to `clash` when it is given. Every function below that takes a name looks it up this way and
+// fails on such a name, filling in `clash` the same way.
 std::string ResolvePath(const std::string& path, NameClash* clash = nullptr);
 
 // While a NameListings lives, a directory in which a name has to be looked up without regard to

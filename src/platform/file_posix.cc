@@ -80,8 +80,11 @@ bool StatDirectory(const std::string& dirName, struct stat* info) {
 }
 
 // Reads the directory: every entry, or with `only` given just those whose lower-case name is it.
-bool ReadDirectory(const std::string& dirName, const std::string* only, Listing* listing) {
+// False when it cannot be opened; `denied` tells whether that was for want of permission.
+bool ReadDirectory(const std::string& dirName, const std::string* only, Listing* listing,
+                   bool* denied) {
   DIR* dir = opendir(dirName.c_str());
+  *denied = dir == nullptr && errno == EACCES;
   if (dir == nullptr) return false;
   listing->byLowerName.clear();
   while (const dirent* entry = readdir(dir)) {
@@ -95,9 +98,10 @@ bool ReadDirectory(const std::string& dirName, const std::string* only, Listing*
 
 // The listing of a directory within a NameListings: read when it is first needed, and read again
 // when the directory has changed since it was last read or kept current. Null when the
-// directory cannot be read.
-Listing* CachedListing(const std::string& dirName, bool reread) {
+// directory cannot be read; `denied` as ReadDirectory says.
+Listing* CachedListing(const std::string& dirName, bool reread, bool* denied) {
   struct stat info;
+  *denied = false;
   if (!StatDirectory(dirName, &info)) return nullptr;
   auto& listings = Cache().listings;
   const DirectoryId id{info.st_dev, info.st_ino};
@@ -109,7 +113,7 @@ Listing* CachedListing(const std::string& dirName, bool reread) {
   Listing listing;
   listing.modified = info.st_mtim;
   listing.changed = info.st_ctim;
-  if (!ReadDirectory(dirName, nullptr, &listing)) {
+  if (!ReadDirectory(dirName, nullptr, &listing, denied)) {
     if (found != listings.end()) listings.erase(found);
     return nullptr;
   }
@@ -117,15 +121,18 @@ Listing* CachedListing(const std::string& dirName, bool reread) {
 }
 
 // The entries of the directory whose names equal `parts.name` ignoring ASCII case, in byte order.
-std::vector<std::string> CaseMatches(const LastComponent& parts) {
+// `denied` tells that the directory exists but may not be read, so that none could be looked for.
+std::vector<std::string> CaseMatches(const LastComponent& parts, bool* denied) {
   const std::string lower = AsciiLowerCase(parts.name);
   std::vector<std::string> matches;
   if (Cache().scopes == 0) {
     Listing listing;
-    if (ReadDirectory(parts.dirName, &lower, &listing)) matches = listing.byLowerName[lower];
+    if (ReadDirectory(parts.dirName, &lower, &listing, denied)) {
+      matches = listing.byLowerName[lower];
+    }
   } else {
     for (bool reread : {false, true}) {
-      const Listing* listing = CachedListing(parts.dirName, reread);
+      const Listing* listing = CachedListing(parts.dirName, reread, denied);
       if (listing == nullptr) return matches;
       const auto found = listing->byLowerName.find(lower);
       matches = found == listing->byLowerName.end() ? std::vector<std::string>() : found->second;
@@ -213,8 +220,16 @@ NameListings::~NameListings() {
 std::string ResolvePath(const std::string& path, NameClash* clash) {
   std::string native = NativeSeparators(path);
   LastComponent parts;
-  if (native.empty() || EntryExistsExactly(native) || !SplitLast(native, &parts)) return native;
-  const std::vector<std::string> matches = CaseMatches(parts);
+  if (native.empty() || EntryExistsExactly(native)) return native;
+  // Only a name that is not there needs the listing; one that cannot even be looked at (its
+  // folder may not be searched, say) fails wherever it is used.
+  if (errno != ENOENT || !SplitLast(native, &parts)) return native;
+  bool denied = false;
+  const std::vector<std::string> matches = CaseMatches(parts, &denied);
+  if (denied) {
+    if (clash != nullptr) clash->unlisted = true;
+    return std::string();
+  }
   if (matches.empty()) return native;
   if (matches.size() == 1) return parts.prefix + matches.front();
   if (clash != nullptr) *clash = NameClash{matches[0], matches[1]};

@@ -60,6 +60,7 @@ bool SyncDirectory(const std::string& directory, int file) {
 #ifdef __linux__
     return errno == EACCES && syncfs(file) == 0;
 #else
+    (void)file;
     if (errno != EACCES) return false;
     sync();
     return true;

@@ -28,12 +28,7 @@ constexpr int kNobody = 65534;
 
 // Everything `river 2 HEAD` reads, readable by anyone.
 void WriteInputs(const TempDir& dir) {
-  const std::vector<std::pair<const char*, Bytes>> files = {
-      {"HEAD.HED", MakeHeader("HEAD", {5000})},      {"BODY.HED", MakeHeader("BODY", {7000})},
-      {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},     {"HDGRP_00.BMP", MakeBitmap(40, 30, 200, 'i')},
-      {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')}, {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
-      {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')}, {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
-  for (const auto& [name, bytes] : files) {
+  for (const auto& [name, bytes] : BuildInputs()) {
     dir.Write(name, bytes);
     chmod((dir / name).c_str(), 0644);
   }
@@ -46,6 +41,16 @@ Bytes NewAvb() {
   const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
   if (run.status != 0) ADD_FAILURE() << "the reference build failed: " << run.out;
   return dir.Read("HEAD.AVB");
+}
+
+// Each file's name, size and a hash of its bytes: short enough to show when they differ.
+std::vector<std::string> Summary(const std::map<std::string, Bytes>& files) {
+  std::vector<std::string> lines;
+  for (const auto& [name, bytes] : files) {
+    const size_t hash = std::hash<std::string>()(bytes);
+    lines.push_back(name + " " + std::to_string(bytes.size()) + " " + std::to_string(hash));
+  }
+  return lines;
 }
 
 // The user that river runs as in these tests: a root test drops to nobody, any other runs as
@@ -187,21 +192,115 @@ TEST(QuestionForAnyEntry, AYesPutsTheNewAvbInItsPlace) {
       });
 }
 
-// A folder the runner cannot write: no temporary file can be made, and the build ends as every
-// failed build does, with status 255 and the folder as it was.
-TEST(UnwritableFolder, ABuildEndsWithStatus255AndChangesNothing) {
+// A folder the runner cannot write: no temporary file can be made, and the build says so with
+// the output's path and ends as every failed build does, with status 255 and the folder as it
+// was, whether or not an old AVB was there to replace.
+TEST(UnwritableFolder, ABuildSaysItCannotCreateTheOutputAndChangesNothing) {
   const Runner runner = UnprivilegedRunner();
   if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old);
+    TempDir dir;
+    WriteInputs(dir);
+    if (old) {
+      dir.Write("HEAD.AVB", kOldAvb);
+      chmod((dir / "HEAD.AVB").c_str(), 0644);
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    const auto before = dir.Files();
+    ChildProcess child(River(dir, runner));
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, std::string(old ? std::string(kQuestion) + "\n" : "") +
+                           "Error : Can't create HEAD.AVB.\nError occurred. Program terminated.\n");
+    EXPECT_EQ(Summary(dir.Files()), Summary(before));
+  }
+}
+
+// A folder the runner may write but not read (mode 0333): a name that is not there as written
+// cannot be looked for in another letter case, so river refuses it with one line before it
+// writes anything, instead of making a second file whose name differs only in case. Where every
+// name is there as written, no listing is needed and the run succeeds: the new AVB is complete
+// and in place, and its folder, which cannot be opened to be synced, does not fail the build.
+TEST(UnreadableFolder, ANameThatNeedsAListingIsRefusedBeforeAnythingIsWritten) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  const Avb head = MakeAvb(
+      AvbDescription().Icon(MakeBitmap(16, 16, 300, 'c')).Group(MakeBitmap(8, 8, 90, 'i'), "m"));
+  const std::string unlisted = " to look for it in any letter case.\n";
+  const std::string failed = "Error occurred. Program terminated.\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(const TempDir&)> make;
+    std::string out;
+  } cases[] = {
+      {"a build whose output is there only in another case",
+       {"2", "head"},
+       [](const TempDir& dir) {
+         WriteInputs(dir);
+         dir.Write("head.avb", kOldAvb);
+         rename((dir / "HEAD.HED").c_str(), (dir / "head.HED").c_str());
+       },
+       "Error : Can't read the folder of head.AVB" + unlisted + failed},
+      {"a build whose body header file is there only in another case",
+       {"2", "HEAD"},
+       [](const TempDir& dir) {
+         WriteInputs(dir);
+         dir.Write("HEAD.AVB", kOldAvb);
+         rename((dir / "BODY.HED").c_str(), (dir / "body.hed").c_str());
+       },
+       std::string(kQuestion) + "\nError : Can't read the folder of BODY.HED" + unlisted + failed},
+      {"a split whose header file is not there",
+       {"0", "X"},
+       [&head](const TempDir& dir) { dir.Write("X.avb", head.bytes); },
+       "Type : 9\nInformation block : " + std::to_string(head.infoBlockSize) +
+           " bytes.\nError : Can't read the folder of X.hed" + unlisted +
+           "file X.hed write error.\n" + failed},
+      {"a split whose AVB is there only in another case",
+       {"0", "x"},
+       [&head](const TempDir& dir) { dir.Write("X.avb", head.bytes); },
+       "Error : Can't read the folder of x.avb" + unlisted + "Can't open x.AVB file.\n" + failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make(dir);
+    for (const std::string& name : dir.Names()) chmod((dir / name).c_str(), 0644);
+    GiveTo(dir, runner);
+    const auto before = dir.Files();
+    ASSERT_EQ(chmod(dir.path().c_str(), 0333), 0);
+    ChildOptions options{dir.path(), {RiverBinary()}};
+    options.command.insert(options.command.end(), c.args.begin(), c.args.end());
+    options.userId = runner.userId;
+    ChildProcess child(options);
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(Summary(dir.Files()), Summary(before));
+  }
+  // Every name there as written: the old AVB is replaced, with status 0.
   TempDir dir;
   WriteInputs(dir);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  const auto before = dir.Files();
+  dir.Write("HEAD.AVB", kOldAvb);
+  chmod((dir / "HEAD.AVB").c_str(), 0644);
+  GiveTo(dir, runner);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0333), 0);
   ChildProcess child(River(dir, runner));
+  ASSERT_TRUE(child.Send("y"));
   child.CloseInput();
   const RunResult run = child.Wait(kHangMs);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  EXPECT_EQ(run.status, 255) << run.out;
-  EXPECT_EQ(dir.Files(), before);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
+  EXPECT_EQ(dir.Read("HEAD.AVB"), NewAvb());
+  EXPECT_TRUE(TempFilesIn(dir.path()).empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -229,16 +328,6 @@ void MakeSplitFolder(const TempDir& top, const TempDir& work, bool body) {
   top.Write("lib/art.bmp", "art");
   work.Write("X.avb", body ? kSplitBody.bytes : kSplitHead.bytes);
   chmod((work / "X.avb").c_str(), 0644);
-}
-
-// Each file's name, size and a hash of its bytes: short enough to show when they differ.
-std::vector<std::string> Summary(const std::map<std::string, Bytes>& files) {
-  std::vector<std::string> lines;
-  for (const auto& [name, bytes] : files) {
-    const size_t hash = std::hash<std::string>()(bytes);
-    lines.push_back(name + " " + std::to_string(bytes.size()) + " " + std::to_string(hash));
-  }
-  return lines;
 }
 
 SplitResult SplitReference(bool body) {
@@ -488,6 +577,52 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   EXPECT_GT(rename, tempSync) << trace;
   EXPECT_GT(directorySync, rename) << trace;
   EXPECT_GT(firstDelete, directorySync) << trace;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The case-insensitive lookups of one run read each directory once, seen through strace as the
+// reads that reach the directory's end: a split looks up each side file before it writes it, and
+// the side files of a build all have names in another letter case than the ones river looks
+// for. The temporary files made beside them are announced to the listings.
+
+TEST(NameListings, EachDirectoryIsReadOnceARun) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+    setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+  }
+  for (const char* mode : {"0", "2"}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    if (mode[0] == '0') {
+      // The split looks up each side file it writes.
+      dir.Write("HEAD.avb",
+                MakeAvb(AvbDescription().Icon("I").Group("i0", "m0").Group("i1", "m1")).bytes);
+    } else {
+      WriteInputs(dir);
+      for (const std::string& name : dir.Names()) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(std::rename((dir / name).c_str(), (dir / lower).c_str()), 0);
+      }
+    }
+    TempDir logDir;
+    const std::string log = logDir / "trace";
+    ChildProcess child({dir.path(),
+                        {"strace", "-f", "-qq", "-y", "-o", log, "-e", "trace=getdents64",
+                         RiverBinary(), mode, "HEAD"}});
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string all = ReadFile(log);
+    int reads = 0;
+    for (size_t at = all.find("= 0\n"); at != std::string::npos; at = all.find("= 0\n", at + 1)) {
+      ++reads;
+    }
+    EXPECT_EQ(reads, 1) << "the calls:\n" << all;
+  }
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         dup2(err[1], STDERR_FILENO);
         CloseBoth(err);
       }
+      if (options.inputClosed) close(STDIN_FILENO);
     }
     // A signal that dumps core must not leave a core file among the files a test compares.
     const rlimit noCore{0, 0};
@@ -323,6 +324,15 @@ std::vector<std::string> TempFilesIn(const std::string& directory) {
     closedir(dir);
   }
   return names;
+}
+
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  while ((child.Terminal().c_lflag & (ICANON | ECHO)) != 0) {
+    if (NowMs() >= end) return false;
+    usleep(10000);
+  }
+  return true;
 }
 
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs) {

@@ -28,6 +28,7 @@ struct ChildOptions {
   std::vector<std::string> command;  // the program, looked up in PATH, then its arguments
   bool terminal = false;             // standard input, output and error are a pseudo-terminal
   bool separateErrors = false;       // the error output goes to RunResult::err (pipes only)
+  bool inputClosed = false;          // no standard input: the program starts without descriptor 0
   int64_t fileSizeLimit = -1;        // bytes a file may reach (RLIMIT_FSIZE), -1 for none
   bool fileSizeSignal = false;       // past that limit SIGXFSZ, at its default, ends the program
                                      // (otherwise it is ignored and the write fails)
@@ -104,6 +105,11 @@ class ChildProcess {
   bool done_ = false;
   int status_ = -1;
 };
+
+// Polls up to `timeoutMs` until the process has its terminal in single-key mode, line input and
+// echo both off, which river enters only after it has shown the question: a key typed before
+// that would be echoed by the terminal itself (terminal runs only).
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs);
 
 // Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
