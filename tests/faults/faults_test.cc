@@ -1,6 +1,6 @@
 // Injected faults, run end to end: a full disk under a split and under a build, a directory
-// where a file should be, a side file that is a FIFO, and a signal that arrives while a build
-// waits on one, with and without a terminal. After each: the message and the status, the
+// where a file should be, an input that is a FIFO or a device, and a signal that arrives while a
+// run is held at a read, with and without a terminal. After each: the message and the status, the
 // existing AVB byte for byte as it was, no temporary file, and the terminal as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
+#include "support/read_hold.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -360,55 +361,84 @@ TEST(DirectoryInPlaceOfAFile, BuildAsksAndDoesNotReplaceADirectoryOutput) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A side file that is a FIFO: the build reads it like a file once something writes into it, and
-// while it waits a signal ends it cleanly.
+// An input that is no regular file (a FIFO, a device): river never waits on one, but takes it for
+// a file that cannot be opened, with that file's usual message, at once.
 
-TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
-  TempDir dir;
-  auto files = BuildInputs();
-  const Bytes icon = files["HEAD.BMP"];
-  files.erase("HEAD.BMP");
-  WriteAll(dir, files);
-  ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}));
-  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
-  const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
-  close(fifo);
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Completed.\n");
-  const Bytes built = dir.Read("HEAD.AVB");
-  EXPECT_NE(built.find(icon), Bytes::npos);
-  EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+TEST(SpecialInput, IsAFileThatCannotBeOpened) {
+  const Avb avb = HeadAvb();
+  const struct {
+    const char* name;
+    const char* mode;   // "0" splits X, "2" builds HEAD
+    const char* after;  // what the run prints after the question or the split's first lines
+  } cases[] = {
+      {"X.avb", "0", "Can't open X.AVB file.\n"},
+      {"HEAD.HED", "2", ""},
+      {"BODY.HED", "2", ""},
+      {"HEAD.BMP", "2", "Error : File HEAD.BMP can't open.\n"},
+      {"HDGRP_00.BMP", "2", "Error : File HDGRP_00.BMP can't open.\n"},
+      {"HDMSKA00.BMP", "2", "Error : File HDMSKA00.BMP can't open.\n"},
+      {"BDMSK_00.BMP", "2", "Error : File BDMSK_00.BMP can't open.\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (fifo ? " a FIFO" : " a link to /dev/zero"));
+      TempDir dir;
+      const bool split = std::string(c.mode) == "0";
+      if (!split) {
+        auto files = BuildInputs();
+        files.erase(c.name);
+        WriteAll(dir, files);
+        dir.Write("HEAD.AVB", kOldAvb);
+      }
+      if (fifo) {
+        ASSERT_EQ(mkfifo((dir / c.name).c_str(), 0644), 0);
+      } else {
+        ASSERT_EQ(symlink("/dev/zero", (dir / c.name).c_str()), 0);
+      }
+      const std::set<std::string> before = Names(dir);
+      ChildProcess child(River(dir.path(), {c.mode, split ? "X" : "HEAD"}));
+      ASSERT_TRUE(child.Send("y"));
+      child.CloseInput();
+      // A FIFO that were opened would hold the run here until the timeout kills it.
+      const RunResult run = child.Wait(kHangMs);
+      EXPECT_EQ(run.status, 255);
+      const std::string lead = split ? "" : std::string(kQuestion) + "\n";
+      const bool silent =
+          std::string(c.after).empty() || std::string(c.after).rfind("Can't open", 0) == 0;
+      EXPECT_EQ(run.out, lead + c.after + (silent ? kFinalFailure : ""));
+      EXPECT_EQ(Names(dir), before);
+      if (!split) {
+        EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+      }
+    }
+  }
 }
 
-TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
+// While the build is held at its first read of a side file, a signal ends it cleanly once the
+// read goes on: the temporary file is gone and the old AVB stays.
+TEST(HeldRead, SignalKeepsTheOldAvb) {
   const struct {
-    const char* fifo;
-    bool afterTemp;  // the build has made its temporary file when it reaches the FIFO
+    const char* held;
+    bool afterTemp;  // the build has made its temporary file when it reads this file
   } places[] = {
       {"HEAD.BMP", true}, {"HDMSKA00.BMP", true}, {"BDGRP_00.BMP", true}, {"BODY.HED", false}};
   for (const auto& place : places) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(std::string(place.fifo) + " signal " + std::to_string(sig));
+      SCOPED_TRACE(std::string(place.held) + " signal " + std::to_string(sig));
       TempDir dir;
-      auto files = BuildInputs();
-      files.erase(place.fifo);
-      WriteAll(dir, files);
-      ASSERT_EQ(mkfifo((dir / place.fifo).c_str(), 0644), 0);
+      WriteAll(dir, BuildInputs());
       dir.Write("HEAD.AVB", kOldAvb);
       const std::set<std::string> before = Names(dir);
+      ReadHold hold(dir / place.held);
+      if (!hold.why().empty()) GTEST_SKIP() << hold.why();
 
       ChildProcess child(River(dir.path(), {"2", "HEAD"}));
       ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
       ASSERT_TRUE(child.Send("y"));
-      if (place.afterTemp) {
-        ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
-      }
-      usleep(200 * 1000);  // the build now blocks opening the FIFO
+      ASSERT_TRUE(hold.WaitForRead(kHangMs));
+      EXPECT_EQ(TempFilesIn(dir.path()).size(), place.afterTemp ? 1u : 0u);
       child.Signal(sig);
+      hold.Release();
       const RunResult run = child.Wait(kHangMs);
       EXPECT_EQ(run.status, 128 + sig);
       // Output to a pipe is buffered, and a signal may end the process before the answer's
@@ -420,16 +450,18 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
   }
 }
 
-// A split waits on an AVB that is a FIFO until something writes into it; a signal meanwhile ends
-// it before any side file is written.
-TEST(FifoSideFile, SignalWhileASplitWaitsOnItsAvb) {
+// A split held at its first read of its AVB: a signal ends it before any side file is written.
+TEST(HeldRead, SignalEndsASplitBeforeAnySideFile) {
   for (const int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
     TempDir dir;
-    ASSERT_EQ(mkfifo((dir / "X.avb").c_str(), 0644), 0);
+    dir.Write("X.avb", HeadAvb().bytes);
+    ReadHold hold(dir / "X.avb");
+    if (!hold.why().empty()) GTEST_SKIP() << hold.why();
     ChildProcess child(River(dir.path(), {"0", "X"}));
-    usleep(200 * 1000);
+    ASSERT_TRUE(hold.WaitForRead(kHangMs));
     child.Signal(sig);
+    hold.Release();
     const RunResult run = child.Wait(kHangMs);
     EXPECT_EQ(run.status, 128 + sig);
     EXPECT_EQ(run.out, "");
@@ -488,22 +520,21 @@ TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
   EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
 }
 
-TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
+TEST(TerminalFaults, SignalWhileTheBuildIsHeldAtARead) {
   TempDir dir;
-  auto files = BuildInputs();
-  files.erase("HEAD.BMP");
-  WriteAll(dir, files);
-  ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
+  WriteAll(dir, BuildInputs());
   dir.Write("HEAD.AVB", kOldAvb);
   const std::set<std::string> before = Names(dir);
+  ReadHold hold(dir / "HEAD.BMP");
+  if (!hold.why().empty()) GTEST_SKIP() << hold.why();
   ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
   ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
   ASSERT_TRUE(WaitForSingleKeyMode(child));
   ASSERT_TRUE(child.Send("y"));
-  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
-  usleep(200 * 1000);
+  ASSERT_TRUE(hold.WaitForRead(kHangMs));
   EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
   child.Signal(SIGINT);
+  hold.Release();
   const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
