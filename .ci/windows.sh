@@ -58,17 +58,30 @@ RIVER_TEST_EXPECT_ACP=1252 ctest --preset mingw
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
-run_e2e() { RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" "$@"; }
-# Now and then wine fails to start a program at all (status 1, no output) when many start one
-# after another; a test that fails is run once more on its own before the stage fails, so a
-# fault of river's still fails it. Arguments: the command before the test program, then the
-# test program's arguments.
+wine_log="$PWD/build/mingw/wine.log"
+run_e2e() {
+  RIVER_TEST_RUNNER="$PWD/.ci/wine_run.sh" RIVER_WINE_LOG="$wine_log" \
+    RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" "$@"
+}
+# Now and then wine fails to start a program at all when many start one after another, and says
+# so itself on its error output ("wine: failed to open ...", "wine: could not load ...", "wine
+# client error ..."). Only then are the failed tests run once more on their own, with wine's
+# lines printed; any other failure, river's or a test's, fails the stage at once. Arguments: the
+# command before the test program, then the test program's arguments.
+wine_failed() {
+  grep -E '^(wine: |wine client error)' "$wine_log" | grep -vE 'configuration|created the' || true
+}
 run_e2e_twice() {
   local runner=("${@:1:$#-1}") filter="${*: -1}"
+  : >"$wine_log"
   if ! run_e2e "${runner[@]}" build/ci/tests/e2e_test "$filter" | tee build/mingw/e2e.log; then
     failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\) (.*/\1/p' build/mingw/e2e.log | paste -sd: -)
-    [ -n "$failed" ] || exit 1
+    complaint=$(wine_failed)
+    if [ -z "$failed" ] || [ -z "$complaint" ]; then exit 1; fi
+    echo "Wine itself failed to start a program:"
+    echo "$complaint"
     echo "Running again on their own: $failed"
+    : >"$wine_log"
     run_e2e "${runner[@]}" build/ci/tests/e2e_test --gtest_filter="$failed"
   fi
 }

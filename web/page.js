@@ -396,18 +396,21 @@ async function check() {
     return show(refused);
   }
   if (!allowed) {
+    // A warning shows both files' pictures, so that the reader sees which is which.
     const h = head.seen.kind, b = body.seen.kind;
+    const avatars = [head, body].map((one) => ({ title: 'shown', name: one.file.name,
+                                                 avb: one.file, report: one.seen.report }));
     if (h === 'body' && b === 'head') {
       return show({ key: 'swapped', adviceArgs: [head.file.name, body.file.name],
-                    mood: 'warned', swap: true, anyway: true });
+                    mood: 'warned', swap: true, anyway: true, avatars });
     }
     if (h === 'body') {
       return show({ key: 'bodyAsHead', args: [head.file.name], adviceArgs: [],
-                    mood: 'warned', anyway: true });
+                    mood: 'warned', anyway: true, avatars });
     }
     if (b === 'head') {
       return show({ key: 'headAsBody', args: [body.file.name], adviceArgs: [],
-                    mood: 'warned', anyway: true });
+                    mood: 'warned', anyway: true, avatars });
     }
   }
   await convert(now, head, body);

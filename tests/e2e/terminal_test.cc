@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
@@ -84,12 +85,7 @@ class Terminal {
 
   // Waits until the program has the terminal in single-key mode, which it enters only after it
   // has shown the question: a key typed before that would be echoed by the terminal itself.
-  bool WaitForSingleKeyMode() const {
-    for (int waited = 0; (LocalFlags() & (ICANON | ECHO)) != 0 && waited < kHangMs / 10; ++waited) {
-      usleep(10000);
-    }
-    return (LocalFlags() & (ICANON | ECHO)) == 0;
-  }
+  bool WaitForSingleKeyMode() const { return test::WaitForSingleKeyMode(child_, kHangMs); }
 
   // Waits for the program to end, then takes what is still on its way to the terminal.
   int Wait() { return child_.Wait(-1).status; }
@@ -148,31 +144,45 @@ TEST(Terminal, SingleKeysWithoutEchoOrEnter) {
   EXPECT_NE(dir.Read("HEAD.AVB"), "old");
 }
 
+// A no, after a key that is no answer or at once, ends the run; nothing typed is echoed, and
+// the terminal is as it was.
 TEST(Terminal, NoEndsTheRunAndRestoresTheTerminal) {
-  TempDir dir;
-  PrepareBuild(dir);
-  Terminal terminal(dir.path(), {"2", "HEAD"});
-  ASSERT_TRUE(terminal.WaitFor(kQuestion));
-  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
-  terminal.Type("N");
-  ASSERT_TRUE(terminal.WaitFor("Program terminated."));
-  EXPECT_EQ(terminal.Finish(), 255);
-  EXPECT_EQ(terminal.output(), Closing(std::string(kQuestion) + "\r\nProgram terminated.\r\n"));
-  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
+  for (const char* keys : {"N", "xn"}) {
+    SCOPED_TRACE(keys);
+    TempDir dir;
+    PrepareBuild(dir);
+    const auto before = dir.Files();
+    Terminal terminal(dir.path(), {"2", "HEAD"});
+    ASSERT_TRUE(terminal.WaitFor(kQuestion));
+    ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+    terminal.Type(keys);
+    ASSERT_TRUE(terminal.WaitFor("Program terminated."));
+    EXPECT_EQ(terminal.Finish(), 255);
+    EXPECT_EQ(terminal.output(), Closing(std::string(kQuestion) + "\r\nProgram terminated.\r\n"));
+    EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_EQ(dir.Files(), before);
+  }
 }
 
+// A signal while the question waits for its key ends the run by that signal, with the terminal
+// as it was and every file as it was. Under wine only SIGTERM ends a program as a signal does.
 TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
-  TempDir dir;
-  PrepareBuild(dir);
-  Terminal terminal(dir.path(), {"2", "HEAD"});
-  ASSERT_TRUE(terminal.WaitFor(kQuestion));
-  ASSERT_TRUE(terminal.WaitForSingleKeyMode());  // single-key mode while it waits
-  terminal.Signal(SIGTERM);
-  EXPECT_EQ(terminal.Wait(), 128 + SIGTERM);
-  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
-  EXPECT_EQ(dir.Names().size(), 4u);
+  const std::vector<int> signals = WindowsBinary()
+                                       ? std::vector<int>{SIGTERM}
+                                       : std::vector<int>{SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+  for (const int sig : signals) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    PrepareBuild(dir);
+    const auto before = dir.Files();
+    Terminal terminal(dir.path(), {"2", "HEAD"});
+    ASSERT_TRUE(terminal.WaitFor(kQuestion));
+    ASSERT_TRUE(terminal.WaitForSingleKeyMode());  // single-key mode while it waits
+    terminal.Signal(sig);
+    EXPECT_EQ(terminal.Wait(), 128 + sig);
+    EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_EQ(dir.Files(), before);
+  }
 }
 
 // A terminal shows names beyond ASCII as typed: on Windows the console is switched to UTF-8

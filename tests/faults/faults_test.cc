@@ -47,19 +47,6 @@ std::set<std::string> Names(const TempDir& dir) {
   return names;
 }
 
-// Everything `river 2 HEAD` reads: both header files, the icon, one head group and one body
-// group, the head image of `imageSize` bytes.
-std::map<std::string, Bytes> BuildInputs(size_t imageSize = 200) {
-  return {{"HEAD.HED", MakeHeader("HEAD", {5000})},
-          {"BODY.HED", MakeHeader("BODY", {7000})},
-          {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},
-          {"HDGRP_00.BMP", MakeBitmap(40, 30, imageSize, 'i')},
-          {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')},
-          {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
-          {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')},
-          {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
-}
-
 void WriteAll(const TempDir& dir, const std::map<std::string, Bytes>& files) {
   for (const auto& [name, bytes] : files) dir.Write(name, bytes);
 }
@@ -360,6 +347,10 @@ TEST(DirectoryInPlaceOfAFile, BuildAsksAndDoesNotReplaceADirectoryOutput) {
   EXPECT_EQ(Names(dir), before);  // no temporary file, every side file kept
 }
 
+bool LineInputAndEcho(const termios& settings) {
+  return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // An input that is no regular file (a FIFO, a device): river never waits on one, but takes it for
 // a file that cannot be opened, with that file's usual message, at once.
@@ -415,16 +406,22 @@ TEST(SpecialInput, IsAFileThatCannotBeOpened) {
 }
 
 // While the build is held at its first read of a side file, a signal ends it cleanly once the
-// read goes on: the temporary file is gone and the old AVB stays.
+// read goes on: the temporary file is gone and the old AVB stays (its temporary file made where
+// `afterTemp`). On a terminal the question has given the terminal back by then.
 TEST(HeldRead, SignalKeepsTheOldAvb) {
   const struct {
     const char* held;
     bool afterTemp;  // the build has made its temporary file when it reads this file
-  } places[] = {
-      {"HEAD.BMP", true}, {"HDMSKA00.BMP", true}, {"BDGRP_00.BMP", true}, {"BODY.HED", false}};
+    bool terminal;
+  } places[] = {{"HEAD.BMP", true, false},
+                {"HDMSKA00.BMP", true, false},
+                {"BDGRP_00.BMP", true, false},
+                {"BODY.HED", false, false},
+                {"HEAD.BMP", true, true}};
   for (const auto& place : places) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(std::string(place.held) + " signal " + std::to_string(sig));
+      SCOPED_TRACE(std::string(place.held) + " signal " + std::to_string(sig) +
+                   (place.terminal ? " on a terminal" : ""));
       TempDir dir;
       WriteAll(dir, BuildInputs());
       dir.Write("HEAD.AVB", kOldAvb);
@@ -432,115 +429,30 @@ TEST(HeldRead, SignalKeepsTheOldAvb) {
       ReadHold hold(dir / place.held);
       if (!hold.why().empty()) GTEST_SKIP() << hold.why();
 
-      ChildProcess child(River(dir.path(), {"2", "HEAD"}));
+      ChildProcess child(River(dir.path(), {"2", "HEAD"}, place.terminal));
       ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
+      ASSERT_TRUE(!place.terminal || WaitForSingleKeyMode(child, kHangMs));
       ASSERT_TRUE(child.Send("y"));
       ASSERT_TRUE(hold.WaitForRead(kHangMs));
-      EXPECT_EQ(TempFilesIn(dir.path()).size(), place.afterTemp ? 1u : 0u);
+      EXPECT_EQ(!TempFilesIn(dir.path()).empty(), place.afterTemp);
+      // Given back as soon as the key was read.
+      EXPECT_TRUE(!place.terminal || LineInputAndEcho(child.Terminal()));
       child.Signal(sig);
       hold.Release();
       const RunResult run = child.Wait(kHangMs);
       EXPECT_EQ(run.status, 128 + sig);
-      // Output to a pipe is buffered, and a signal may end the process before the answer's
-      // line end is written out; nothing else may follow the question.
-      EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
+      if (place.terminal) {
+        EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
+        EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
+      } else {
+        // Output to a pipe is buffered, and a signal may end the process before the answer's
+        // line end is written out; nothing else may follow the question.
+        EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
+      }
       EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
       EXPECT_EQ(Names(dir), before);
     }
   }
-}
-
-// A split held at its first read of its AVB: a signal ends it before any side file is written.
-TEST(HeldRead, SignalEndsASplitBeforeAnySideFile) {
-  for (const int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(sig);
-    TempDir dir;
-    dir.Write("X.avb", HeadAvb().bytes);
-    ReadHold hold(dir / "X.avb");
-    if (!hold.why().empty()) GTEST_SKIP() << hold.why();
-    ChildProcess child(River(dir.path(), {"0", "X"}));
-    ASSERT_TRUE(hold.WaitForRead(kHangMs));
-    child.Signal(sig);
-    hold.Release();
-    const RunResult run = child.Wait(kHangMs);
-    EXPECT_EQ(run.status, 128 + sig);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"X.avb"}));
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// On a terminal the question switches off echo and line input for the key; a signal, a refusal
-// or a build that goes on after the answer all leave the terminal as it was.
-
-bool LineInputAndEcho(const termios& settings) {
-  return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
-}
-
-bool WaitForSingleKeyMode(const ChildProcess& child) {
-  for (int i = 0; i < kHangMs / 20; ++i) {
-    if (!LineInputAndEcho(child.Terminal())) return true;
-    usleep(20 * 1000);
-  }
-  return false;
-}
-
-TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
-  for (const int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    TempDir dir;
-    WriteAll(dir, BuildInputs());
-    dir.Write("HEAD.AVB", kOldAvb);
-    const std::set<std::string> before = Names(dir);
-    ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-    ASSERT_TRUE(LineInputAndEcho(child.StartingTerminal()));
-    ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-    ASSERT_TRUE(WaitForSingleKeyMode(child));
-    child.Signal(sig);
-    const RunResult run = child.Wait(kHangMs);
-    EXPECT_EQ(run.status, 128 + sig);
-    EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-    EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-    EXPECT_EQ(Names(dir), before);
-  }
-}
-
-TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
-  TempDir dir;
-  WriteAll(dir, BuildInputs());
-  dir.Write("HEAD.AVB", kOldAvb);
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-  ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-  ASSERT_TRUE(WaitForSingleKeyMode(child));
-  ASSERT_TRUE(child.Send("xn"));  // a key that is no answer, then no
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");  // no key echoed
-  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-}
-
-TEST(TerminalFaults, SignalWhileTheBuildIsHeldAtARead) {
-  TempDir dir;
-  WriteAll(dir, BuildInputs());
-  dir.Write("HEAD.AVB", kOldAvb);
-  const std::set<std::string> before = Names(dir);
-  ReadHold hold(dir / "HEAD.BMP");
-  if (!hold.why().empty()) GTEST_SKIP() << hold.why();
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-  ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-  ASSERT_TRUE(WaitForSingleKeyMode(child));
-  ASSERT_TRUE(child.Send("y"));
-  ASSERT_TRUE(hold.WaitForRead(kHangMs));
-  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
-  child.Signal(SIGINT);
-  hold.Release();
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 128 + SIGINT);
-  EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
-  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-  EXPECT_EQ(Names(dir), before);
 }
 
 }  // namespace

@@ -29,12 +29,7 @@ constexpr int kNobody = 65534;
 
 // Everything `river 2 HEAD` reads, readable by anyone.
 void WriteInputs(const TempDir& dir) {
-  const std::vector<std::pair<const char*, Bytes>> files = {
-      {"HEAD.HED", MakeHeader("HEAD", {5000})},      {"BODY.HED", MakeHeader("BODY", {7000})},
-      {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},     {"HDGRP_00.BMP", MakeBitmap(40, 30, 200, 'i')},
-      {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')}, {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
-      {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')}, {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
-  for (const auto& [name, bytes] : files) {
+  for (const auto& [name, bytes] : BuildInputs()) {
     dir.Write(name, bytes);
     chmod((dir / name).c_str(), 0644);
   }

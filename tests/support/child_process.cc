@@ -254,6 +254,15 @@ std::vector<std::string> TempFilesIn(const std::string& directory) {
   return names;
 }
 
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  while ((child.Terminal().c_lflag & (ICANON | ECHO)) != 0) {
+    if (NowMs() >= end) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs) {
   const int64_t end = NowMs() + timeoutMs;
   for (;;) {
@@ -266,22 +275,6 @@ bool WaitForEntry(const std::string& directory, const std::string& prefix, int t
       if (found) return true;
     }
     if (NowMs() >= end) return false;
-    usleep(10000);
-  }
-}
-
-int OpenFifoOnceRead(const std::string& path, int timeoutMs) {
-  const int64_t end = NowMs() + timeoutMs;
-  for (;;) {
-    // Without a reader, a FIFO's open for writing that may not wait fails with ENXIO.
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      const int flags = fcntl(fd, F_GETFL);
-      if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return fd;
-      close(fd);
-      return -1;
-    }
-    if (errno != ENXIO || NowMs() >= end) return -1;
     usleep(10000);
   }
 }

@@ -92,13 +92,13 @@ class ChildProcess {
   int status_ = -1;
 };
 
+// Polls up to `timeoutMs` until the process has its terminal in single-key mode, line input and
+// echo both off, which river enters only after it has shown the question: a key typed before
+// that would be echoed by the terminal itself (terminal runs only).
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs);
+
 // Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
-
-// Polls up to `timeoutMs` until a process has the FIFO `path` open for reading, then opens it for
-// writing: the reader has reached that open and done all it does before. Returns the descriptor,
-// which blocks as usual, or -1.
-int OpenFifoOnceRead(const std::string& path, int timeoutMs);
 
 // Names in `directory` that start with the temporary file prefix: temporary outputs left behind.
 std::vector<std::string> TempFilesIn(const std::string& directory);

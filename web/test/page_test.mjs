@@ -269,13 +269,16 @@ const outcomes = [
     headName: 'HEAD.AVB', body: () => sampleBody, river: true, says: /^HEAD\.AVB is damaged\.$/,
     advice: /cut short/, adviceKey: 'cutShort' },
   { key: 'bodyAsHead', head: () => sampleBody, body: () => otherBody(), river: false,
-    says: /^head\.avb looks like a body, not a head\.$/ },
+    says: /^head\.avb looks like a body, not a head\.$/, pictures: 2 },
   { key: 'headAsBody', head: () => sampleHead, body: () => otherHead(), river: false,
-    says: /^body\.avb looks like a head, not a body\.$/ },
+    says: /^body\.avb looks like a head, not a body\.$/, pictures: 2 },
   { key: 'swapped', head: () => sampleBody, body: () => sampleHead, river: false,
-    says: /^The head and the body seem to be the other way round\.$/ },
+    says: /^The head and the body seem to be the other way round\.$/, pictures: 2 },
   { key: 'same', head: () => sampleHead, body: () => sampleHead, river: false,
     says: /^The same file is given twice\.$/ },
+  // Sound to the inspection, but under the 4,096 bytes that river reads at first.
+  { key: 'riverFailed', head: () => shortHead(), body: () => sampleBody, river: true,
+    says: /^Nothing was converted\.$/ },
 ];
 
 function written(name, bytes) {
@@ -292,6 +295,12 @@ function otherBody() {
   makeAvb(file, 'body', 2, 3000, 500);
   return file;
 }
+function shortHead() {
+  const file = path.join(work, 'short-head.avb');
+  makeAvb(file, 'head', 1, 200, 100, 100);
+  fs.truncateSync(file, 4000);
+  return file;
+}
 function otherHead() {
   const file = path.join(work, 'other-head.avb');
   makeAvb(file, 'head', 2, 3000, 500, 900);
@@ -300,7 +309,8 @@ function otherHead() {
 
 const japanese = /[\u3040-\u30ff\u4e00-\u9fff]/;
 for (const [locale, inEnglish] of Object.entries(english)) {
-  test(`every outcome in words, announced once, axe-clean (${locale})`, () => withPage(async (page) => {
+  test(`every outcome in words, announced once, axe-clean (${locale})`,
+       () => withPage(async (page) => {
     assert.equal(await page.getAttribute('html', 'lang'), locale.slice(0, 2));
     for (const one of outcomes) {
       const what = `${one.key} (${locale})`;
@@ -370,7 +380,8 @@ test('both language tables have the same texts, and the switch changes every wor
   assert.match(await page.textContent('#save'), /head\.avb を保存/);
   assert.match(await page.textContent('label[for="head-file"]'), japanese);
   // River's lines stay as river prints them.
-  assert.deepEqual(shown.lines, nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').lines);
+  const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
+  assert.deepEqual(shown.lines, native.lines);
   await page.click('#language-en');
   assert.equal(await page.textContent('main'), before);
 }));
@@ -652,7 +663,8 @@ for (const colorScheme of ['light', 'dark']) {
     for (const ring of rings) {
       assert.ok(ring.width >= 2, `${ring.id}: no focus ring (${ring.style})`);
       const ratio = contrast(ring.color, ring.behind);
-      assert.ok(ratio >= 3, `${ring.id}: ring ${ring.color} on ${ring.behind} is ${ratio.toFixed(2)}:1`);
+      assert.ok(ratio >= 3,
+                `${ring.id}: ring ${ring.color} on ${ring.behind} is ${ratio.toFixed(2)}:1`);
     }
     await axeClean(page, colorScheme);
     const shot = process.env.RIVER_SCREENSHOTS;
@@ -678,7 +690,7 @@ async function tabRings(page) {
           break;
         }
       }
-      return { id: focused.id || (focused.tagName === 'SUMMARY' ? 'details-summary' : focused.tagName),
+      return { id: focused.id || focused.tagName,
                color: style.outlineColor, width: parseFloat(style.outlineWidth),
                style: style.outlineStyle, behind };
     });
