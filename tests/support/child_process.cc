@@ -351,20 +351,4 @@ bool WaitForEntry(const std::string& directory, const std::string& prefix, int t
   }
 }
 
-int OpenFifoOnceRead(const std::string& path, int timeoutMs) {
-  const int64_t end = NowMs() + timeoutMs;
-  for (;;) {
-    // Without a reader, a FIFO's open for writing that may not wait fails with ENXIO.
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      const int flags = fcntl(fd, F_GETFL);
-      if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return fd;
-      close(fd);
-      return -1;
-    }
-    if (errno != ENXIO || NowMs() >= end) return -1;
-    usleep(10000);
-  }
-}
-
 }  // namespace river::test

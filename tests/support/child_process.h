@@ -114,11 +114,6 @@ bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs);
 // Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
 
-// Polls up to `timeoutMs` until a process has the FIFO `path` open for reading, then opens it for
-// writing: the reader has reached that open and done all it does before. Returns the descriptor,
-// which blocks as usual, or -1.
-int OpenFifoOnceRead(const std::string& path, int timeoutMs);
-
 // Names in `directory` that start with the temporary file prefix: temporary outputs left behind.
 std::vector<std::string> TempFilesIn(const std::string& directory);
 
