@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Web stage of CI: builds river.html with emscripten (the wasm preset) and the native programs
 # it is compared with, checks that the committed dist/river.html holds the same bytes, then runs
-# the page's browser test in Chromium from disk. Installs emscripten, its JavaScript optimizer's
+# the page's browser tests in Chromium from disk. Installs emscripten, its JavaScript optimizer's
 # parser (node-acorn), Chromium, Node.js and npm when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,4 +52,8 @@ RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
   RIVER_SCREENSHOT="$PWD/build/wasm/web/preview.png" \
   node web/test/page_test.mjs
+RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
+  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
+  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
+  node web/test/edit_test.mjs
 echo "Web stage took $(($(date +%s) - start)) s"

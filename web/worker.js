@@ -6,7 +6,8 @@
 // file a File that the worker reads itself. The answer is {id, kind, lines, status, output,
 // report, summary, inspected, ms}: river's own lines and exit status, the converted AVB (or
 // null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
-// that is ('output', 'file' or null), and how long river took.
+// that is ('output', 'file' or null), and how long river took. A task {kind: 'edit'} rebuilds
+// an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
 let runtime = null;
@@ -99,6 +100,7 @@ function doTask(module, task) {
   FS.chdir(dir);
   try {
     const answer = emptyAnswer(task);
+    if (task.kind === 'edit') return doEdit(module, task, answer);  // edit_worker.js
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
       FS.writeFile(copy.file, task.file.bytes);
@@ -147,7 +149,8 @@ self.onmessage = async (event) => {
     const module = await loadRuntime();
     let task;
     try {
-      task = given.kind === 'inspect'
+      task = given.kind === 'edit' ? given  // it reads its files itself
+             : given.kind === 'inspect'
                ? { id: given.id, kind: given.kind, file: await read(given.file) }
                : { id: given.id, kind: given.kind, head: await read(given.head),
                    body: await read(given.body) };
@@ -168,7 +171,7 @@ self.onmessage = async (event) => {
     runtime = null;
     answer = failed(given, 'The page could not start river: ' + error);
   }
-  self.postMessage(answer, answer.output ? [answer.output.buffer] : []);
+  self.postMessage(answer, answer.output instanceof Uint8Array ? [answer.output.buffer] : []);
 };
 
 // The runtime starts with the worker, before the first task arrives.
