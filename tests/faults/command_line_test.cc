@@ -74,8 +74,12 @@ TEST(DirectoryAsBaseName, FailsWithoutTouchingIt) {
       {{"3", "D\\"}, "Can't open D\\.AVB file.\nError occurred. Program terminated.\n"},
       {{"2", "D"}, "Error occurred. Program terminated.\n"},
       {{"2", "D/"}, "Error occurred. Program terminated.\n"},
+      {{"5", "D/", "D/"},
+       "Can't open D/.AVB file.\nHead avb splitting : -1\nError occurred. Program terminated.\n"},
+      // The side files of D lie in the current folder, those of D/ in D.
       {{"5", "D", "D/"},
-       "Can't open D.AVB file.\nHead avb splitting : -1\nError occurred. Program terminated.\n"},
+       "Error : D and D/ are not in one folder: easy mode builds from side files beside the "
+       "head.\nError occurred. Program terminated.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
