@@ -1,6 +1,6 @@
 // An interrupt in the middle of a build: the temporary output goes, the existing AVB stays as it
 // was, and the exit status tells that the program was stopped. The build is held while it reads
-// the icon, which is a named pipe that this test opens once the build has, without writing to it.
+// the icon, which is a named pipe that this test keeps open without writing to it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -56,18 +56,19 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   dir.Write(folder + name + ".AVB", "old");
   const std::string icon = dir / folder + name + ".bmp";
   ASSERT_EQ(mkfifo(icon.c_str(), 0600), 0);
+  // Held open for reading and writing, the pipe makes the build wait in its read of the icon.
+  const int hold = open(icon.c_str(), O_RDWR | O_CLOEXEC);  // not inherited by the build
+  ASSERT_GE(hold, 0);
   ChildProcess build(Build(dir, base));
   ASSERT_TRUE(build.Send("y"));
   build.CloseInput();
-  // Once the build has the pipe open for reading, it has made its temporary file and waits in
-  // its read of the icon, which this open for writing, holding the pipe without writing to it,
-  // keeps waiting.
-  const int hold = OpenFifoOnceRead(icon, kHangMs);
+  // Once the build has the icon open, it has made its temporary file and waits in its read.
+  const bool opened = WaitForOpenElsewhere(icon, kHangMs);
   const std::string where = dir / folder;
-  const bool started = hold >= 0 && !TempFilesIn(where).empty();
+  const bool started = opened && !TempFilesIn(where).empty();
   build.Signal(sig);
   const int status = build.Wait(-1).status;
-  if (hold >= 0) close(hold);
+  close(hold);
   ASSERT_TRUE(started) << "the build never opened the icon after creating its temporary file";
   // Wine's server closes the handles of a stopped program, and so removes a file marked for
   // deletion, a moment after the program has gone.

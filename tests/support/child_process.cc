@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/temp_file.h"
@@ -240,6 +242,38 @@ termios ChildProcess::Terminal() const {
 termios ChildProcess::StartingTerminal() const {
   if (terminal_ < 0) throw std::runtime_error("no terminal to read");
   return startingTerminal_;
+}
+
+bool WaitForOpenElsewhere(const std::string& path, int timeoutMs) {
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real) == nullptr) return false;
+  const std::string self = std::to_string(getpid());
+  const int64_t end = NowMs() + timeoutMs;
+  for (;;) {
+    if (DIR* processes = opendir("/proc")) {
+      bool found = false;
+      while (const dirent* process = readdir(processes)) {
+        const std::string pid = process->d_name;
+        if (found || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) {
+          continue;
+        }
+        const std::string fds = "/proc/" + pid + "/fd";
+        DIR* dir = opendir(fds.c_str());
+        if (dir == nullptr) continue;
+        while (const dirent* fd = readdir(dir)) {
+          char target[PATH_MAX];
+          const std::string link = fds + "/" + fd->d_name;
+          const ssize_t n = readlink(link.c_str(), target, sizeof target);
+          if (n > 0 && std::string(target, static_cast<size_t>(n)) == real) found = true;
+        }
+        closedir(dir);
+      }
+      closedir(processes);
+      if (found) return true;
+    }
+    if (NowMs() >= end) return false;
+    usleep(10000);
+  }
 }
 
 std::vector<std::string> TempFilesIn(const std::string& directory) {

@@ -105,6 +105,12 @@ bool WaitForEntry(const std::string& directory, const std::string& prefix, int t
 // which blocks as usual, or -1.
 int OpenFifoOnceRead(const std::string& path, int timeoutMs);
 
+// Polls up to `timeoutMs` until a process other than this one has `path` open, as /proc shows
+// its descriptors: under wine too, whichever of its processes opened it. Use it on an entry
+// that this test opened first, such as a FIFO held open for reading and writing, so that the
+// other process's open never blocks.
+bool WaitForOpenElsewhere(const std::string& path, int timeoutMs);
+
 // Names in `directory` that start with the temporary file prefix: temporary outputs left behind.
 std::vector<std::string> TempFilesIn(const std::string& directory);
 
