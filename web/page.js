@@ -232,9 +232,12 @@ function avatarPictures(title, avb, report) {
 // The layout of one AVB as the inspector shows it, under Details: the icon and every group's
 // image and masks with their byte ranges and offsets, the verdict and the summary.
 function layout(name, avb, report, summary, id) {
-  const preview = element('section', 'layout');
+  // Each AVB's layout folds on its own, so that open Details stay short.
+  const preview = element('details', 'layout');
+  const title = element('summary', '', t('layoutOf', name));
+  title.id = 'layout-' + $('preview').children.length;
+  preview.appendChild(title);
   $('preview').appendChild(preview);
-  preview.appendChild(element('h2', '', t('layoutOf', name)));
   preview.appendChild(element('h3', '', report.name));
   preview.appendChild(element('p', '', report.line));
   preview.appendChild(element('h3', '', 'icon'));

@@ -64,10 +64,10 @@ async function axeClean(page, what) {
   if (!(await page.evaluate(() => typeof axe === 'object'))) await page.evaluate(axeSource);
   for (const open of [false, true]) {
     const violations = await page.evaluate(async (open) => {
-      const details = document.getElementById('details');
-      details.open = open;
+      const all = [...document.querySelectorAll('details')];
+      for (const details of all) details.open = open;
       const result = await axe.run(document, { resultTypes: ['violations'] });
-      details.open = false;
+      for (const details of all) details.open = false;
       return result.violations.map((v) =>
         `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
     }, open);
@@ -137,7 +137,8 @@ test("the preview draws every picture of the converted samples, pixel for pixel"
      () => withPage(async (page) => {
   const native = await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
   // The converted avatar's layout, the first under Details.
-  await page.click('#details summary');
+  await page.click('#details-summary');
+  await page.click('#layout-0');
   await page.waitForFunction(() =>
     [...document.querySelectorAll('#preview img')].every((img) => img.complete));
   const figures = await page.evaluate(() =>
@@ -484,6 +485,7 @@ test('Start over clears the files and the answer', () => withPage(async (page) =
   await page.click('#start-over');
   const shown = await settled(page);
   assert.equal(shown.outcome, 'waiting');
+  await axeClean(page, 'start over');
   assert.equal(shown.canSave, false);
   assert.deepEqual(shown.lines, []);
   assert.equal(await page.$eval('#head-file', (input) => input.files.length), 0);
@@ -655,9 +657,11 @@ for (const colorScheme of ['light', 'dark']) {
     await page.click('#swap');
     assert.equal((await settled(page)).outcome, 'converted');
     rings.push(...await tabRings(page));
+    await page.click('#details-summary');  // and the layouts inside
+    rings.push(...await tabRings(page));
     const seen = new Set(rings.map((ring) => ring.id));
     for (const id of ['language-en', 'language-ja', 'head-file', 'body-file', 'swap', 'anyway',
-                      'save', 'start-over', 'details-summary']) {
+                      'save', 'start-over', 'details-summary', 'layout-0', 'layout-2']) {
       assert.ok(seen.has(id), `the keyboard does not reach ${id}: ${[...seen].join(' ')}`);
     }
     for (const ring of rings) {
