@@ -100,7 +100,7 @@ let wasmRefused = false;
 let urls = [];
 
 // What an inspection found of a file, from the worker's answer:
-//   { kind: 'head' | 'body' | 'converted' | 'notAvb' | 'empty' | 'damaged' | 'failed',
+//   { kind: 'head' | 'body' | 'converted' | 'notAvb' | 'empty' | 'damaged' | 'noWasm' | 'failed',
 //     report, summary, lines, reason }
 function judge(file, answer) {
   const seen = { report: answer.report, summary: answer.summary || '', lines: answer.lines || [],
