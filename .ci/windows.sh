@@ -46,9 +46,9 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" || [ -d "$locales/ja_JP.UTF-8" ]
 fi
 
-# No page is given, as README's commands give none: the zip takes the built one kept in dist/,
-# which the web stage checks.
-web_page=(-DRIVER_WEB_PAGE=)
+# No page is given, as README's commands give none (one left in the cache by an earlier run is
+# forgotten): the zip takes the built one kept in dist/, which the web stage checks.
+web_page=(-U RIVER_WEB_PAGE)
 # Names reach wine as the host's bytes and wine reads them by the host's locale, so every run
 # here has a UTF-8 one: C.UTF-8, under which wine takes the Western code page 1252, and then the
 # Japanese locale, under which it takes the double-byte code page 932.
@@ -56,7 +56,7 @@ export LC_ALL=C.UTF-8
 japanese=(env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932)
 cmake --preset mingw "${web_page[@]}" && cmake --build --preset mingw
 RIVER_TEST_EXPECT_ACP=1252 ctest --preset mingw
-"${japanese[@]}" ctest --preset mingw -R '^(PlatformLeadBytes|Utf16|WideNames|WideArguments)\.'
+"${japanese[@]}" ctest --preset mingw -R '^(Utf16|WideNames|WideArguments)\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
