@@ -10,7 +10,6 @@
 #include "avbinfo/fmt.h"
 #include "format/path.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 
 namespace river {
 namespace {
@@ -156,7 +155,7 @@ void FindNameClash(ExtractPlan* plan) {
 }  // namespace
 
 std::string ExtractBaseName(const std::string& path) {
-  const PathParts parts = SplitPath(path, PlatformLeadByteTest());
+  const PathParts parts = SplitPath(path);
   if (AsciiLowerCase(parts.extension) == kSplitAvbSuffix) return parts.name;
   return parts.name + parts.extension;
 }

@@ -14,7 +14,6 @@
 #include "build/overwrite.h"
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
@@ -122,16 +121,16 @@ bool OutputIsAmbiguous(const std::string& outputPath) {
 int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
   NameListings listings;
   const std::string outputPath = SuffixPath(baseName, kBuildAvbSuffix);
-  const SideDir side = SideDirOf(baseName, PlatformLeadByteTest());
+  const SideDir side = SideDirOf(baseName);
   const std::string headerPath = SuffixPath(baseName, kBuildHeaderSuffix);
   const std::string bodyHeaderPath = BodyHeaderPath(side);
   const std::string iconPath = SuffixPath(baseName, kBuildIconSuffix);
 
-  if (HeadHeaderIsBodyHeader(baseName, PlatformLeadByteTest())) {
+  if (HeadHeaderIsBodyHeader(baseName)) {
     Print(kSharedHeaderFile, headerPath.c_str());
     return -1;
   }
-  if (IconIsGroupBitmap(baseName, PlatformLeadByteTest())) {
+  if (IconIsGroupBitmap(baseName)) {
     Print(kIconIsGroupBitmap, iconPath.c_str());
     return -1;
   }

@@ -123,4 +123,12 @@ constexpr char kSharedHeaderFile[] =
 // numbered side-file name such as HDGRP_00), with the icon path.
 constexpr char kIconIsGroupBitmap[] = "Error : %s would be both the icon and a group bitmap.\n";
 
+// Easy mode's two base names, whose side files would lie in two folders while the build looks
+// for all of them beside the head.
+constexpr char kNotOneFolder[] =
+    "Error : %s and %s are not in one folder: easy mode builds from side files beside the head.\n";
+
+// A run that finds a folder it uses held by another run, with that folder, before it waits.
+constexpr char kWaitingForFolder[] = "Waiting for another river run in %s ...\n";
+
 }  // namespace river

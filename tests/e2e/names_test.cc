@@ -223,27 +223,11 @@ TEST(HeadNamedBody, IsRefusedBeforeAnythingIsWritten) {
   };
   for (const NameCase& c : cases) {
     TempDir dir;
-    for (const auto& [name, bytes] : c.before) {
-      if (name.back() == '/') {
-        dir.MakeDir(name.substr(0, name.size() - 1));
-      } else {
-        dir.Write(name, bytes);
-      }
-    }
+    dir.WriteAll(c.before);
     const RunResult run = RunRiverIn(dir.path(), c.args, "y");
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(run.status, 255) << c.what;
     EXPECT_EQ(dir.Files(), c.after) << c.what;
-  }
-}
-
-void WriteAll(const TempDir& dir, const Files& files) {
-  for (const auto& [name, bytes] : files) {
-    if (name.back() == '/') {
-      dir.MakeDir(name.substr(0, name.size() - 1));
-    } else {
-      dir.Write(name, bytes);
-    }
   }
 }
 
@@ -288,7 +272,7 @@ TEST(HeadNamedLikeAGroupBitmap, IsRefusedBeforeAnythingIsWritten) {
   };
   for (const NameCase& c : cases) {
     TempDir dir;
-    WriteAll(dir, c.before);
+    dir.WriteAll(c.before);
     const RunResult run = RunRiverIn(dir.path(), c.args, "y");
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(run.status, 255) << c.what;
