@@ -348,6 +348,26 @@ test('a picture that cannot be used is refused in words, and the avatar stays',
   assert.ok((await saved(page)).equals(native));
 }));
 
+test('an AVB that a rebuild would not give back the same has nothing replaced',
+     () => withPage(async (page) => {
+  // A byte of the first head record that a build writes as zero.
+  const other = Buffer.from(avb);
+  const l = other.indexOf(0, 8) - 8;
+  other[l + 27 + 20] = 7;
+  const file = path.join(work, 'elsewhere.avb');
+  fs.writeFileSync(file, other);
+  await give(page, 'head', file, 'elsewhere.avb');
+  await settled(page);
+  await openEdit(page);
+  await replace(page, indexOf('head.bmp'), sideFiles['head.bmp'], 'icon.bmp');
+  assert.match(await page.textContent('#edit-state'),
+               /The pictures of this AVB cannot be replaced/);
+  assert.match(await page.textContent('#edit'),
+               /not carried over: head record 0: bytes 19-22 are not zero, as a build writes them/);
+  assert.equal(await page.isVisible('#save'), false, 'something to save');
+  assert.equal(await page.$(`#undo-${indexOf('head.bmp')}`), null);
+}));
+
 test('the edge of 2 GiB, for a picture written in the form of a 24-bit bitmap',
      () => withPage(async (page) => {
   const original = sideFiles['HDGRP_00.BMP'];
