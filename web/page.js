@@ -86,6 +86,7 @@ const engine = (() => {
     start,
     inspect: (file) => run({ kind: 'inspect', file }),
     convert: (head, body) => run({ kind: 'convert', head, body }),
+    edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
     drop: () => settle(null),
   };
 })();
@@ -306,6 +307,7 @@ function setStatus(text, mood) {
 // "Advice", what to do; `args` are their arguments.
 function draw() {
   clearShown();
+  drawEdit(outcome);  // Replace and Download, edit.js
   const o = outcome;
   if (!o) return;
   // While the page works, the status is empty and what it does is told outside the live
