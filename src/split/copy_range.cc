@@ -70,15 +70,7 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
   if (rest.stop == BlockCopy::kReadFailed) return inWholeBlocks ? kCopyChunkRead : kCopyRestRead;
   if (rest.stop != BlockCopy::kDone) return inWholeBlocks ? kCopyChunkWrite : kCopyRestWrite;
   // Bytes still buffered must reach the file too; a full disk may refuse them only at the close.
-  switch (temp.PutInPlace()) {
-    case TempFile::kReplaced:
-      return kCopyOk;
-    case TempFile::kCannotWrite:
-      return kCopyRestWrite;
-    case TempFile::kCannotReplace:
-      return kCopyDestOpen;
-  }
-  return kCopyDestOpen;
+  return ByOutcome<int16_t>(temp.PutInPlace(), kCopyOk, kCopyRestWrite, kCopyDestOpen);
 }
 
 }  // namespace river
