@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "avbinfo/fmt.h"
+#include "platform/console.h"
 
 namespace river {
 
