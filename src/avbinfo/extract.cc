@@ -12,6 +12,7 @@
 #include "avbinfo/put_in_place.h"
 #include "format/side_files.h"
 #include "platform/copy_buffer.h"
+#include "platform/fast_copy.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
@@ -26,18 +27,12 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + (ends ? "" : "/") + name;
 }
 
-// Copies [start, end) of the AVB into `out` through the copy buffer.
+// Copies [start, end) of the AVB into the empty `out`: by the platform's fast copy as far as it
+// goes, the rest through the copy loop.
 bool CopyRangeTo(AvbSource& source, int64_t start, int64_t end, std::FILE* out) {
-  if (!SeekTo(source.file.get(), start)) return false;
-  unsigned char* buffer = CopyBuffer();
-  for (int64_t left = end - start; left > 0;) {
-    const size_t n =
-        left < static_cast<int64_t>(kCopyBufferSize) ? static_cast<size_t>(left) : kCopyBufferSize;
-    if (std::fread(buffer, 1, n, source.file.get()) != n) return false;
-    if (std::fwrite(buffer, 1, n, out) != n) return false;
-    left -= static_cast<int64_t>(n);
-  }
-  return true;
+  const int64_t done = FastCopy(source.file.get(), start, out, 0, end - start);
+  if (!SeekTo(source.file.get(), start + done) || !SeekTo(out, done)) return false;
+  return CopyBlocks(source.file.get(), out, end - start - done).stop == BlockCopy::kDone;
 }
 
 bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::string& path,
