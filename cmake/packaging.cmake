@@ -93,6 +93,6 @@ if(RIVER_BUILD_TESTS AND NOT WIN32)
   add_test(NAME install_puts_programs_pages_and_copyright_in_place
     COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
       -DWORK=${CMAKE_BINARY_DIR}/install_test -DGZIP=${RIVER_GZIP} -DDPKG_DEB=${RIVER_INSTALL_TEST_DEB}
-      -DCPACK=${CMAKE_CPACK_COMMAND}
+      -DCPACK=${CMAKE_CPACK_COMMAND} -DWEB_PAGE=${RIVER_WEB_PAGE}
       -P ${PROJECT_SOURCE_DIR}/tests/install_test.cmake)
 endif()

@@ -38,10 +38,9 @@ void SayIfAmbiguous(const std::string& path, const NameClash& clash);
 struct SideDir {
   std::string drive;
   std::string directory;
-  LeadByteTest isLead = nullptr;
 };
 
-SideDir SideDirOf(const std::string& baseName, LeadByteTest isLead);
+SideDir SideDirOf(const std::string& baseName);
 
 std::string SuffixPath(const std::string& baseName, const char* suffix);
 
@@ -56,7 +55,7 @@ std::string BodyHeaderPath(const SideDir& side);
 // True when a build on `baseName` would find its head header file and its body header file under
 // one name: the base name's last component is BODY in some letter case, so that base + ".HED"
 // and BODY.HED beside it are the same file.
-bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead);
+bool HeadHeaderIsBodyHeader(const std::string& baseName);
 
 // True when `name` is, ignoring ASCII case, a numbered side-file name: the fixed part of one of
 // the five group patterns followed by two or more digits ("HDGRP_00", "bdmsk_123").
@@ -65,7 +64,7 @@ bool IsNumberedSideName(const std::string& name);
 // True when a head split or build on `baseName` would take one of its group bitmaps for its icon:
 // the base name's last component is a numbered side-file name, so that base + ".BMP" is such a
 // bitmap beside it.
-bool IconIsGroupBitmap(const std::string& baseName, LeadByteTest isLead);
+bool IconIsGroupBitmap(const std::string& baseName);
 
 // A group bitmap file such as HDGRP_00.BMP beside the base name.
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group);

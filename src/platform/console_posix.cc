@@ -1,11 +1,10 @@
-// POSIX console: the answer to a question is read with the terminal out of canonical, echoing
-// mode from the first key to the answer, then put back; on a pipe or file the bytes are read as
-// they come.
+// POSIX console: text goes to its stream as it is; the answer to a question is read with the
+// terminal out of canonical, echoing mode from the first key to the answer, then put back; on a
+// pipe or file the bytes are read as they come.
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -26,31 +25,25 @@ int ReadByte() {
 
 }  // namespace
 
-void Print(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
+void Put(std::FILE* stream, const std::string& text) {
+  (void)std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 int ReadAnswerKey(bool (*isAnswer)(int key)) {
   termios saved;
   const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-  bool single = false;
   if (terminal) {
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    GuardTerminal(&saved);
-    single = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    EnterSingleKeyMode(&saved, &raw);
   }
   int key;
   do {
     key = ReadByte();
   } while (key >= 0 && !isAnswer(key));
-  if (single) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  if (terminal) GuardTerminal(nullptr);
+  if (terminal) LeaveSingleKeyMode();
   return key;
 }
 

@@ -69,7 +69,9 @@ class EntryChange {
 // Everything of `path` before its last component, with its separator; empty for a bare name.
 std::string DirectoryOf(const std::string& path);
 
-// An existing file for binary reading; empty when it cannot be opened.
+// An existing regular file for binary reading; empty when it cannot be opened. Anything else of
+// that name (a FIFO, a device, a directory) is no file to read: it is refused at once, without
+// waiting for a writer or for input.
 File OpenRead(const std::string& path, NameClash* clash = nullptr);
 
 // A file created, or emptied when it exists, for binary writing; an existing entry keeps its
@@ -79,6 +81,9 @@ File OpenWrite(const std::string& path, NameClash* clash = nullptr);
 // Whether a directory entry of that name exists, of any kind: an unreadable file, a directory
 // or a link that leads nowhere counts. An ambiguous name is no entry; its two go to `clash`.
 bool EntryExists(const std::string& path, NameClash* clash = nullptr);
+
+// Whether the name leads, through any links, to a regular file.
+bool IsRegularFile(const std::string& path);
 
 bool IsDirectory(const std::string& path);
 

@@ -245,10 +245,19 @@ std::string DirectoryOf(const std::string& path) {
 File OpenRead(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   if (resolved.empty()) return File();
-  File file(std::fopen(resolved.c_str(), "rb"));
-  // A directory opens on POSIX but holds no bytes to read: it is no file.
+  // Opened without waiting, since a FIFO would wait for a writer and a device may wait for
+  // input; only a regular file is read, and then its reads wait as usual.
+  const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return File();
   struct stat info;
-  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return File();
+  }
+  File file(fdopen(fd, "rb"));
+  if (!file) close(fd);
   return file;
 }
 
@@ -265,6 +274,12 @@ File OpenWrite(const std::string& path, NameClash* clash) {
 bool EntryExists(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   return !resolved.empty() && EntryExistsExactly(resolved);
+}
+
+bool IsRegularFile(const std::string& path) {
+  const std::string resolved = ResolvePath(path);
+  struct stat info;
+  return !resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {

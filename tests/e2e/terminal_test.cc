@@ -52,11 +52,15 @@ std::string ScreenText(const std::string& raw) {
 // river on a pseudo-terminal, the way a user at a terminal runs it, or any other command there.
 class Terminal {
  public:
+  struct UnderJobShell {};  // river runs as a job under the job shell of ChildOptions
+
   Terminal(const std::string& directory, const std::vector<std::string>& args)
-      : child_(Options(directory, RiverCommand(), args)) {}
+      : child_(Options(directory, RiverCommand(), args, false)) {}
+  Terminal(UnderJobShell, const std::string& directory, const std::vector<std::string>& args)
+      : child_(Options(directory, RiverCommand(), args, true)) {}
   Terminal(const std::string& directory, const std::vector<std::string>& command,
            const std::vector<std::string>& args)
-      : child_(Options(directory, command, args)) {}
+      : child_(Options(directory, command, args, false)) {}
 
   // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not.
   bool WaitFor(const std::string& text, int timeoutMs = kHangMs) {
@@ -107,15 +111,23 @@ class Terminal {
   }
 
   void Signal(int sig) { child_.Signal(sig); }
+  bool WaitForStop() { return child_.WaitForStop(kHangMs); }
+  // Puts the terminal's echo and line mode back on, as a shell does while a job is stopped.
+  void SetLineModeWithEcho() {
+    termios settings = child_.Terminal();
+    settings.c_lflag |= ICANON | ECHO;
+    child_.SetTerminal(settings);
+  }
   std::string output() const {
     return WindowsBinary() ? ScreenText(child_.output()) : child_.output();
   }
 
  private:
   static ChildOptions Options(const std::string& directory, const std::vector<std::string>& command,
-                              const std::vector<std::string>& args) {
+                              const std::vector<std::string>& args, bool jobShell) {
     ChildOptions options{directory, command, true};
     options.command.insert(options.command.end(), args.begin(), args.end());
+    options.jobShell = jobShell;
     return options;
   }
 
@@ -183,6 +195,51 @@ TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
     EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
     EXPECT_EQ(dir.Files(), before);
   }
+}
+
+// Ctrl-Z during the question under a shell with job control, then fg: while river is stopped
+// the terminal is as the user had it, and after fg the question takes single keys without
+// echo again, although the shell has put back echo and line mode meanwhile.
+TEST(Terminal, StopAndContinueDuringTheQuestion) {
+  if (WindowsBinary()) GTEST_SKIP() << "a Windows console does not stop a program on Ctrl-Z";
+  TempDir dir;
+  PrepareBuild(dir);
+  Terminal terminal(Terminal::UnderJobShell{}, dir.path(), {"2", "HEAD"});
+  ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+  terminal.Type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.WaitFor("]\r\n")) << terminal.output();
+  terminal.Type("fg\n");
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode()) << terminal.output();
+  terminal.Type("aY");
+  ASSERT_TRUE(terminal.WaitFor("Completed.")) << terminal.output();
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_EQ(terminal.output(), std::string(kQuestion) +
+                                   "\r\n[stopped, terminal as found]\r\nfg\r\n\r\nCompleted.\r\n");
+  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_NE(dir.Read("HEAD.AVB"), "old");
+}
+
+// A stop that river does not see coming (SIGSTOP), during which the terminal's echo and line
+// mode are put back: the continue alone sets single keys again.
+TEST(Terminal, AContinueSetsSingleKeysAgain) {
+  if (WindowsBinary()) GTEST_SKIP() << "Windows has no SIGSTOP and SIGCONT";
+  TempDir dir;
+  PrepareBuild(dir);
+  Terminal terminal(dir.path(), {"2", "HEAD"});
+  ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+  terminal.Signal(SIGSTOP);
+  ASSERT_TRUE(terminal.WaitForStop());
+  terminal.SetLineModeWithEcho();
+  terminal.Signal(SIGCONT);
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+  terminal.Type("y");
+  ASSERT_TRUE(terminal.WaitFor("Completed.")) << terminal.output();
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nCompleted.\r\n");
+  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_NE(dir.Read("HEAD.AVB"), "old");
 }
 
 // A terminal shows names beyond ASCII as typed: on Windows the console is switched to UTF-8

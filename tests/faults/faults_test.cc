@@ -1,6 +1,6 @@
 // Injected faults, run end to end: a full disk under a split and under a build, a directory
-// where a file should be, a side file that is a FIFO, and a signal that arrives while a build
-// waits on one, with and without a terminal. After each: the message and the status, the
+// where a file should be, an input that is a FIFO or a device, and a signal that arrives while a
+// run is held at a read, with and without a terminal. After each: the message and the status, the
 // existing AVB byte for byte as it was, no temporary file, and the terminal as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
+#include "support/read_hold.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -351,37 +352,66 @@ bool LineInputAndEcho(const termios& settings) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A side file that is a FIFO: the build reads it like a file once something writes into it, and
-// while it waits a signal ends it cleanly.
+// An input that is no regular file (a FIFO, a device): river never waits on one, but takes it for
+// a file that cannot be opened, with that file's usual message, at once.
 
-TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
-  TempDir dir;
-  auto files = BuildInputs();
-  const Bytes icon = files["HEAD.BMP"];
-  files.erase("HEAD.BMP");
-  WriteAll(dir, files);
-  ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}));
-  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
-  const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
-  close(fifo);
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Completed.\n");
-  const Bytes built = dir.Read("HEAD.AVB");
-  EXPECT_NE(built.find(icon), Bytes::npos);
-  EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+TEST(SpecialInput, IsAFileThatCannotBeOpened) {
+  const Avb avb = HeadAvb();
+  const struct {
+    const char* name;
+    const char* mode;   // "0" splits X, "2" builds HEAD
+    const char* after;  // what the run prints after the question or the split's first lines
+  } cases[] = {
+      {"X.avb", "0", "Can't open X.AVB file.\n"},
+      {"HEAD.HED", "2", ""},
+      {"BODY.HED", "2", ""},
+      {"HEAD.BMP", "2", "Error : File HEAD.BMP can't open.\n"},
+      {"HDGRP_00.BMP", "2", "Error : File HDGRP_00.BMP can't open.\n"},
+      {"HDMSKA00.BMP", "2", "Error : File HDMSKA00.BMP can't open.\n"},
+      {"BDMSK_00.BMP", "2", "Error : File BDMSK_00.BMP can't open.\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (fifo ? " a FIFO" : " a link to /dev/zero"));
+      TempDir dir;
+      const bool split = std::string(c.mode) == "0";
+      if (!split) {
+        auto files = BuildInputs();
+        files.erase(c.name);
+        WriteAll(dir, files);
+        dir.Write("HEAD.AVB", kOldAvb);
+      }
+      if (fifo) {
+        ASSERT_EQ(mkfifo((dir / c.name).c_str(), 0644), 0);
+      } else {
+        ASSERT_EQ(symlink("/dev/zero", (dir / c.name).c_str()), 0);
+      }
+      const std::set<std::string> before = Names(dir);
+      ChildProcess child(River(dir.path(), {c.mode, split ? "X" : "HEAD"}));
+      ASSERT_TRUE(child.Send("y"));
+      child.CloseInput();
+      // A FIFO that were opened would hold the run here until the timeout kills it.
+      const RunResult run = child.Wait(kHangMs);
+      EXPECT_EQ(run.status, 255);
+      const std::string lead = split ? "" : std::string(kQuestion) + "\n";
+      const bool silent =
+          std::string(c.after).empty() || std::string(c.after).rfind("Can't open", 0) == 0;
+      EXPECT_EQ(run.out, lead + c.after + (silent ? kFinalFailure : ""));
+      EXPECT_EQ(Names(dir), before);
+      if (!split) {
+        EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+      }
+    }
+  }
 }
 
-// The signal comes once the build has opened the FIFO, so after everything it does before (its
-// temporary file made where `afterTemp`); it then waits in its read, since the test's end of the
-// pipe writes nothing. On a terminal the question has given the terminal back by then.
-TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
+// While the build is held at its first read of a side file, a signal ends it cleanly once the
+// read goes on: the temporary file is gone and the old AVB stays (its temporary file made where
+// `afterTemp`). On a terminal the question has given the terminal back by then.
+TEST(HeldRead, SignalKeepsTheOldAvb) {
   const struct {
-    const char* fifo;
-    bool afterTemp;  // the build has made its temporary file when it reaches the FIFO
+    const char* held;
+    bool afterTemp;  // the build has made its temporary file when it reads this file
     bool terminal;
   } places[] = {{"HEAD.BMP", true, false},
                 {"HDMSKA00.BMP", true, false},
@@ -390,28 +420,26 @@ TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
                 {"HEAD.BMP", true, true}};
   for (const auto& place : places) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(std::string(place.fifo) + " signal " + std::to_string(sig) +
+      SCOPED_TRACE(std::string(place.held) + " signal " + std::to_string(sig) +
                    (place.terminal ? " on a terminal" : ""));
       TempDir dir;
-      auto files = BuildInputs();
-      files.erase(place.fifo);
-      WriteAll(dir, files);
-      ASSERT_EQ(mkfifo((dir / place.fifo).c_str(), 0644), 0);
+      WriteAll(dir, BuildInputs());
       dir.Write("HEAD.AVB", kOldAvb);
       const std::set<std::string> before = Names(dir);
+      ReadHold hold(dir / place.held);
+      if (!hold.why().empty()) GTEST_SKIP() << hold.why();
 
       ChildProcess child(River(dir.path(), {"2", "HEAD"}, place.terminal));
       ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
       ASSERT_TRUE(!place.terminal || WaitForSingleKeyMode(child, kHangMs));
       ASSERT_TRUE(child.Send("y"));
-      const int fifo = OpenFifoOnceRead(dir / place.fifo, kHangMs);
-      ASSERT_GE(fifo, 0) << "the build never opened the FIFO";
+      ASSERT_TRUE(hold.WaitForRead(kHangMs));
       EXPECT_EQ(!TempFilesIn(dir.path()).empty(), place.afterTemp);
       // Given back as soon as the key was read.
       EXPECT_TRUE(!place.terminal || LineInputAndEcho(child.Terminal()));
       child.Signal(sig);
+      hold.Release();
       const RunResult run = child.Wait(kHangMs);
-      close(fifo);
       EXPECT_EQ(run.status, 128 + sig);
       if (place.terminal) {
         EXPECT_EQ(run.out, std::string(kQuestion) + "\n");

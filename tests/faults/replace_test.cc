@@ -16,6 +16,7 @@
 
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
+#include "support/read_hold.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -404,29 +405,27 @@ TEST(SplitSideFiles, ReplaceWhateverEntryHasTheirName) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// What the new AVB takes over from the old one. The icon is a FIFO, so the build waits with its
-// temporary file made until the test feeds it, and the file can be looked at meanwhile.
+// What the new AVB takes over from the old one. The build is held at its first read of the icon,
+// with its temporary file made, so that the file can be looked at meanwhile.
 
 mode_t ModeOf(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
 }
 
-// Runs `river 2 HEAD` with the icon fed through a FIFO; `whileWaiting` sees the directory while
-// the temporary file exists. Returns the run.
-RunResult BuildThroughAFifo(const TempDir& dir, const std::function<void()>& whileWaiting) {
-  const Bytes icon = dir.Read("HEAD.BMP");
-  unlink((dir / "HEAD.BMP").c_str());
-  if (mkfifo((dir / "HEAD.BMP").c_str(), 0644) != 0) return RunResult{};
+// Runs `river 2 HEAD` held at its first read of the icon, which comes after it has made its
+// temporary file and set its mode and owner; `whileHeld` sees the directory meanwhile. Returns
+// the run, or sets `why` when no read can be held here.
+RunResult BuildHeldAtTheIcon(const TempDir& dir, const std::function<void()>& whileHeld,
+                             std::string* why) {
+  ReadHold hold(dir / "HEAD.BMP");
+  *why = hold.why();
+  if (!why->empty()) return RunResult{};
   ChildProcess child({dir.path(), {RiverBinary(), "2", "HEAD"}});
   if (!child.Send("y")) return RunResult{};
   child.CloseInput();
-  // The build opens the icon after it has made its temporary file and set its mode and owner.
-  const int fifo = OpenFifoOnceRead(dir / "HEAD.BMP", kHangMs);
-  if (fifo < 0) return child.Wait(kHangMs);
-  whileWaiting();
-  (void)!write(fifo, icon.data(), icon.size());
-  close(fifo);
+  if (hold.WaitForRead(kHangMs)) whileHeld();
+  hold.Release();
   return child.Wait(kHangMs);
 }
 
@@ -437,11 +436,19 @@ TEST(ReplacedAvb, KeepsItsPermissionBitsFromTheFirstByte) {
     WriteInputs(dir);
     dir.Write("HEAD.AVB", kOldAvb);
     ASSERT_EQ(chmod((dir / "HEAD.AVB").c_str(), mode), 0);
-    const RunResult run = BuildThroughAFifo(dir, [&dir, mode] {
-      const std::vector<std::string> temps = TempFilesIn(dir.path());
-      ASSERT_EQ(temps.size(), 1u);
-      EXPECT_EQ(ModeOf(dir / temps[0]), mode) << "while it is written";
-    });
+    std::string why;
+    bool held = false;
+    const RunResult run = BuildHeldAtTheIcon(
+        dir,
+        [&dir, &held, mode] {
+          held = true;
+          const std::vector<std::string> temps = TempFilesIn(dir.path());
+          ASSERT_EQ(temps.size(), 1u);
+          EXPECT_EQ(ModeOf(dir / temps[0]), mode) << "while it is written";
+        },
+        &why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    EXPECT_TRUE(held);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(ModeOf(dir / "HEAD.AVB"), mode);
     EXPECT_NE(dir.Read("HEAD.AVB"), kOldAvb);
@@ -455,13 +462,21 @@ TEST(ReplacedAvb, KeepsItsOwnerAndGroupWhenRootConverts) {
   dir.Write("HEAD.AVB", kOldAvb);
   ASSERT_EQ(chown((dir / "HEAD.AVB").c_str(), 1234, 1235), 0);
   ASSERT_EQ(chmod((dir / "HEAD.AVB").c_str(), 0640), 0);
-  const RunResult run = BuildThroughAFifo(dir, [&dir] {
-    const std::vector<std::string> temps = TempFilesIn(dir.path());
-    ASSERT_EQ(temps.size(), 1u);
-    struct stat info;
-    ASSERT_EQ(lstat((dir / temps[0]).c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 1234u) << "while it is written";
-  });
+  std::string why;
+  bool held = false;
+  const RunResult run = BuildHeldAtTheIcon(
+      dir,
+      [&dir, &held] {
+        held = true;
+        const std::vector<std::string> temps = TempFilesIn(dir.path());
+        ASSERT_EQ(temps.size(), 1u);
+        struct stat info;
+        ASSERT_EQ(lstat((dir / temps[0]).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 1234u) << "while it is written";
+      },
+      &why);
+  if (!why.empty()) GTEST_SKIP() << why;
+  EXPECT_TRUE(held);
   EXPECT_EQ(run.status, 0) << run.out;
   struct stat info;
   ASSERT_EQ(lstat((dir / "HEAD.AVB").c_str(), &info), 0);

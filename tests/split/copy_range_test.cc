@@ -226,11 +226,19 @@ TEST_F(LargeCopyRangeTest, FullDiskFailsTheFirstWriteOfALargeRange) {
 }
 #endif
 
-TEST_F(LargeCopyRangeTest, SourceWithoutALengthGoesThroughTheChunks) {
-  if (access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
-  EXPECT_EQ(CopyRange("/dev/zero", dir / "dst", 0, 3 * 4096 + 5), kCopyOk);
-  EXPECT_EQ(dir.Read("dst"), std::string(3 * 4096 + 5, '\0'));
+#ifndef _WIN32
+// A source that is no regular file is one that cannot be opened: a FIFO does not hold the copy,
+// a device is not read.
+TEST_F(LargeCopyRangeTest, SpecialSourceCannotBeOpened) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  dir.Write("dst", "old");
+  for (const std::string& special : {dir / "fifo", std::string("/dev/zero")}) {
+    SCOPED_TRACE(special);
+    EXPECT_EQ(CopyRange(special, dir / "dst", 0, 3 * 4096 + 5), kCopySourceOpen);
+    EXPECT_EQ(dir.Read("dst"), "old");
+  }
 }
+#endif
 
 }  // namespace
 }  // namespace river
