@@ -54,7 +54,7 @@ export LC_ALL=C.UTF-8
 japanese=(env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932)
 cmake --preset mingw "${web_page[@]}" && cmake --build --preset mingw
 RIVER_TEST_EXPECT_ACP=1252 ctest --preset mingw
-"${japanese[@]}" ctest --preset mingw -R '^(PlatformLeadBytes|Utf16|WideNames|WideArguments)\.'
+"${japanese[@]}" ctest --preset mingw -R '^(Utf16|WideNames|WideArguments)\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test

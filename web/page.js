@@ -86,6 +86,7 @@ const engine = (() => {
     start,
     inspect: (file) => run({ kind: 'inspect', file }),
     convert: (head, body) => run({ kind: 'convert', head, body }),
+    edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
     drop: () => settle(null),
   };
 })();
@@ -100,7 +101,7 @@ let wasmRefused = false;
 let urls = [];
 
 // What an inspection found of a file, from the worker's answer:
-//   { kind: 'head' | 'body' | 'converted' | 'notAvb' | 'empty' | 'damaged' | 'failed',
+//   { kind: 'head' | 'body' | 'converted' | 'notAvb' | 'empty' | 'damaged' | 'noWasm' | 'failed',
 //     report, summary, lines, reason }
 function judge(file, answer) {
   const seen = { report: answer.report, summary: answer.summary || '', lines: answer.lines || [],
@@ -188,6 +189,7 @@ function clearShown() {
 function picture(avb, bitmap, alt) {
   const img = element('img');
   img.alt = alt;
+  img.decoding = 'async';
   if (bitmap.width) {
     img.width = bitmap.width;
     img.height = bitmap.height;
@@ -230,44 +232,53 @@ function avatarPictures(title, avb, report) {
 }
 
 // The layout of one AVB as the inspector shows it, under Details: the icon and every group's
-// image and masks with their byte ranges and offsets, the verdict and the summary.
+// image and masks with their byte ranges and offsets, the verdict; then avbinfo's summary. Each
+// layout folds on its own, so that open Details stay short, and is drawn when first opened.
 function layout(name, avb, report, summary, id) {
-  const preview = element('section', 'layout');
-  $('preview').appendChild(preview);
-  preview.appendChild(element('h2', '', t('layoutOf', name)));
-  preview.appendChild(element('h3', '', report.name));
-  preview.appendChild(element('p', '', report.line));
-  preview.appendChild(element('h3', '', 'icon'));
-  const iconRow = element('div', 'row');
-  iconRow.appendChild(figure(avb, report.icon, 'icon', 'icon: ' + report.icon.summary));
-  preview.appendChild(iconRow);
-  for (const table of report.tables) {
-    preview.appendChild(element('h3', 'table', table.title));
-    for (const group of table.groups) {
-      preview.appendChild(element('h3', 'group', group.name + ': ' + group.summary));
-      const row = element('div', 'row');
-      for (const bitmap of group.bitmaps) {
-        row.appendChild(figure(avb, bitmap, group.name + ' ' + bitmap.label,
-                               bitmap.label + ': ' + bitmap.summary));
-      }
-      preview.appendChild(row);
-    }
-  }
-  const sound = report.problems.length === 0;
-  preview.appendChild(element('p', 'verdict' + (sound ? '' : ' bad'),
-                              'problems: ' + (sound ? 'none' : report.problems.length)));
-  if (!sound) {
-    const list = element('ul', 'problems');
-    for (const problem of report.problems) list.appendChild(element('li', '', problem));
-    preview.appendChild(list);
-  }
-  for (const remark of report.remarks) preview.appendChild(element('p', 'none', 'note: ' + remark));
+  const fold = element('details', 'layout');
+  const title = element('summary', '', t('layoutOf', name));
+  title.id = 'layout-' + $('preview').children.length;
+  fold.appendChild(title);
+  fold.addEventListener('toggle', () => {
+    if (fold.open && fold.children.length === 1) drawLayout(fold, avb, report);
+  });
+  $('preview').appendChild(fold);
   const box = $('summaries');
   box.appendChild(element('h2', '', t('summaryOf', name)));
   const text = element('pre', 'summary', summary);
   if (id) text.id = id;
   box.appendChild(text);
   $('details').hidden = false;
+}
+
+function drawLayout(fold, avb, report) {
+  fold.appendChild(element('h3', '', report.name));
+  fold.appendChild(element('p', '', report.line));
+  fold.appendChild(element('h3', '', 'icon'));
+  const iconRow = element('div', 'row');
+  iconRow.appendChild(figure(avb, report.icon, 'icon', 'icon: ' + report.icon.summary));
+  fold.appendChild(iconRow);
+  for (const table of report.tables) {
+    fold.appendChild(element('h3', 'table', table.title));
+    for (const group of table.groups) {
+      fold.appendChild(element('h3', 'group', group.name + ': ' + group.summary));
+      const row = element('div', 'row');
+      for (const bitmap of group.bitmaps) {
+        row.appendChild(figure(avb, bitmap, group.name + ' ' + bitmap.label,
+                               bitmap.label + ': ' + bitmap.summary));
+      }
+      fold.appendChild(row);
+    }
+  }
+  const sound = report.problems.length === 0;
+  fold.appendChild(element('p', 'verdict' + (sound ? '' : ' bad'),
+                           'problems: ' + (sound ? 'none' : report.problems.length)));
+  if (!sound) {
+    const list = element('ul', 'problems');
+    for (const problem of report.problems) list.appendChild(element('li', '', problem));
+    fold.appendChild(list);
+  }
+  for (const remark of report.remarks) fold.appendChild(element('p', 'none', 'note: ' + remark));
 }
 
 function findings(name, seen) {
@@ -296,6 +307,7 @@ function setStatus(text, mood) {
 // "Advice", what to do; `args` are their arguments.
 function draw() {
   clearShown();
+  drawEdit(outcome);  // Replace and Download, edit.js
   const o = outcome;
   if (!o) return;
   // While the page works, the status is empty and what it does is told outside the live

@@ -10,7 +10,6 @@
 #include "cli/folder_locks.h"
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "split/split_avb.h"
 
@@ -23,12 +22,12 @@ bool IsSpace(char c) {
 
 int16_t EasyMode(const char* head, const char* body) {
   // The body split would overwrite the head's header file, and the build read one file twice.
-  if (HeadHeaderIsBodyHeader(head, PlatformLeadByteTest())) {
+  if (HeadHeaderIsBodyHeader(head)) {
     Print(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
     return -1;
   }
   // The head split would write its icon and a group bitmap as one file.
-  if (IconIsGroupBitmap(head, PlatformLeadByteTest())) {
+  if (IconIsGroupBitmap(head)) {
     Print(kIconIsGroupBitmap, SuffixPath(head, kBuildIconSuffix).c_str());
     return -1;
   }

@@ -8,7 +8,6 @@
 
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -22,7 +21,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string SideFolderOf(const char* baseName) {
-  return FolderOf(BodyHeaderPath(SideDirOf(baseName, PlatformLeadByteTest())));
+  return FolderOf(BodyHeaderPath(SideDirOf(baseName)));
 }
 
 // A folder as the waiting line names it: "." for the current one, otherwise without the

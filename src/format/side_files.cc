@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "format/messages.h"
-#include "platform/console.h"
 
 namespace river {
 
-SideDir SideDirOf(const std::string& baseName, LeadByteTest isLead) {
-  PathParts parts = SplitPath(baseName, isLead);
-  return SideDir{parts.drive, parts.directory, isLead};
+SideDir SideDirOf(const std::string& baseName) {
+  PathParts parts = SplitPath(baseName);
+  return SideDir{parts.drive, parts.directory};
 }
 
 std::string SuffixPath(const std::string& baseName, const char* suffix) {
@@ -25,22 +24,16 @@ std::string NumberedName(const char* pattern, int group) {
 }
 
 std::string SidePath(const SideDir& side, const std::string& name, const char* extension) {
-  return MergePath(side.drive, side.directory, name, extension, side.isLead);
-}
-
-void SayIfAmbiguous(const std::string& path, const NameClash& clash) {
-  if (clash.unlisted) Print(kFolderUnlisted, path.c_str());
-  if (clash.first.empty()) return;
-  Print(kAmbiguousName, path.c_str(), clash.first.c_str(), clash.second.c_str());
+  return MergePath(side.drive, side.directory, name, extension);
 }
 
 std::string BodyHeaderPath(const SideDir& side) {
   return SidePath(side, kBodyHeaderName, kHeaderExtension);
 }
 
-bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead) {
+bool HeadHeaderIsBodyHeader(const std::string& baseName) {
   const std::string head = SuffixPath(baseName, kBuildHeaderSuffix);
-  const std::string body = BodyHeaderPath(SideDirOf(baseName, isLead));
+  const std::string body = BodyHeaderPath(SideDirOf(baseName));
   // Both are formed from one base name, so they can differ only in its last component.
   return AsciiLowerCase(head) == AsciiLowerCase(body);
 }
@@ -57,10 +50,10 @@ bool IsNumberedSideName(const std::string& name) {
   return false;
 }
 
-bool IconIsGroupBitmap(const std::string& baseName, LeadByteTest isLead) {
+bool IconIsGroupBitmap(const std::string& baseName) {
   // The side files lie under this prefix; a base name whose suffix paths lie elsewhere (leading
   // spaces, a last part "." or "..") names no side file by its last component.
-  const std::string prefix = SidePath(SideDirOf(baseName, isLead), "", "");
+  const std::string prefix = SidePath(SideDirOf(baseName), "", "");
   if (baseName.compare(0, prefix.size(), prefix) != 0) return false;
   return IsNumberedSideName(baseName.substr(prefix.size()));
 }

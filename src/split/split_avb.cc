@@ -12,7 +12,6 @@
 #include "format/layout.h"
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "split/copy_range.h"
@@ -151,7 +150,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
     return -1;
   }
   // The icon would be written over a group bitmap of the same name, or the other way round.
-  if (!isBody && !headerOnly && IconIsGroupBitmap(baseName, PlatformLeadByteTest())) {
+  if (!isBody && !headerOnly && IconIsGroupBitmap(baseName)) {
     Print(kIconIsGroupBitmap, SuffixPath(baseName, kSplitIconSuffix).c_str());
     return -1;
   }
@@ -159,7 +158,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   SplitInput in{};
   in.baseName = baseName;
   in.isBody = isBody;
-  in.side = SideDirOf(baseName, PlatformLeadByteTest());
+  in.side = SideDirOf(baseName);
   const std::string headerPath =
       isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
   in.avbPath = SuffixPath(baseName, kSplitAvbSuffix);
@@ -167,7 +166,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   NameClash clash;
   File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
-    SayIfAmbiguous(in.avbPath, clash);
+    SayIfRefused(in.avbPath, clash, kAmbiguousName, kFolderUnlisted);
     Print(kCantOpenAvb, baseName);
     return -1;
   }

@@ -64,10 +64,15 @@ async function axeClean(page, what) {
   if (!(await page.evaluate(() => typeof axe === 'object'))) await page.evaluate(axeSource);
   for (const open of [false, true]) {
     const violations = await page.evaluate(async (open) => {
-      const details = document.getElementById('details');
-      details.open = open;
+      const all = [...document.querySelectorAll('details')];
+      for (const details of all) details.open = open;
+      // A layout is drawn when its fold first opens.
+      while (open && all.some((details) => details.classList.contains('layout') &&
+                                           details.children.length === 1)) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
       const result = await axe.run(document, { resultTypes: ['violations'] });
-      details.open = false;
+      for (const details of all) details.open = false;
       return result.violations.map((v) =>
         `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
     }, open);
@@ -137,7 +142,9 @@ test("the preview draws every picture of the converted samples, pixel for pixel"
      () => withPage(async (page) => {
   const native = await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
   // The converted avatar's layout, the first under Details.
-  await page.click('#details summary');
+  await page.click('#details-summary');
+  await page.click('#layout-0');
+  await page.waitForSelector('#layout-0 ~ h3');  // drawn when first opened
   await page.waitForFunction(() =>
     [...document.querySelectorAll('#preview img')].every((img) => img.complete));
   const figures = await page.evaluate(() =>
@@ -242,6 +249,9 @@ for (const shape of shapes) {
     } else {
       await convertsLikeNative(page, head, body, 'Head.avb', 'Body.avb');
     }
+    await page.click('#details-summary');
+    await page.click('#layout-0');
+    await page.waitForSelector('#layout-0 ~ h3');  // drawn when first opened
     const groups = await page.$$eval('#preview .layout:first-child h3.group', (all) => all.length);
     assert.equal(groups, shape.head[0] + shape.body[0], 'every group under Details');
     const moods = await page.$$eval('#pictures .avatar:last-child figcaption',
@@ -416,6 +426,23 @@ test('a swapped pair is warned of and converts once swapped', () => withPage(asy
   assert.ok(saved.bytes.equals(native.output));
 }));
 
+test('a swapped pair converts as given when told to, as river does it',
+     () => withPage(async (page) => {
+  await give(page, 'head', sampleBody, 'figure.avb');
+  await give(page, 'body', sampleHead, 'face.avb');
+  assert.equal((await settled(page)).outcome, 'swapped');
+  assert.equal(await page.textContent('#anyway'), await words(page, 'asGiven'));
+  await page.click('#anyway');
+  const native = nativeConvert(sampleBody, sampleHead, 'figure.avb', 'face.avb');
+  assert.equal(native.status, 0, native.lines.join('|'));
+  const done = await settled(page);
+  assert.equal(done.outcome, 'converted');
+  assert.deepEqual(done.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.equal(saved.name, 'figure.avb');
+  assert.ok(saved.bytes.equals(native.output));
+}));
+
 test('the same file twice, under two names, is not converted', () => withPage(async (page) => {
   await give(page, 'head', sampleHead, 'head.avb');
   await give(page, 'body', sampleHead, 'copy of head.avb');
@@ -484,6 +511,7 @@ test('Start over clears the files and the answer', () => withPage(async (page) =
   await page.click('#start-over');
   const shown = await settled(page);
   assert.equal(shown.outcome, 'waiting');
+  await axeClean(page, 'start over');
   assert.equal(shown.canSave, false);
   assert.deepEqual(shown.lines, []);
   assert.equal(await page.$eval('#head-file', (input) => input.files.length), 0);
@@ -532,6 +560,9 @@ for (const one of alone) {
     assert.equal(shown.failed, false, shown.lines.join('|'));
     assert.equal(shown.canSave, false, 'an AVB only shown can be saved');
     assert.match(shown.status, /^avatar\.avb is (shown|already converted)\.$/);
+    await page.click('#details-summary');
+    await page.click('#layout-0');
+    await page.waitForSelector('#layout-0 ~ h3');  // drawn when first opened
     const titles = await page.$$eval('#preview h3', (all) => all.map((h) => h.textContent));
     for (const title of one.titles) assert.ok(titles.includes(title), titles.join('|'));
     // The verdict and each problem as native avbinfo words them.
@@ -655,9 +686,11 @@ for (const colorScheme of ['light', 'dark']) {
     await page.click('#swap');
     assert.equal((await settled(page)).outcome, 'converted');
     rings.push(...await tabRings(page));
+    await page.click('#details-summary');  // and the layouts inside
+    rings.push(...await tabRings(page));
     const seen = new Set(rings.map((ring) => ring.id));
     for (const id of ['language-en', 'language-ja', 'head-file', 'body-file', 'swap', 'anyway',
-                      'save', 'start-over', 'details-summary']) {
+                      'save', 'start-over', 'details-summary', 'layout-0', 'layout-2']) {
       assert.ok(seen.has(id), `the keyboard does not reach ${id}: ${[...seen].join(' ')}`);
     }
     for (const ring of rings) {
