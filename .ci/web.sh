@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Web stage of CI: builds river.html with emscripten (the wasm preset) and the native programs
-# it is compared with, then runs the page's browser test in Chromium from disk. Installs
-# emscripten, its JavaScript optimizer's parser (node-acorn), Chromium, Node.js and npm when
-# they are missing.
+# it is compared with, checks that the committed dist/river.html holds the same bytes, then runs
+# the page's browser tests in Chromium from disk. Installs emscripten, its JavaScript optimizer's
+# parser (node-acorn), Chromium, Node.js and npm when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -26,6 +26,13 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 cmake --preset wasm && cmake --build --preset wasm
 page="$PWD/build/wasm/web/river.html"
 echo "river.html: $(wc -c <"$page") bytes"
+# The page people download is dist/river.html, kept in the repository: it must be exactly what
+# these sources build (the build is reproducible: the same bytes in any folder).
+if ! cmp "$page" dist/river.html; then
+  echo "dist/river.html is not what the sources build: after a change to src/ or web/, run" >&2
+  echo "  cmake --preset wasm && cmake --build --preset wasm && cp build/wasm/web/river.html dist/" >&2
+  exit 1
+fi
 
 # The native river, avbinfo and AVB generator that the page is compared with, in a build that
 # installs the page too.
@@ -45,4 +52,12 @@ RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
   RIVER_SCREENSHOT="$PWD/build/wasm/web/preview.png" \
   node web/test/page_test.mjs
+RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
+  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
+  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
+  node web/test/edit_test.mjs
+RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
+  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
+  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
+  node web/test/large_test.mjs
 echo "Web stage took $(($(date +%s) - start)) s"

@@ -45,9 +45,8 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" || [ -d "$locales/ja_JP.UTF-8" ]
 fi
 
-# The zip takes the web page too when the web stage has built it.
-web_page=()
-[ ! -f build/wasm/web/river.html ] || web_page=(-DRIVER_WEB_PAGE="$PWD/build/wasm/web/river.html")
+# The zip takes the web page too: the built one kept in dist/, which the web stage checks.
+web_page=(-DRIVER_WEB_PAGE="$PWD/dist/river.html")
 # Names reach wine as the host's bytes and wine reads them by the host's locale, so every run
 # here has a UTF-8 one: C.UTF-8, under which wine takes the Western code page 1252, and then the
 # Japanese locale, under which it takes the double-byte code page 932.
@@ -55,21 +54,34 @@ export LC_ALL=C.UTF-8
 japanese=(env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932)
 cmake --preset mingw "${web_page[@]}" && cmake --build --preset mingw
 RIVER_TEST_EXPECT_ACP=1252 ctest --preset mingw
-"${japanese[@]}" ctest --preset mingw -R '^(PlatformLeadBytes|Utf16|WideNames|WideArguments)\.'
+"${japanese[@]}" ctest --preset mingw -R '^(Utf16|WideNames|WideArguments)\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
-run_e2e() { RIVER_TEST_RUNNER=wine RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" "$@"; }
-# Now and then wine fails to start a program at all (status 1, no output) when many start one
-# after another; a test that fails is run once more on its own before the stage fails, so a
-# fault of river's still fails it. Arguments: the command before the test program, then the
-# test program's arguments.
+wine_log="$PWD/build/mingw/wine.log"
+run_e2e() {
+  RIVER_TEST_RUNNER="$PWD/.ci/wine_run.sh" RIVER_WINE_LOG="$wine_log" \
+    RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" "$@"
+}
+# Now and then wine fails to start a program at all when many start one after another, and says
+# so itself on its error output ("wine: failed to open ...", "wine: could not load ...", "wine
+# client error ..."). Only then are the failed tests run once more on their own, with wine's
+# lines printed; any other failure, river's or a test's, fails the stage at once. Arguments: the
+# command before the test program, then the test program's arguments.
+wine_failed() {
+  grep -E '^(wine: |wine client error)' "$wine_log" | grep -vE 'configuration|created the' || true
+}
 run_e2e_twice() {
   local runner=("${@:1:$#-1}") filter="${*: -1}"
+  : >"$wine_log"
   if ! run_e2e "${runner[@]}" build/ci/tests/e2e_test "$filter" | tee build/mingw/e2e.log; then
     failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\) (.*/\1/p' build/mingw/e2e.log | paste -sd: -)
-    [ -n "$failed" ] || exit 1
+    complaint=$(wine_failed)
+    if [ -z "$failed" ] || [ -z "$complaint" ]; then exit 1; fi
+    echo "Wine itself failed to start a program:"
+    echo "$complaint"
     echo "Running again on their own: $failed"
+    : >"$wine_log"
     run_e2e "${runner[@]}" build/ci/tests/e2e_test --gtest_filter="$failed"
   fi
 }

@@ -29,7 +29,8 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# Each page must format without a single warning.
+# Each page must format without a single warning: for print, and on a terminal of 80 columns
+# as man shows it there (its default 78 and the full 80), where a line too long to break warns.
 find_program(RIVER_GROFF groff)
 if(RIVER_BUILD_TESTS AND RIVER_GROFF)
   foreach(page ${RIVER_MANUAL_PAGES})
@@ -37,6 +38,12 @@ if(RIVER_BUILD_TESTS AND RIVER_GROFF)
       COMMAND ${RIVER_GROFF} -man -ww -z ${PROJECT_SOURCE_DIR}/man/${page})
     set_tests_properties(manpage_${page}_formats_without_warnings PROPERTIES
       FAIL_REGULAR_EXPRESSION "warning|error|:[0-9]+:")
+    foreach(width 78 80)
+      set(test manpage_${page}_formats_without_warnings_at_${width}_columns)
+      add_test(NAME ${test}
+        COMMAND ${RIVER_GROFF} -man -Tutf8 -ww -rLL=${width}n -z ${PROJECT_SOURCE_DIR}/man/${page})
+      set_tests_properties(${test} PROPERTIES FAIL_REGULAR_EXPRESSION "warning|error|:[0-9]+:")
+    endforeach()
   endforeach()
 endif()
 
@@ -86,6 +93,6 @@ if(RIVER_BUILD_TESTS AND NOT WIN32)
   add_test(NAME install_puts_programs_pages_and_copyright_in_place
     COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
       -DWORK=${CMAKE_BINARY_DIR}/install_test -DGZIP=${RIVER_GZIP} -DDPKG_DEB=${RIVER_INSTALL_TEST_DEB}
-      -DCPACK=${CMAKE_CPACK_COMMAND}
+      -DCPACK=${CMAKE_CPACK_COMMAND} -DWEB_PAGE=${RIVER_WEB_PAGE}
       -P ${PROJECT_SOURCE_DIR}/tests/install_test.cmake)
 endif()

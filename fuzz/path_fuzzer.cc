@@ -1,5 +1,4 @@
-// Fuzz target: SplitPath and MergePath on arbitrary text, with no lead bytes and with a
-// Shift_JIS-style lead-byte table. The first input byte picks the table, the rest is the path.
+// Fuzz target: SplitPath and MergePath on arbitrary text, the whole input being the path.
 // Properties: the four parts put end to end give back the path without its leading spaces;
 // a drive is a byte and ":"; a directory that ends in a separator merges back to the same text;
 // and a side path merged from the parts splits again into the same drive and directory (with a
@@ -15,36 +14,18 @@ namespace {
 
 using river::fuzz::Fail;
 
-bool ShiftJisLead(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-// True when the last byte of `text` is a byte of its own, not the second of a double-byte pair.
-bool LastIsSingle(const std::string& text, river::LeadByteTest isLead) {
-  size_t i = 0;
-  size_t last = 0;
-  while (i < text.size()) {
-    last = i;
-    const bool lead = isLead != nullptr && isLead(static_cast<unsigned char>(text[i]));
-    i += lead && i + 1 < text.size() ? 2 : 1;
-  }
-  return last == text.size() - 1;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const river::LeadByteTest isLead = (data[0] & 1) != 0 ? ShiftJisLead : nullptr;
-  const std::string path(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string path(reinterpret_cast<const char*>(data), size);
   const size_t start = path.find_first_not_of(' ');
   const std::string trimmed = start == std::string::npos ? std::string() : path.substr(start);
 
-  const river::PathParts parts = river::SplitPath(path, isLead);
+  const river::PathParts parts = river::SplitPath(path);
   if (parts.drive + parts.directory + parts.name + parts.extension != trimmed) {
     Fail("the parts do not make up the path");
   }
@@ -53,17 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!parts.extension.empty() && parts.extension[0] != '.') Fail("an extension without its dot");
 
-  const bool endsInSeparator = !parts.directory.empty() && IsSeparator(parts.directory.back()) &&
-                               LastIsSingle(parts.directory, isLead);
+  const bool endsInSeparator = !parts.directory.empty() && IsSeparator(parts.directory.back());
   if (parts.directory.empty() || endsInSeparator) {
     const std::string merged =
-        river::MergePath(parts.drive, parts.directory, parts.name, parts.extension, isLead);
+        river::MergePath(parts.drive, parts.directory, parts.name, parts.extension);
     if (merged != trimmed) Fail("merging the parts does not give back the path");
   }
 
-  const std::string side =
-      river::MergePath(parts.drive, parts.directory, "HDGRP_00", ".BMP", isLead);
-  const river::PathParts again = river::SplitPath(side, isLead);
+  const std::string side = river::MergePath(parts.drive, parts.directory, "HDGRP_00", ".BMP");
+  const river::PathParts again = river::SplitPath(side);
   const std::string directory =
       parts.directory.empty() || endsInSeparator ? parts.directory : parts.directory + "\\";
   if (again.drive != parts.drive) Fail("a side path changed the drive");

@@ -94,6 +94,8 @@ echo "$shown_demo/edit/head.AVB and $shown_demo/head.avb are identical," \
 echo "To change a picture, edit a bitmap in $shown_demo/edit (any paint program that saves"
 echo "24-bit BMP) and run river 2 $shown_demo/edit/head again."
 echo "Run the demo again to start over."
+echo "Without a console, dist/river.html does the same conversion in a web browser: open it, give"
+echo "it the head and the body AVB, and it saves the converted avatar."
 echo
 echo "The programs are $(shown "$river") and $(shown "$avbinfo")."
 if [ -n "${build:-}" ]; then

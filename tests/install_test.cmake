@@ -1,7 +1,9 @@
 # Installs the build tree into a scratch prefix, and packs it as a .deb where dpkg-deb is at hand,
 # and checks what a user gets: both programs, both manual pages installed alike (compressed when
-# gzip is found, each equal to its source page) and the copyright file.
-#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DWORK=... [-DGZIP=...] [-DDPKG_DEB=... -DCPACK=...] -P install_test.cmake
+# gzip is found, each equal to its source page), the copyright file and, when the build has one,
+# the web page, byte for byte.
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DWORK=... [-DGZIP=...] [-DDPKG_DEB=... -DCPACK=...]
+#         [-DWEB_PAGE=...] -P install_test.cmake
 file(REMOVE_RECURSE "${WORK}")
 set(prefix "${WORK}/prefix")
 
@@ -20,6 +22,9 @@ else()
   set(suffix "")
 endif()
 set(expected bin/avbinfo bin/river share/doc/river/copyright)
+if(WEB_PAGE)
+  list(APPEND expected share/river/river.html)
+endif()
 foreach(page ${pages})
   list(APPEND expected share/man/man1/${page}${suffix})
 endforeach()
@@ -48,6 +53,9 @@ foreach(page ${pages})
     message(FATAL_ERROR "the installed ${page} differs from man/${page}")
   endif()
 endforeach()
+if(WEB_PAGE)
+  run("${CMAKE_COMMAND}" -E compare_files "${WEB_PAGE}" "${prefix}/share/river/river.html")
+endif()
 file(READ "${prefix}/share/doc/river/copyright" copyright)
 if(NOT copyright MATCHES "The river project")
   message(FATAL_ERROR "the copyright file does not name the river project")

@@ -1,13 +1,18 @@
-# Puts river.html together: the page with its style, its script and, as the worker's source,
-# the WebAssembly build (its module inlined) followed by the worker's code.
+# Puts river.html together: the page with its style, its script (the language tables, the
+# bitmap writer of Replace, then the page's code) and, as the worker's source, the WebAssembly
+# build (its module inlined) followed by the worker's code and its part for Replace.
 #   cmake -DSOURCE_DIR=web -DENGINE=river_wasm.js -DOUTPUT=river.html -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${SOURCE_DIR}/page.html" page)
 file(READ "${SOURCE_DIR}/style.css" style)
+file(READ "${SOURCE_DIR}/texts.js" texts)
+file(READ "${SOURCE_DIR}/bitmap_write.js" bitmaps)
 file(READ "${SOURCE_DIR}/page.js" script)
+string(PREPEND script "${texts}\n" "${bitmaps}\n")
 file(READ "${ENGINE}" engine)
 file(READ "${SOURCE_DIR}/worker.js" worker)
-string(APPEND engine "\n" "${worker}")
+file(READ "${SOURCE_DIR}/edit_worker.js" edit)
+string(APPEND engine "\n" "${worker}" "\n" "${edit}")
 # Text inside a script element ends at the first "</script"; neither part may hold one.
 foreach(part engine script)
   string(TOLOWER "${${part}}" lower)

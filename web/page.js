@@ -1,62 +1,235 @@
-// The script of river.html: takes the head and the body AVB from their file inputs (or a drop),
-// hands them to the worker that runs river on copies in its memory, and shows river's lines,
-// the preview of the converted avatar and the button that saves it.
+// The script of river.html: takes the head and the body AVB from their file inputs or a drop
+// anywhere, checks each with avbinfo's inspection (a head has an icon, a body none; the form;
+// damage), converts a sound pair with river in the worker, and answers every outcome in words
+// in the reader's language: a short status, what to do, the pictures before and after, the
+// save button, and river's and avbinfo's own lines under Details.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-const files = { head: null, body: null };
-let worker = null;
-let taskId = 0;
-let pictureUrls = [];
-let saveUrl = null;
 
-// The worker's script is the WebAssembly build followed by the worker's own code, both carried
-// in this page, so the page needs no other file and works when opened from disk.
-function startWorker() {
-  const source = $('engine').textContent;
-  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  const started = new Worker(url);
-  URL.revokeObjectURL(url);
-  started.onmessage = (event) => show(event.data);
-  started.onerror = (event) => {
-    event.preventDefault();
+// ---- Language and numbers
+
+function chooseLanguage() {
+  for (const wanted of navigator.languages || [navigator.language || '']) {
+    const code = String(wanted).toLowerCase().split('-')[0];
+    if (TEXTS[code]) return code;
+  }
+  return 'en';
+}
+
+let language = chooseLanguage();
+
+function t(key, ...args) {
+  const text = TEXTS[language][key];
+  return typeof text === 'function' ? text(...args) : text;
+}
+
+// A size in readable units, its number in the user's own format (the browser's first language,
+// whichever language the page speaks).
+function readableSize(bytes) {
+  const format = (n, digits) =>
+    new Intl.NumberFormat(undefined, { maximumFractionDigits: digits }).format(n);
+  if (bytes < 1000) return t('bytes', format(bytes, 0));
+  const units = [['kilobytes', 1e3], ['megabytes', 1e6], ['gigabytes', 1e9]];
+  let unit = units[0];
+  for (const each of units) if (bytes >= each[1] * 0.9995) unit = each;
+  return t(unit[0], format(bytes / unit[1], 1));
+}
+
+// ---- The worker, behind three calls: inspect(file), convert(head, body, progress) and
+// cancel(), the first two a promise of the worker's answer (see worker.js). A newer call, or
+// drop(), replaces the one running: its promise then gives null. A conversion runs in a worker
+// of its own: the worker ends with its answer, which hands the converted AVB over, and so gives
+// back at once all the memory that the conversion took. A conversion replaced or cancelled ends
+// its worker at once too; a fresh one starts in its place, ready for the next task.
+
+const engine = (() => {
+  let worker = null;
+  let lastId = 0;
+  let waiting = null;  // { id, kind, resolve, progress } of the task whose answer is awaited
+
+  function settle(answer) {
+    const was = waiting;
+    waiting = null;
+    if (was) was.resolve(answer);
+  }
+
+  // The worker's script is the WebAssembly build followed by the worker's own code, both carried
+  // in this page, so the page needs no other file and works when opened from disk.
+  function start() {
+    if (worker) return;
+    const source = $('engine').textContent;
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    worker.onmessage = (event) => {
+      const answer = event.data;
+      if (!waiting || answer.id !== waiting.id) return;
+      if (answer.kind === 'progress') {
+        if (waiting.progress) waiting.progress(answer.done, answer.total);
+        return;
+      }
+      if (answer.kind === 'convert') restart();
+      settle(answer);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker = null;
+      if (waiting) {
+        settle({ id: waiting.id, status: -1, report: null, output: null, started: false,
+                 lines: ['The page failed: ' + (event.message || 'the worker stopped')] });
+      }
+    };
+  }
+
+  // Ends the worker, whatever it is doing, and starts a fresh one.
+  function restart() {
+    if (worker) worker.terminate();
     worker = null;
-    showFailure(['The page failed: ' + (event.message || 'the worker stopped')]);
+    start();
+  }
+
+  // Lets go of the task awaited; a conversion still running is ended.
+  function drop() {
+    if (waiting && waiting.kind === 'convert') restart();
+    settle(null);
+  }
+
+  function run(task, progress) {
+    start();
+    drop();
+    task.id = ++lastId;
+    return new Promise((resolve) => {
+      waiting = { id: task.id, kind: task.kind, resolve, progress };
+      worker.postMessage(task);
+    });
+  }
+
+  return {
+    start,
+    inspect: (file) => run({ kind: 'inspect', file }),
+    convert: (head, body, progress) =>
+      run({ kind: 'convert', head, body, progress: Boolean(progress) }, progress),
+    // Ends the conversion running at once; its promise gives { cancelled: true }.
+    cancel: () => {
+      if (!waiting || waiting.kind !== 'convert') return;
+      const id = waiting.id;
+      restart();
+      settle({ id, cancelled: true });
+    },
+    drop,
   };
-  return started;
+})();
+
+// ---- A conversion's progress: once it has run half a second, the time it has taken and how
+// far it is, and the Cancel button, until its answer comes.
+
+const progressShown = (() => {
+  let timer = null;
+  let started = 0;
+  let done = 0, total = 0;
+  const seconds = new Intl.NumberFormat(undefined, { minimumFractionDigits: 1,
+                                                    maximumFractionDigits: 1 });
+  function tick() {
+    const elapsed = performance.now() - started;
+    if (elapsed < 500) return;
+    const percent = total > 0 ? Math.min(99, Math.floor((100 * done) / total)) : 0;
+    $('elapsed').textContent = t('elapsed', seconds.format(elapsed / 1000), String(percent));
+    $('progress').hidden = false;
+  }
+  let ticket = 0;
+  return {
+    // Starts the display for a conversion; returns its ticket for stop().
+    start: () => {
+      clearInterval(timer);
+      started = performance.now();
+      done = total = 0;
+      timer = setInterval(tick, 100);
+      return ++ticket;
+    },
+    update: (doneNow, totalNow) => {
+      done = doneNow;
+      total = totalNow;
+    },
+    // Ends the display, unless a later conversion has started it again.
+    stop: (of) => {
+      if (of !== ticket) return;
+      clearInterval(timer);
+      timer = null;
+      $('progress').hidden = true;
+      $('elapsed').textContent = '';
+    },
+  };
+})();
+
+// ---- What the page holds: the files given and what their inspection found
+
+const given = { head: null, body: null };  // each { file, seen } or null
+let generation = 0;  // counts the changes of the files given; an older check stops
+let allowed = false;  // the reader chose to convert a pair that the check warned of
+let outcome = null;  // what the page shows, drawn again when the language changes
+let wasmRefused = false;
+let urls = [];
+
+// What an inspection found of a file, from the worker's answer:
+//   { kind: 'head' | 'body' | 'converted' | 'notAvb' | 'empty' | 'damaged' | 'noWasm' | 'failed',
+//     report, summary, lines, reason }
+function judge(file, answer) {
+  const seen = { report: answer.report, summary: answer.summary || '', lines: answer.lines || [],
+                 reason: '' };
+  if (!answer.report) {
+    seen.reason = (answer.lines[0] || '').replace(/^.*?: /, '');
+    if (answer.status !== 2) seen.kind = /could not start river/.test(seen.lines.join(' '))
+                                          ? 'noWasm' : 'failed';
+    else if (file.size === 0) seen.kind = 'empty';
+    else if (/^no AVB/.test(seen.reason)) seen.kind = 'notAvb';
+    else seen.kind = 'damaged';
+  } else if (answer.report.tables.some((table) => /^head table/.test(table.title))) {
+    seen.kind = 'converted';
+  } else if (answer.report.problems.length > 0) {
+    seen.kind = 'damaged';
+    seen.reason = answer.report.problems[0];
+  } else {
+    seen.kind = answer.report.icon.picture ? 'head' : 'body';
+  }
+  return seen;
 }
 
-function setStatus(text, failed) {
-  $('status').textContent = text;
-  $('status').classList.toggle('failed', failed);
+// avbinfo's reason for damage, said in words.
+function damageInWords(reason) {
+  if (/past the end|outside the file|cannot read/.test(reason)) return t('cutShort');
+  if (/record count|tag \d+ at offset|infoBlockSize|records end|differs from record/.test(reason)) {
+    return t('badTable');
+  }
+  return t('otherFault', reason);
 }
 
-function clearResult() {
-  for (const url of pictureUrls) URL.revokeObjectURL(url);
-  pictureUrls = [];
-  if (saveUrl) URL.revokeObjectURL(saveUrl);
-  saveUrl = null;
-  $('save').hidden = true;
-  $('output').hidden = true;
-  $('output').textContent = '';
-  $('output').classList.remove('failed');
-  $('preview').textContent = '';
-  $('summary-box').hidden = true;
-  $('summary').textContent = '';
+async function inspected(which) {
+  const one = given[which];
+  if (!one.seen) {
+    const answer = await engine.inspect(one.file);
+    if (!answer) return null;
+    if (given[which] === one) one.seen = judge(one.file, answer);
+  }
+  return one.seen;
 }
 
-function showLines(lines, failed) {
-  $('output').textContent = lines.join('\n');
-  $('output').hidden = lines.length === 0;
-  $('output').classList.toggle('failed', failed);
+// Two files are the same when their bytes are: compared only when their sizes agree, a
+// stretch at a time.
+async function sameBytes(a, b) {
+  if (a === b) return true;
+  if (a.size !== b.size) return false;
+  const step = 1 << 22;
+  for (let at = 0; at < a.size; at += step) {
+    const [x, y] = await Promise.all([a.slice(at, at + step).arrayBuffer(),
+                                      b.slice(at, at + step).arrayBuffer()]);
+    const u = new Uint8Array(x), v = new Uint8Array(y);
+    for (let i = 0; i < u.length; ++i) if (u[i] !== v[i]) return false;
+  }
+  return true;
 }
 
-function showFailure(lines, what) {
-  clearResult();
-  setStatus(what || "Nothing was converted: river's message is below.", true);
-  showLines(lines, true);
-  setBusy(false);
-}
+// ---- The answer on the page
 
 function element(tag, className, text) {
   const made = document.createElement(tag);
@@ -65,151 +238,418 @@ function element(tag, className, text) {
   return made;
 }
 
-// One picture: the bitmap's bytes cut from the AVB, shown by the browser's own BMP decoder.
-function figure(avb, bitmap, what) {
-  const box = element('figure');
-  if (bitmap.picture) {
-    const img = element('img');
-    img.alt = what;
-    if (bitmap.width) {
-      img.width = bitmap.width;
-      img.height = bitmap.height;
-    }
-    const url = URL.createObjectURL(avb.slice(bitmap.start, bitmap.end, 'image/bmp'));
-    pictureUrls.push(url);
-    img.src = url;
-    box.appendChild(img);
-  } else {
-    box.appendChild(element('div', 'none', 'no picture'));
+function clearShown() {
+  for (const url of urls) URL.revokeObjectURL(url);
+  urls = [];
+  $('pictures').textContent = '';
+  $('preview').textContent = '';
+  $('findings').textContent = '';
+  $('summaries').textContent = '';
+  $('output').textContent = '';
+  $('output').hidden = true;
+  $('output-title').hidden = true;
+  $('details').hidden = true;
+  $('save-box').hidden = true;
+  $('save').hidden = true;
+  $('choices').hidden = true;
+  $('swap').hidden = true;
+  $('anyway').hidden = true;
+}
+
+// The bitmap's bytes cut from the AVB, shown by the browser's own BMP decoder.
+function picture(avb, bitmap, alt) {
+  const img = element('img');
+  img.alt = alt;
+  img.decoding = 'async';
+  if (bitmap.width) {
+    img.width = bitmap.width;
+    img.height = bitmap.height;
   }
-  box.appendChild(element('figcaption', '', bitmap.label + ': ' + bitmap.summary));
+  const url = URL.createObjectURL(avb.slice(bitmap.start, bitmap.end, 'image/bmp'));
+  urls.push(url);
+  img.src = url;
+  return img;
+}
+
+function figure(avb, bitmap, alt, caption) {
+  const box = element('figure');
+  box.appendChild(bitmap.picture ? picture(avb, bitmap, alt)
+                                 : element('div', 'none', t('noPicture')));
+  box.appendChild(element('figcaption', '', caption));
   return box;
 }
 
-// The preview, laid out as the inspector's own page: name, icon, every table and group with
-// its image and masks and their records, then the verdict. It is built a group at a time, the
-// page free to react in between; a newer task (another `id`) stops it.
-async function showPreview(id, avb, report, summary) {
-  const preview = $('preview');
-  // A message to itself: a new task, without the delay that browsers add to nested timers.
-  const next = () => new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve();
-    channel.port2.postMessage(null);
-  });
-  preview.appendChild(element('h2', '', report.name));
-  preview.appendChild(element('p', '', report.line));
-  preview.appendChild(element('h3', '', 'icon'));
-  const iconRow = element('div', 'row');
-  iconRow.appendChild(figure(avb, report.icon, 'icon'));
-  preview.appendChild(iconRow);
+// The moods of a group: its records, counted from 1.
+function moods(group) {
+  const found = group.summary.match(/^records? (\d+)(?:-(\d+))?/);
+  const first = found ? Number(found[1]) + 1 : 0;
+  return t('mood', first, found && found[2] ? Number(found[2]) + 1 : first);
+}
+
+// One avatar's pictures as a reader sees it: the icon and each group's image with its moods.
+function avatarPictures(title, avb, report) {
+  const box = element('section', 'avatar');
+  box.appendChild(element('h2', '', title));
+  const row = element('div', 'row');
+  if (report.icon.picture) row.appendChild(figure(avb, report.icon, t('icon'), t('icon')));
   for (const table of report.tables) {
-    preview.appendChild(element('h2', '', table.title));
     for (const group of table.groups) {
-      await next();
-      if (id !== taskId) return;
-      preview.appendChild(element('h3', '', group.name + ': ' + group.summary));
+      const words = moods(group);
+      row.appendChild(figure(avb, group.bitmaps[0], words, words));
+    }
+  }
+  box.appendChild(row);
+  $('pictures').appendChild(box);
+}
+
+// The layout of one AVB as the inspector shows it, under Details: the icon and every group's
+// image and masks with their byte ranges and offsets, the verdict; then avbinfo's summary. Each
+// layout folds on its own, so that open Details stay short, and is drawn when first opened.
+function layout(name, avb, report, summary, id) {
+  const fold = element('details', 'layout');
+  const title = element('summary', '', t('layoutOf', name));
+  title.id = 'layout-' + $('preview').children.length;
+  fold.appendChild(title);
+  fold.addEventListener('toggle', () => {
+    if (fold.open && fold.children.length === 1) drawLayout(fold, avb, report);
+  });
+  $('preview').appendChild(fold);
+  const box = $('summaries');
+  box.appendChild(element('h2', '', t('summaryOf', name)));
+  const text = element('pre', 'summary', summary);
+  if (id) text.id = id;
+  box.appendChild(text);
+  $('details').hidden = false;
+}
+
+function drawLayout(fold, avb, report) {
+  fold.appendChild(element('h3', '', report.name));
+  fold.appendChild(element('p', '', report.line));
+  fold.appendChild(element('h3', '', 'icon'));
+  const iconRow = element('div', 'row');
+  iconRow.appendChild(figure(avb, report.icon, 'icon', 'icon: ' + report.icon.summary));
+  fold.appendChild(iconRow);
+  for (const table of report.tables) {
+    fold.appendChild(element('h3', 'table', table.title));
+    for (const group of table.groups) {
+      fold.appendChild(element('h3', 'group', group.name + ': ' + group.summary));
       const row = element('div', 'row');
       for (const bitmap of group.bitmaps) {
-        row.appendChild(figure(avb, bitmap, group.name + ' ' + bitmap.label));
+        row.appendChild(figure(avb, bitmap, group.name + ' ' + bitmap.label,
+                               bitmap.label + ': ' + bitmap.summary));
       }
-      preview.appendChild(row);
+      fold.appendChild(row);
     }
   }
   const sound = report.problems.length === 0;
-  preview.appendChild(element('h2', 'verdict' + (sound ? '' : ' bad'),
-                              'problems: ' + (sound ? 'none' : report.problems.length)));
+  fold.appendChild(element('p', 'verdict' + (sound ? '' : ' bad'),
+                           'problems: ' + (sound ? 'none' : report.problems.length)));
   if (!sound) {
     const list = element('ul', 'problems');
     for (const problem of report.problems) list.appendChild(element('li', '', problem));
-    preview.appendChild(list);
+    fold.appendChild(list);
   }
-  for (const remark of report.remarks) preview.appendChild(element('p', 'none', 'note: ' + remark));
-  $('summary').textContent = summary;
-  $('summary-box').hidden = false;
-  setBusy(false);
+  for (const remark of report.remarks) fold.appendChild(element('p', 'none', 'note: ' + remark));
 }
 
-function show(answer) {
-  if (answer.id !== taskId) return;  // a later choice of files has replaced this task
-  clearResult();
-  if (answer.status !== 0 || answer.inspected === null) {
-    showFailure(answer.lines, answer.kind === 'inspect'
-                                ? 'This file cannot be shown: it is no AVB of either form.'
-                                : undefined);
-    return;
+function findings(name, seen) {
+  if (seen.lines.length === 0) return;
+  $('findings').appendChild(element('h2', '', t('avbinfoLines')));
+  $('findings').appendChild(element('pre', 'finding', seen.lines.join('\n')));
+  $('details').hidden = false;
+}
+
+function riverLines(lines) {
+  if (!lines || lines.length === 0) return;
+  $('output').textContent = lines.join('\n');
+  $('output').hidden = false;
+  $('output-title').hidden = false;
+  $('details').hidden = false;
+}
+
+function setStatus(text, mood) {
+  // One short announcement per outcome: the live region gets only this sentence.
+  if ($('status').textContent !== text) $('status').textContent = text;
+  $('status').className = mood || '';
+  $('result').classList.toggle('warned', mood === 'warned');
+}
+
+// Draws `outcome` in the current language. Its `key` names the status text and, with
+// "Advice", what to do; `args` are their arguments.
+function draw() {
+  clearShown();
+  const o = outcome;
+  if (!o) return;
+  // While the page works, the status is empty and what it does is told outside the live
+  // region; an outcome is then announced once, in its one short sentence.
+  setStatus(o.busy ? '' : t(o.key, ...(o.args || [])), o.mood);
+  let advice = o.busy ? t(o.key) : '';
+  if (o.key === 'damaged') {
+    advice = damageInWords(o.reason) + ' ' + t('damagedAdvice');
+  } else if (!o.busy) {
+    advice = t(o.key + 'Advice', ...(o.adviceArgs || o.args || []));
   }
-  showLines(answer.lines, false);
-  if (answer.inspected === 'output') {
-    const name = files.head.name;
-    const converted = new Blob([answer.output], { type: 'application/octet-stream' });
-    saveUrl = URL.createObjectURL(converted);
-    $('save').textContent = 'Save ' + name;
+  $('advice').textContent = advice;
+  if (o.save) {
+    $('save').textContent = t('save', o.save.name, readableSize(o.save.blob.size));
+    $('save-box').hidden = false;
     $('save').hidden = false;
-    setStatus('Converted in ' + answer.ms.toFixed(1) + ' ms. ' + name + ' is ready to save.',
-              false);
-    $('status').dataset.ms = answer.ms.toFixed(3);
-    previewSoon(answer.id, converted, answer);
-  } else {
-    const given = files.head || files.body;
-    setStatus(given.name + ' is shown as it is. Give both a head and a body AVB to convert.',
-              false);
-    previewSoon(answer.id, given, answer);
   }
+  if (o.swap || o.anyway) {
+    $('choices').hidden = false;
+    $('swap').hidden = !o.swap;
+    $('anyway').hidden = !o.anyway;
+    $('anyway').textContent = t(o.swap ? 'asGiven' : o.again ? 'again' : 'anyway');
+  }
+  for (const one of o.avatars || []) avatarPictures(t(one.title, one.name), one.avb, one.report);
+  riverLines(o.lines);
+  for (const one of o.found || []) findings(one.name, one.seen);
+  for (const one of o.layouts || []) layout(one.name, one.avb, one.report, one.summary, one.id);
+  $('result').setAttribute('aria-busy', o.busy ? 'true' : 'false');
+  document.body.dataset.outcome = o.busy ? '' : o.key;
 }
 
-// The preview follows once the result is on the screen, so the button can be used at once.
-function previewSoon(id, avb, answer) {
-  setTimeout(() => {
-    if (id === taskId) showPreview(id, avb, answer.report, answer.summary);
-  }, 0);
+function show(next) {
+  outcome = next;
+  draw();
 }
 
-// The result region is busy from a choice of files until its answer is shown in full.
-function setBusy(busy) {
-  $('result').setAttribute('aria-busy', busy ? 'true' : 'false');
+function showFile(which) {
+  const one = given[which];
+  $(which + '-name').textContent = one ? t('fileLine', one.file.name, readableSize(one.file.size))
+                                       : t('noFile');
+}
+
+// The outcome of a file that cannot be converted, or null when it can.
+function refusal(one) {
+  const seen = one.seen, name = one.file.name;
+  const found = [{ name, seen }];
+  if (seen.kind === 'converted') {
+    return { key: 'alreadyConverted', args: [name],
+             avatars: [{ title: 'shown', name, avb: one.file, report: seen.report }],
+             layouts: [{ name, avb: one.file, report: seen.report, summary: seen.summary }] };
+  }
+  if (seen.kind === 'notAvb') return { key: 'notAvb', args: [name], mood: 'failed', found };
+  if (seen.kind === 'empty') return { key: 'empty', args: [name], mood: 'failed', found };
+  if (seen.kind === 'noWasm') return { key: 'noWasm', mood: 'failed' };
+  if (seen.kind === 'failed') return { key: 'pageFailed', mood: 'failed', lines: seen.lines };
+  if (seen.kind === 'damaged') {
+    const layouts = seen.report ? [{ name, avb: one.file, report: seen.report,
+                                     summary: seen.summary }] : [];
+    return { key: 'damaged', args: [name], reason: seen.reason, mood: 'failed', found, layouts };
+  }
+  return null;
+}
+
+// Looks at the files given and answers: converts a sound pair, or says why not.
+async function check() {
+  const now = ++generation;
+  const stale = () => now !== generation;
+  if (wasmRefused) return show({ key: 'noWasm', mood: 'failed' });
+  if (!given.head && !given.body) return show({ key: 'waiting' });
+  show({ key: 'checking', busy: true });
+  for (const which of ['head', 'body']) {
+    if (given[which] && !(await inspected(which))) return;
+    if (stale()) return;
+  }
+  const head = given.head, body = given.body;
+  if (!head || !body) {
+    const one = head || body;
+    const refused = refusal(one);
+    if (refused) return show(refused);
+    const kind = one.seen.kind;
+    return show({ key: kind === 'head' ? 'aloneHead' : 'aloneBody', args: [one.file.name],
+                  avatars: [{ title: 'shown', name: one.file.name, avb: one.file,
+                              report: one.seen.report }],
+                  layouts: [{ name: one.file.name, avb: one.file, report: one.seen.report,
+                              summary: one.seen.summary, id: 'summary' }] });
+  }
+  const same = await sameBytes(head.file, body.file);
+  if (stale()) return;
+  if (same) {
+    return show({ key: 'same', args: [], adviceArgs: [head.file.name], mood: 'warned' });
+  }
+  // A pair that river cannot convert: river still runs, for its own lines under Details.
+  const refused = refusal(head) || refusal(body);
+  if (refused) {
+    const river = await engine.convert(head.file, body.file);
+    if (stale() || !river) return;
+    if (refused.key !== 'pageFailed') refused.lines = river.lines;
+    return show(refused);
+  }
+  if (!allowed) {
+    // A warning shows both files' pictures, so that the reader sees which is which.
+    const h = head.seen.kind, b = body.seen.kind;
+    const avatars = [head, body].map((one) => ({ title: 'shown', name: one.file.name,
+                                                 avb: one.file, report: one.seen.report }));
+    if (h === 'body' && b === 'head') {
+      return show({ key: 'swapped', adviceArgs: [head.file.name, body.file.name],
+                    mood: 'warned', swap: true, anyway: true, avatars });
+    }
+    if (h === 'body') {
+      return show({ key: 'bodyAsHead', args: [head.file.name], adviceArgs: [],
+                    mood: 'warned', anyway: true, avatars });
+    }
+    if (b === 'head') {
+      return show({ key: 'headAsBody', args: [body.file.name], adviceArgs: [],
+                    mood: 'warned', anyway: true, avatars });
+    }
+  }
+  await convert(now, head, body);
+}
+
+async function convert(now, head, body) {
+  show({ key: 'converting', busy: true });
+  const ticket = progressShown.start();
+  const answer = await engine.convert(head.file, body.file, progressShown.update);
+  progressShown.stop(ticket);
+  if (now !== generation || !answer) return;
+  if (answer.cancelled) {
+    return show({ key: 'cancelled', mood: 'warned', anyway: true, again: true });
+  }
+  if (answer.status === -1 && /could not start river/.test(answer.lines.join(' '))) {
+    return wasmRefusedNow();
+  }
+  if (answer.status !== 0 || !answer.output || !answer.report) {
+    return show({ key: answer.status === -1 ? 'pageFailed' : 'riverFailed', mood: 'failed',
+                  lines: answer.lines });
+  }
+  const name = head.file.name;
+  // The converted AVB comes in parts: one copy joins them into the Blob that is saved and shown.
+  const blob = new Blob(answer.output, { type: 'application/octet-stream' });
+  show({
+    key: 'converted', args: [name], save: { name, blob }, lines: answer.lines,
+    avatars: [{ title: 'headBefore', name, avb: head.file, report: head.seen.report },
+              { title: 'bodyBefore', name: body.file.name, avb: body.file,
+                report: body.seen.report },
+              { title: 'after', name, avb: blob, report: answer.report }],
+    layouts: [{ name, avb: blob, report: answer.report, summary: answer.summary, id: 'summary' },
+              { name, avb: head.file, report: head.seen.report, summary: head.seen.summary },
+              { name: body.file.name, avb: body.file, report: body.seen.report,
+                summary: body.seen.summary }],
+  });
+  $('status').dataset.ms = answer.ms.toFixed(3);
+  // The save button in view at once, however small the screen.
+  const box = $('save-box').getBoundingClientRect();
+  if (box.bottom > window.innerHeight) $('save-box').scrollIntoView({ block: 'end' });
 }
 
 function save() {
-  if (!saveUrl) return;
+  if (!outcome || !outcome.save) return;
   const link = document.createElement('a');
-  link.href = saveUrl;
-  link.download = files.head.name;
+  link.href = URL.createObjectURL(outcome.save.blob);
+  link.download = outcome.save.name;
   document.body.appendChild(link);
   link.click();
   link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-function update() {
-  const id = ++taskId;
-  clearResult();
-  if (!files.head && !files.body) {
-    setStatus('Waiting for the head AVB and the body AVB.', false);
-    setBusy(false);
-    return;
+// ---- The reader's choices
+
+// Puts `file` in the head or body place (null empties it), its input showing it too.
+function place(which, file, seen) {
+  given[which] = file ? { file, seen: seen || null } : null;
+  const input = $(which + '-file');
+  if (!file) {
+    input.value = '';
+  } else if (input.files[0] !== file) {
+    try {
+      const list = new DataTransfer();
+      list.items.add(file);
+      input.files = list.files;
+    } catch (error) {
+      // a browser whose file inputs take no list: the file is still used
+    }
   }
-  setBusy(true);
-  setStatus(files.head && files.body ? 'Converting...' : 'Reading...', false);
-  // The worker reads the files itself: a File passes to it without its bytes.
-  const task = files.head && files.body
-                 ? { id: id, kind: 'convert', head: files.head, body: files.body }
-                 : { id: id, kind: 'inspect', file: files.head || files.body };
-  if (!worker) worker = startWorker();
-  worker.postMessage(task);
+  showFile(which);
 }
 
-function choose(which, file) {
-  files[which] = file || null;
-  $(which + '-name').textContent =
-    file ? file.name + ' (' + file.size + ' bytes)'
-         : 'No file chosen. You may also drop one here.';
-  update();
+function changed() {
+  allowed = false;
+  check();
+}
+
+// Files dropped anywhere: each is inspected and goes where it belongs, a head (it has an icon)
+// to the head, anything else to the body, unless that place is taken and the other is free.
+async function sortDropped(files) {
+  const now = ++generation;
+  show({ key: 'checking', busy: true });
+  const sorted = [];
+  for (const file of files.slice(0, 2)) {
+    const answer = await engine.inspect(file);
+    if (!answer || now !== generation) return;
+    sorted.push({ file, seen: judge(file, answer) });
+  }
+  const heads = sorted.filter((one) => one.seen.kind === 'head');
+  const rest = sorted.filter((one) => one.seen.kind !== 'head');
+  if (sorted.length === 2 && heads.length === 1) {
+    place('head', heads[0].file, heads[0].seen);
+    place('body', rest[0].file, rest[0].seen);
+  } else if (sorted.length === 2) {
+    place('head', sorted[0].file, sorted[0].seen);
+    place('body', sorted[1].file, sorted[1].seen);
+  } else {
+    const one = sorted[0];
+    let which = one.seen.kind === 'head' ? 'head' : 'body';
+    if (one.seen.kind !== 'head' && one.seen.kind !== 'body') {
+      which = given.head && !given.body ? 'body' : 'head';
+    }
+    place(which, one.file, one.seen);
+  }
+  changed();
+}
+
+function startOver() {
+  ++generation;
+  engine.drop();
+  place('head', null);
+  place('body', null);
+  changed();
+  $('head-file').focus();
+}
+
+function swap() {
+  const head = given.head, body = given.body;
+  place('head', body.file, body.seen);
+  place('body', head.file, head.seen);
+  changed();
+}
+
+function setLanguage(code) {
+  language = code;
+  document.documentElement.lang = code;
+  document.title = t('title');
+  for (const node of document.querySelectorAll('[data-text]')) {
+    node.textContent = t(node.dataset.text);
+  }
+  for (const node of document.querySelectorAll('[data-label]')) {
+    node.setAttribute('aria-label', t(node.dataset.label));
+  }
+  for (const button of $('languages').children) {
+    button.setAttribute('aria-pressed', button.lang === code ? 'true' : 'false');
+  }
+  showFile('head');
+  showFile('body');
+  draw();
+}
+
+for (const code of Object.keys(TEXTS)) {
+  const button = element('button', 'second', TEXTS[code].languageName);
+  button.type = 'button';
+  button.id = 'language-' + code;
+  button.lang = code;
+  button.addEventListener('click', () => setLanguage(code));
+  $('languages').appendChild(button);
 }
 
 for (const which of ['head', 'body']) {
   const input = $(which + '-file');
   const slot = $(which + '-slot');
-  input.addEventListener('change', () => choose(which, input.files[0]));
+  input.addEventListener('change', () => {
+    place(which, input.files[0] || null);
+    changed();
+  });
   slot.addEventListener('dragover', (event) => {
     event.preventDefault();
     slot.classList.add('over');
@@ -217,20 +657,55 @@ for (const which of ['head', 'body']) {
   slot.addEventListener('dragleave', () => slot.classList.remove('over'));
   slot.addEventListener('drop', (event) => {
     event.preventDefault();
+    event.stopPropagation();
     slot.classList.remove('over');
-    const dropped = event.dataTransfer.files;
-    if (dropped.length === 0) return;
-    try {
-      input.files = dropped;  // the input shows the dropped file's name too
-    } catch (error) {
-      // a browser whose file inputs take no list: the file is still used
+    document.body.classList.remove('over');
+    const dropped = [...event.dataTransfer.files];
+    if (dropped.length === 1) {
+      place(which, dropped[0]);
+      changed();
+    } else if (dropped.length > 1) {
+      sortDropped(dropped);
     }
-    choose(which, dropped[0]);
   });
 }
-// A file dropped outside the two places is not opened by the browser in place of the page.
-window.addEventListener('dragover', (event) => event.preventDefault());
-window.addEventListener('drop', (event) => event.preventDefault());
+// A drop anywhere else is sorted into the two places, never opened by the browser instead.
+window.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  document.body.classList.add('over');
+});
+window.addEventListener('dragleave', (event) => {
+  if (!event.relatedTarget) document.body.classList.remove('over');
+});
+window.addEventListener('drop', (event) => {
+  event.preventDefault();
+  document.body.classList.remove('over');
+  const dropped = [...event.dataTransfer.files];
+  if (dropped.length > 0) sortDropped(dropped);
+});
 $('save').addEventListener('click', save);
-// The worker starts river's runtime at once, while the files are being chosen.
-worker = startWorker();
+$('swap').addEventListener('click', swap);
+$('anyway').addEventListener('click', () => {
+  allowed = true;
+  check();
+});
+$('start-over').addEventListener('click', startOver);
+$('cancel').addEventListener('click', () => engine.cancel());
+
+// WebAssembly may be refused by the browser or by a policy that does not know
+// 'wasm-unsafe-eval': an empty module tells at once, before any file is chosen.
+function wasmRefusedNow() {
+  wasmRefused = true;
+  generation++;
+  engine.drop();
+  show({ key: 'noWasm', mood: 'failed' });
+}
+
+setLanguage(language);
+if (typeof WebAssembly !== 'object') {
+  wasmRefusedNow();
+} else {
+  WebAssembly.compile(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])).then(
+    // The worker starts river's runtime at once, while the files are being chosen.
+    () => engine.start(), wasmRefusedNow);
+}

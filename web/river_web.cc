@@ -5,6 +5,8 @@
 //   inspect AVB REPORT.json TEXT  inspects AVB; writes the report as JSON for the preview and
 //                                avbinfo's text summary; on a file that is no AVB, the reason
 //                                goes to standard output and the status is 2
+//   extract DIR AVB LIST         avbinfo --extract DIR AVB, and the list of the bitmaps' side
+//                                files for the page's Replace (edit_web.h)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
 #include "cli/entry.h"
+#include "edit_web.h"
 #include "platform/file.h"
 
 namespace river {
@@ -114,6 +117,9 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "inspect") == 0) {
     return river::Inspect(argv[2], argv[3], argv[4]);
   }
-  std::printf("usage: river ARG... | inspect AVB REPORT.json TEXT\n");
+  if (argc >= 2 && std::strcmp(argv[1], "extract") == 0) {
+    return river::RunEditExtract(argc - 1, argv + 1);
+  }
+  std::printf("usage: river ARG... | inspect AVB REPORT.json TEXT | extract DIR AVB LIST\n");
   return 2;
 }

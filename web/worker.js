@@ -10,9 +10,10 @@
 // worker tells how far it is with messages {id, kind: 'progress', done, total}: the bytes river
 // has written so far, of about twice the pair's size that easy mode writes in all (its side
 // files, then the converted AVB). The answer is {id, kind, lines, status, output, report,
-// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a Blob (or
-// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB that
-// is ('output', 'file' or null), and how long river took.
+// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a list of
+// parts for a Blob (or null), the report of the AVB previewed (or null), avbinfo's text summary
+// of it, which AVB that is ('output', 'file' or null), and how long river took. A task
+// {kind: 'edit'} rebuilds an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
 let runtime = null;
@@ -298,6 +299,7 @@ function doTask(module, task) {
   FS.chdir(dir);
   try {
     const answer = emptyAnswer(task);
+    if (task.kind === 'edit') return doEdit(module, task, answer);  // edit_worker.js
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
       placeReadThrough(FS, copy.file, task.file);
@@ -363,7 +365,9 @@ self.onmessage = async (event) => {
     runtime = null;
     answer = failed(task, 'The page could not start river: ' + error);
   }
-  self.postMessage(answer, answer.output ? answer.output.map((piece) => piece.buffer) : []);
+  const parts = answer.output || [];
+  self.postMessage(answer, parts.filter((part) => part instanceof Uint8Array)
+                             .map((part) => part.buffer));
 };
 
 // The runtime starts with the worker, before the first task arrives.

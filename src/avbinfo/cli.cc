@@ -38,6 +38,32 @@ int UsageError(std::FILE* err, const std::string& message) {
   return kInfoFailure;
 }
 
+bool IsOption(const std::string& arg) {
+  return arg.size() > 1 && arg[0] == '-';
+}
+
+// Takes the path that follows the option at argv[*i]: there must be one, not empty and no
+// option (a folder or page named like an option is written ./--force).
+bool TakePath(int argc, const char* const* argv, int* i, const std::string& needs,
+              std::string* path, std::string* why) {
+  if (*i + 1 >= argc) {
+    *why = needs;
+    return false;
+  }
+  const std::string next = argv[*i + 1];
+  if (next.empty()) {
+    *why = needs + ", not an empty one";
+    return false;
+  }
+  if (IsOption(next)) {
+    *why = needs + ", not the option " + next + " (write ./" + next + " for one of that name)";
+    return false;
+  }
+  *path = next;
+  ++*i;
+  return true;
+}
+
 }  // namespace
 
 int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -54,17 +80,22 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
       return kInfoSound;
     }
     if (options && arg == "--html") {
-      if (i + 1 >= argc) return UsageError(err, "--html needs the path of the page");
-      page = argv[++i];
+      std::string why;
+      if (!TakePath(argc, argv, &i, "--html needs the path of the page", &page, &why)) {
+        return UsageError(err, why);
+      }
     } else if (options && arg == "--extract") {
-      if (i + 1 >= argc) return UsageError(err, "--extract needs the directory of the side files");
+      std::string why;
+      if (!TakePath(argc, argv, &i, "--extract needs the directory of the side files", &extractDir,
+                    &why)) {
+        return UsageError(err, why);
+      }
       extract = true;
-      extractDir = argv[++i];
     } else if (options && arg == "--force") {
       force = true;
     } else if (options && arg == "--") {
       options = false;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
+    } else if (options && IsOption(arg)) {
       return UsageError(err, "unknown option " + arg);
     } else {
       files.push_back(arg);
@@ -78,8 +109,6 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   if (extract) {
     if (!page.empty()) return UsageError(err, "--extract and --html do not go together");
     if (files.size() != 1) return UsageError(err, "--extract takes exactly one FILE");
-    if (extractDir.empty())
-      return UsageError(err, "--extract needs the directory of the side files");
     return RunExtraction(extractDir, files[0], force, out, err);
   }
   if (force) return UsageError(err, "--force goes only with --extract");

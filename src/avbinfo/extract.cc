@@ -10,6 +10,7 @@
 #include "avbinfo/fmt.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/put_in_place.h"
+#include "format/side_files.h"
 #include "platform/copy_buffer.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
@@ -84,6 +85,12 @@ int CheckPlan(const AvbReport& report, const ExtractPlan& plan, bool force, std:
         out, err, file,
         "its side files " + plan.nameClash + " would be one file; give the AVB another name first");
   }
+  if (plan.iconIsGroupBitmap) {
+    return Refuse(out, err, file,
+                  "its icon " + plan.baseName + kSplitIconSuffix +
+                      " would be a group bitmap too, which river 2 refuses; give the AVB another "
+                      "name first");
+  }
   PrintLines(out, "not carried over: ", plan.notCarried);
   if (!plan.notCarried.empty() && !force) {
     Refuse(out, err, file, "a rebuild would not be the same file (--force extracts it anyway)");
@@ -106,6 +113,11 @@ int CheckTargets(const std::string& directory, const AvbReport& report, const Ex
     paths->push_back(path);
     NameClash clash;
     if (!EntryExists(path, &clash)) {
+      if (clash.unlisted) {
+        return Refuse(
+            out, err, file,
+            "the folder of " + path + " cannot be read to look for it in any letter case");
+      }
       if (clash.first.empty()) continue;
       return Refuse(out, err, file,
                     path + " is ambiguous: " + clash.first + " and " + clash.second +

@@ -10,7 +10,6 @@
 #include "avbinfo/fmt.h"
 #include "format/path.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 
 namespace river {
 namespace {
@@ -156,7 +155,7 @@ void FindNameClash(ExtractPlan* plan) {
 }  // namespace
 
 std::string ExtractBaseName(const std::string& path) {
-  const PathParts parts = SplitPath(path, PlatformLeadByteTest());
+  const PathParts parts = SplitPath(path);
   if (AsciiLowerCase(parts.extension) == kSplitAvbSuffix) return parts.name;
   return parts.name + parts.extension;
 }
@@ -174,7 +173,7 @@ bool PlanExtraction(AvbSource& source, const AvbReport& report, ExtractPlan* pla
   const TablePlan body{&report.tables[1], false, BodyFieldPos(l, h, 0, 0), kSingleRecordSize};
 
   if (report.fileSize >= kOffsetLimit) {
-    plan->beyondBuild.push_back("the file is 2 GiB or larger; a build stops below 2 GiB");
+    plan->beyondBuild.push_back(kBeyondAnyBuild);
   }
   CheckLimits(report, head, plan);
   CheckLimits(report, body, plan);
@@ -221,6 +220,7 @@ bool PlanExtraction(AvbSource& source, const AvbReport& report, ExtractPlan* pla
     }
   }
   FindNameClash(plan);
+  plan->iconIsGroupBitmap = IsNumberedSideName(plan->baseName);
   return true;
 }
 

@@ -29,6 +29,9 @@ struct ExtractPlan {
   std::vector<std::string> notCarried;
   // Two side files whose names differ only in letter case would be one file.
   std::string nameClash;
+  // The base name is that of a group bitmap (HDGRP_05, say), which river 2 refuses as a head's:
+  // its icon would be that bitmap, whether or not the AVB has such a group.
+  bool iconIsGroupBitmap = false;
 };
 
 // The base name that `river 2` takes for the AVB at `path`: its last component without an

@@ -1,4 +1,4 @@
-// printf into a string.
+// printf into a string of whatever length the text takes.
 #include "avbinfo/fmt.h"
 
 #include <cstdarg>
@@ -7,12 +7,20 @@
 namespace river {
 
 std::string Fmt(const char* format, ...) {
-  char buffer[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  return buffer;
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  return text;
 }
 
 }  // namespace river

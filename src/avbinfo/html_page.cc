@@ -10,6 +10,7 @@
 #include "avbinfo/fmt.h"
 #include "avbinfo/put_in_place.h"
 #include "avbinfo/text_report.h"
+#include "format/layout.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
@@ -169,6 +170,11 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::string* reason) {
+  // Its bitmaps would make a page larger than the AVB, of a file that no build gives.
+  if (report.fileSize >= kOffsetLimit) {
+    *reason = report.path + ": no page written: " + kBeyondAnyBuild;
+    return false;
+  }
   Page page{nullptr, OpenRead(report.path), reason};
   if (!page.avb) {
     *reason = "cannot open " + report.path + " again";

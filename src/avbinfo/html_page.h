@@ -19,6 +19,7 @@ std::string FileLine(const AvbReport& report);
 bool Drawable(const BitmapInfo& bitmap);
 
 // Writes the page for `report` (whose bitmaps are read again from report.path) to `outPath`.
+// An AVB of 2 GiB or more is refused before anything is written.
 bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::string* reason);
 
 }  // namespace river

@@ -55,6 +55,9 @@ struct AvbReport {
   std::vector<std::string> remarks;   // worth knowing, but no fault of the layout
 };
 
+// Why an AVB of 2 GiB or more is neither extracted nor shown: its offsets do not fit 31 bits.
+inline constexpr char kBeyondAnyBuild[] = "the file is 2 GiB or larger; a build stops below 2 GiB";
+
 // The name string with every byte outside printable ASCII written as \xNN.
 std::string PrintableName(const std::string& name);
 

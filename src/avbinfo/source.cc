@@ -10,8 +10,11 @@ bool OpenAvbSource(const std::string& path, AvbSource* source, std::string* reas
   errno = 0;
   source->file = OpenRead(path);
   if (!source->file) {
-    *reason =
-        std::string("cannot open: ") + (errno != 0 ? std::strerror(errno) : "not a readable file");
+    // A FIFO, a device or a directory opens on some systems, but is never read as an AVB.
+    const bool special = EntryExists(path) && !IsRegularFile(path);
+    *reason = std::string("cannot open: ") + (special      ? "not a regular file"
+                                              : errno != 0 ? std::strerror(errno)
+                                                           : "not a readable file");
     return false;
   }
   source->size = FileLength(source->file.get());

@@ -14,7 +14,6 @@
 #include "build/overwrite.h"
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
@@ -22,35 +21,46 @@
 namespace river {
 namespace {
 
-// Loads the first 4096 bytes of a header file into `buffer`; a shorter file leaves zeros.
-bool LoadHeader(const std::string& path, unsigned char* buffer) {
+// Loads the first 4096 bytes of a header file into `buffer`, of which the file fills `size`; a
+// shorter file leaves zeros. A file that cannot be read counts as one that cannot be opened.
+bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
     SayIfAmbiguous(path, clash);
     return false;
   }
-  (void)std::fread(buffer, 1, kWindowSize, file.get());
-  return true;
+  *size = static_cast<int64_t>(std::fread(buffer, 1, kWindowSize, file.get()));
+  return std::ferror(file.get()) == 0;
 }
 
-// The reason why a loaded header cannot be built from, or an empty text.
-std::string HeaderFault(const unsigned char* header) {
+std::string Formatted(const char* format, int value) {
+  char reason[64];
+  std::snprintf(reason, sizeof reason, format, value);
+  return reason;
+}
+
+// The reason why a loaded header of `size` bytes (up to 4096) cannot be built from, or an empty
+// text. Each field is looked for within the first 4096 bytes, then within the file, in the
+// order in which the build takes them: the name string, the fields up to the count, the table
+// type, the count, the records.
+std::string HeaderFault(const unsigned char* header, int64_t size) {
   const int64_t l = NameLength(header, kWindowSize);
   if (!NameEndsInWindow(l)) return kNameTooLong;
+  if (size <= kNamePos + l) return kEndsBeforeName;
   if (FirstRecordPos(l) > kWindowSize) return kCountPastWindow;
+  if (size < FirstRecordPos(l)) return kEndsBeforeCount;
+  const uint16_t type = GetU16(header + TableTypePos(l));
+  if (type != kSingleTableType) return Formatted(kWrongTableType, type);
   const int count = GetI16(header + CountPos(l));
-  if (count < 0 || count > kMaxBuildRecords) {
-    char reason[64];
-    std::snprintf(reason, sizeof reason, kCountOutOfRange, count);
-    return reason;
-  }
+  if (count < 0 || count > kMaxBuildRecords) return Formatted(kCountOutOfRange, count);
   if (SingleRecordPos(l, count) > kWindowSize) return kRecordsTooLong;
+  if (size < SingleRecordPos(l, count)) return kEndsBeforeRecords;
   return std::string();
 }
 
-bool CheckHeader(const std::string& path, const unsigned char* header) {
-  const std::string fault = HeaderFault(header);
+bool CheckHeader(const std::string& path, const unsigned char* header, int64_t size) {
+  const std::string fault = HeaderFault(header, size);
   if (fault.empty()) return true;
   Print(kBrokenHeader, path.c_str(), fault.c_str());
   return false;
@@ -96,13 +106,14 @@ void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
   }
 }
 
-// True, after the line that says so, when the output's name is ambiguous: it is then treated as
-// an output that cannot be created, before anything is asked or written.
+// True, after the line that says so, when the output's name is ambiguous or its folder cannot be
+// listed to look for it: it is then treated as an output that cannot be created, before anything
+// is asked or written.
 bool OutputIsAmbiguous(const std::string& outputPath) {
   NameClash clash;
   ResolvePath(outputPath, &clash);
   SayIfAmbiguous(outputPath, clash);
-  return !clash.first.empty();
+  return clash.refused();
 }
 
 }  // namespace
@@ -110,29 +121,39 @@ bool OutputIsAmbiguous(const std::string& outputPath) {
 int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
   NameListings listings;
   const std::string outputPath = SuffixPath(baseName, kBuildAvbSuffix);
-  const SideDir side = SideDirOf(baseName, PlatformLeadByteTest());
+  const SideDir side = SideDirOf(baseName);
   const std::string headerPath = SuffixPath(baseName, kBuildHeaderSuffix);
   const std::string bodyHeaderPath = BodyHeaderPath(side);
   const std::string iconPath = SuffixPath(baseName, kBuildIconSuffix);
 
-  if (HeadHeaderIsBodyHeader(baseName, PlatformLeadByteTest())) {
+  if (HeadHeaderIsBodyHeader(baseName)) {
     Print(kSharedHeaderFile, headerPath.c_str());
+    return -1;
+  }
+  if (IconIsGroupBitmap(baseName)) {
+    Print(kIconIsGroupBitmap, iconPath.c_str());
     return -1;
   }
   if (OutputIsAmbiguous(outputPath)) return -1;
   AskOverwrite(outputPath);
 
   BuildState state;
-  if (!LoadHeader(headerPath, state.headHeader) || !LoadHeader(bodyHeaderPath, state.bodyHeader)) {
+  int64_t headSize = 0;
+  int64_t bodySize = 0;
+  if (!LoadHeader(headerPath, state.headHeader, &headSize) ||
+      !LoadHeader(bodyHeaderPath, state.bodyHeader, &bodySize)) {
     return -1;
   }
-  if (!CheckHeader(headerPath, state.headHeader) ||
-      !CheckHeader(bodyHeaderPath, state.bodyHeader)) {
+  if (!CheckHeader(headerPath, state.headHeader, headSize) ||
+      !CheckHeader(bodyHeaderPath, state.bodyHeader, bodySize)) {
     return -1;
   }
 
   TempFile temp(outputPath);
-  if (temp.get() == nullptr) return -1;
+  if (temp.get() == nullptr) {
+    Print(kCantCreateOutput, outputPath.c_str());
+    return -1;
+  }
   state.outputFile = temp.get();
   if (WriteInformationBlock(state) != 0) return -1;
   if (WriteImageData(state, iconPath, side, deleteFlag) != 0) return -1;

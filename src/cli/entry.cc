@@ -7,9 +7,9 @@
 
 #include "build/build_avb.h"
 #include "build/process_end.h"
+#include "cli/folder_locks.h"
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "split/split_avb.h"
 
@@ -22,10 +22,21 @@ bool IsSpace(char c) {
 
 int16_t EasyMode(const char* head, const char* body) {
   // The body split would overwrite the head's header file, and the build read one file twice.
-  if (HeadHeaderIsBodyHeader(head, PlatformLeadByteTest())) {
+  if (HeadHeaderIsBodyHeader(head)) {
     Print(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
     return -1;
   }
+  // The head split would write its icon and a group bitmap as one file.
+  if (IconIsGroupBitmap(head)) {
+    Print(kIconIsGroupBitmap, SuffixPath(head, kBuildIconSuffix).c_str());
+    return -1;
+  }
+  // The build would look beside the head for the side files that the body split wrote elsewhere.
+  if (body != nullptr && SideFoldersDiffer(head, body)) {
+    Print(kNotOneFolder, head, body);
+    return -1;
+  }
+  const RunLocks locks({head, body});
   int16_t result = SplitAvb(head, false, false);
   if (result != 0) {
     Print(kHeadSplitResult, result);
@@ -42,6 +53,13 @@ int16_t EasyMode(const char* head, const char* body) {
 }
 
 int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* second) {
+  if (mode == 5) return EasyMode(base, second);
+  if (mode > 5) {
+    Print(kUnknownMode, text);
+    return -1;
+  }
+  // No other run may use the base name's folder meanwhile.
+  const RunLocks locks({base});
   switch (mode) {
     case 0:
       return SplitAvb(base, false, false);
@@ -51,13 +69,8 @@ int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* s
       return BuildAvb(base, false);
     case 3:
       return SplitAvb(base, false, true);
-    case 4:
-      return SplitAvb(base, true, true);
-    case 5:
-      return EasyMode(base, second);
     default:
-      Print(kUnknownMode, text);
-      return -1;
+      return SplitAvb(base, true, true);
   }
 }
 

@@ -22,6 +22,10 @@ constexpr char kUsageText[] =
 constexpr char kUnreadableArgument[] =
     "Error : Argument %d can't be read: it holds an unpaired UTF-16 surrogate.\n";
 
+// The last line of river and avbinfo on Windows when the program has its console to itself, as
+// after a double-click: the window closes when the program ends.
+constexpr char kPressAKeyToClose[] = "Press a key to close this window.\n";
+
 // The entry: an unknown mode, the easy-mode stage lines (with a stage's result) and the final
 // line of a run.
 constexpr char kUnknownMode[] = "Unknown mode %s.\n";
@@ -64,6 +68,12 @@ constexpr char kMaskNegative[] = "the mask of group %d has a negative size";
 constexpr char kMaskBeyondEnd[] = "the mask of group %d starts beyond the end of the file";
 constexpr char kCountOutOfRange[] = "its emotion count %d is outside 0 to 30";
 constexpr char kRecordsTooLong[] = "its records run past the first 4096 bytes";
+// Reasons of a header file that ends before the build has all it takes from it, or that holds
+// another table than the single-table form's (with its type word).
+constexpr char kEndsBeforeName[] = "it ends before its name string does";
+constexpr char kEndsBeforeCount[] = "it ends before its emotion count does";
+constexpr char kEndsBeforeRecords[] = "it ends before its records do";
+constexpr char kWrongTableType[] = "its table type is %d, where 9 belongs";
 
 // The overwrite question, its line end after a yes, and the end after a no.
 constexpr char kOverwriteQuestion[] = "File %s has already existed. Over write ?(Y/N)";
@@ -84,6 +94,10 @@ constexpr char kHalfWidthWriteError[] = "fwrite error X\n";
 constexpr char kHalfHeightWriteError[] = "fwrite error Y\n";
 constexpr char kGetXYsizeError[] = "GetXYsize error : %s\n";
 
+// The build's temporary output cannot be made beside the output (a folder the user may not
+// write, say), by the output's path.
+constexpr char kCantCreateOutput[] = "Error : Can't create %s.\n";
+
 // Putting the complete output in place of the target: its final close and sync, or the sync of
 // its folder after the rename, failed; or the rename did.
 constexpr char kCantFinishOutput[] = "Error : Can't finish writing %s.\n";
@@ -94,9 +108,27 @@ constexpr char kCantReplace[] = "Error : Can't replace %s.\n";
 constexpr char kAmbiguousName[] =
     "Error : %s is ambiguous: %s and %s differ only in letter case.\n";
 
+// A name that does not exist as written and whose folder cannot be listed (it may be written but
+// not read) to look for it in another letter case, by the name as composed. Such a name is never
+// used: river cannot tell whether a file of another case stands there.
+constexpr char kFolderUnlisted[] =
+    "Error : Can't read the folder of %s to look for it in any letter case.\n";
+
 // A head base name whose header file would be the body's too (its last component is BODY), with
 // the head header path as the build forms it.
 constexpr char kSharedHeaderFile[] =
     "Error : %s would be both the head's and the body's header file.\n";
+
+// A head base name whose icon file would be one of the group bitmaps (its last component is a
+// numbered side-file name such as HDGRP_00), with the icon path.
+constexpr char kIconIsGroupBitmap[] = "Error : %s would be both the icon and a group bitmap.\n";
+
+// Easy mode's two base names, whose side files would lie in two folders while the build looks
+// for all of them beside the head.
+constexpr char kNotOneFolder[] =
+    "Error : %s and %s are not in one folder: easy mode builds from side files beside the head.\n";
+
+// A run that finds a folder it uses held by another run, with that folder, before it waits.
+constexpr char kWaitingForFolder[] = "Waiting for another river run in %s ...\n";
 
 }  // namespace river

@@ -2,15 +2,16 @@
 #include "format/side_files.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "format/messages.h"
 #include "platform/console.h"
 
 namespace river {
 
-SideDir SideDirOf(const std::string& baseName, LeadByteTest isLead) {
-  PathParts parts = SplitPath(baseName, isLead);
-  return SideDir{parts.drive, parts.directory, isLead};
+SideDir SideDirOf(const std::string& baseName) {
+  PathParts parts = SplitPath(baseName);
+  return SideDir{parts.drive, parts.directory};
 }
 
 std::string SuffixPath(const std::string& baseName, const char* suffix) {
@@ -24,10 +25,11 @@ std::string NumberedName(const char* pattern, int group) {
 }
 
 std::string SidePath(const SideDir& side, const std::string& name, const char* extension) {
-  return MergePath(side.drive, side.directory, name, extension, side.isLead);
+  return MergePath(side.drive, side.directory, name, extension);
 }
 
 void SayIfAmbiguous(const std::string& path, const NameClash& clash) {
+  if (clash.unlisted) Print(kFolderUnlisted, path.c_str());
   if (clash.first.empty()) return;
   Print(kAmbiguousName, path.c_str(), clash.first.c_str(), clash.second.c_str());
 }
@@ -36,11 +38,31 @@ std::string BodyHeaderPath(const SideDir& side) {
   return SidePath(side, kBodyHeaderName, kHeaderExtension);
 }
 
-bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead) {
+bool HeadHeaderIsBodyHeader(const std::string& baseName) {
   const std::string head = SuffixPath(baseName, kBuildHeaderSuffix);
-  const std::string body = BodyHeaderPath(SideDirOf(baseName, isLead));
+  const std::string body = BodyHeaderPath(SideDirOf(baseName));
   // Both are formed from one base name, so they can differ only in its last component.
   return AsciiLowerCase(head) == AsciiLowerCase(body);
+}
+
+bool IsNumberedSideName(const std::string& name) {
+  const std::string lower = AsciiLowerCase(name);
+  for (const char* pattern : {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern,
+                              kBodyImagePattern, kBodyMaskPattern}) {
+    const std::string prefix = AsciiLowerCase(std::string(pattern, std::strcspn(pattern, "%")));
+    if (lower.size() < prefix.size() + 2 || lower.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t digits = lower.find_first_not_of("0123456789", prefix.size());
+    if (digits == std::string::npos) return true;
+  }
+  return false;
+}
+
+bool IconIsGroupBitmap(const std::string& baseName) {
+  // The side files lie under this prefix; a base name whose suffix paths lie elsewhere (leading
+  // spaces, a last part "." or "..") names no side file by its last component.
+  const std::string prefix = SidePath(SideDirOf(baseName), "", "");
+  if (baseName.compare(0, prefix.size(), prefix) != 0) return false;
+  return IsNumberedSideName(baseName.substr(prefix.size()));
 }
 
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group) {

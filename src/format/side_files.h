@@ -29,18 +29,18 @@ constexpr const char* kHeadMaskBPattern = "HDMSKB%02d";
 constexpr const char* kBodyImagePattern = "BDGRP_%02d";
 constexpr const char* kBodyMaskPattern = "BDMSK_%02d";
 
-// When a lookup of `path` found it ambiguous (`clash` filled in), prints the line that refuses
-// it: the name as composed, then two of its entries. Otherwise prints nothing.
+// When a lookup of `path` found no entry to choose (`clash` filled in), prints the line that
+// refuses it: for an ambiguous name the name as composed, then two of its entries; for a folder
+// that cannot be listed the name as composed. Otherwise prints nothing.
 void SayIfAmbiguous(const std::string& path, const NameClash& clash);
 
 // The drive and directory of a base name, where every side path of one run lies.
 struct SideDir {
   std::string drive;
   std::string directory;
-  LeadByteTest isLead = nullptr;
 };
 
-SideDir SideDirOf(const std::string& baseName, LeadByteTest isLead);
+SideDir SideDirOf(const std::string& baseName);
 
 std::string SuffixPath(const std::string& baseName, const char* suffix);
 
@@ -55,7 +55,16 @@ std::string BodyHeaderPath(const SideDir& side);
 // True when a build on `baseName` would find its head header file and its body header file under
 // one name: the base name's last component is BODY in some letter case, so that base + ".HED"
 // and BODY.HED beside it are the same file.
-bool HeadHeaderIsBodyHeader(const std::string& baseName, LeadByteTest isLead);
+bool HeadHeaderIsBodyHeader(const std::string& baseName);
+
+// True when `name` is, ignoring ASCII case, a numbered side-file name: the fixed part of one of
+// the five group patterns followed by two or more digits ("HDGRP_00", "bdmsk_123").
+bool IsNumberedSideName(const std::string& name);
+
+// True when a head split or build on `baseName` would take one of its group bitmaps for its icon:
+// the base name's last component is a numbered side-file name, so that base + ".BMP" is such a
+// bitmap beside it.
+bool IconIsGroupBitmap(const std::string& baseName);
 
 // A group bitmap file such as HDGRP_00.BMP beside the base name.
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group);

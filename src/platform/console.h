@@ -17,7 +17,8 @@ void Print(const char* format, ...) RIVER_PRINTF_FORMAT;
 
 // Reads keys until `isAnswer` takes one: on a terminal each key at once, without echo and
 // without waiting for Enter, the terminal kept so from the first key to the answer, so that a key
-// typed between two reads is not echoed either; otherwise the next bytes of standard input.
+// typed between two reads is not echoed either, and set so again after a stop and a continue
+// (Ctrl-Z, then fg); otherwise the next bytes of standard input.
 // Returns the key taken, or -1 at the end of input or on an error. The terminal is left as it was
 // found.
 int ReadAnswerKey(bool (*isAnswer)(int key));

@@ -36,21 +36,18 @@ void Print(const char* format, ...) {
 int ReadAnswerKey(bool (*isAnswer)(int key)) {
   termios saved;
   const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-  bool single = false;
   if (terminal) {
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    GuardTerminal(&saved);
-    single = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    EnterSingleKeyMode(&saved, &raw);
   }
   int key;
   do {
     key = ReadByte();
   } while (key >= 0 && !isAnswer(key));
-  if (single) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  if (terminal) GuardTerminal(nullptr);
+  if (terminal) LeaveSingleKeyMode();
   return key;
 }
 

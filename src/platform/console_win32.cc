@@ -108,13 +108,11 @@ int ReadAnswerKey(bool (*isAnswer)(int key)) {
   // Ctrl-C stays a signal: processed input is kept on.
   const DWORD single =
       (saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
-  GuardTerminal(&saved);
-  const bool set = SetConsoleMode(input, single) != 0;
+  EnterSingleKeyMode(&saved, &single);
   do {
     key = ReadConsoleKey(input);
   } while (key >= 0 && !isAnswer(key));
-  if (set) SetConsoleMode(input, saved);
-  GuardTerminal(nullptr);
+  LeaveSingleKeyMode();
   return key;
 }
 

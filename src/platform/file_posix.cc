@@ -80,8 +80,11 @@ bool StatDirectory(const std::string& dirName, struct stat* info) {
 }
 
 // Reads the directory: every entry, or with `only` given just those whose lower-case name is it.
-bool ReadDirectory(const std::string& dirName, const std::string* only, Listing* listing) {
+// False when it cannot be opened; `denied` tells whether that was for want of permission.
+bool ReadDirectory(const std::string& dirName, const std::string* only, Listing* listing,
+                   bool* denied) {
   DIR* dir = opendir(dirName.c_str());
+  *denied = dir == nullptr && errno == EACCES;
   if (dir == nullptr) return false;
   listing->byLowerName.clear();
   while (const dirent* entry = readdir(dir)) {
@@ -95,9 +98,10 @@ bool ReadDirectory(const std::string& dirName, const std::string* only, Listing*
 
 // The listing of a directory within a NameListings: read when it is first needed, and read again
 // when the directory has changed since it was last read or kept current. Null when the
-// directory cannot be read.
-Listing* CachedListing(const std::string& dirName, bool reread) {
+// directory cannot be read; `denied` as ReadDirectory says.
+Listing* CachedListing(const std::string& dirName, bool reread, bool* denied) {
   struct stat info;
+  *denied = false;
   if (!StatDirectory(dirName, &info)) return nullptr;
   auto& listings = Cache().listings;
   const DirectoryId id{info.st_dev, info.st_ino};
@@ -109,7 +113,7 @@ Listing* CachedListing(const std::string& dirName, bool reread) {
   Listing listing;
   listing.modified = info.st_mtim;
   listing.changed = info.st_ctim;
-  if (!ReadDirectory(dirName, nullptr, &listing)) {
+  if (!ReadDirectory(dirName, nullptr, &listing, denied)) {
     if (found != listings.end()) listings.erase(found);
     return nullptr;
   }
@@ -117,15 +121,18 @@ Listing* CachedListing(const std::string& dirName, bool reread) {
 }
 
 // The entries of the directory whose names equal `parts.name` ignoring ASCII case, in byte order.
-std::vector<std::string> CaseMatches(const LastComponent& parts) {
+// `denied` tells that the directory exists but may not be read, so that none could be looked for.
+std::vector<std::string> CaseMatches(const LastComponent& parts, bool* denied) {
   const std::string lower = AsciiLowerCase(parts.name);
   std::vector<std::string> matches;
   if (Cache().scopes == 0) {
     Listing listing;
-    if (ReadDirectory(parts.dirName, &lower, &listing)) matches = listing.byLowerName[lower];
+    if (ReadDirectory(parts.dirName, &lower, &listing, denied)) {
+      matches = listing.byLowerName[lower];
+    }
   } else {
     for (bool reread : {false, true}) {
-      const Listing* listing = CachedListing(parts.dirName, reread);
+      const Listing* listing = CachedListing(parts.dirName, reread, denied);
       if (listing == nullptr) return matches;
       const auto found = listing->byLowerName.find(lower);
       matches = found == listing->byLowerName.end() ? std::vector<std::string>() : found->second;
@@ -141,12 +148,16 @@ std::vector<std::string> CaseMatches(const LastComponent& parts) {
   return matches;
 }
 
+int64_t Nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // The directory of `native` as it was right before this file layer changes it, so that the
 // change can be told apart from changes made by others.
 struct DirectoryBefore {
   bool known = false;
-  timespec modified{};
-  timespec changed{};
+  int64_t modified = 0;
+  int64_t changed = 0;
 };
 
 DirectoryBefore StatBeforeChange(const std::string& native) {
@@ -157,8 +168,8 @@ DirectoryBefore StatBeforeChange(const std::string& native) {
     return before;
   }
   before.known = true;
-  before.modified = info.st_mtim;
-  before.changed = info.st_ctim;
+  before.modified = Nanoseconds(info.st_mtim);
+  before.changed = Nanoseconds(info.st_ctim);
   return before;
 }
 
@@ -178,13 +189,25 @@ void NoteEntry(const std::string& native, bool present, const DirectoryBefore& b
   const auto at = std::find(names.begin(), names.end(), parts.name);
   if (present && at == names.end()) names.push_back(parts.name);
   if (!present && at != names.end()) names.erase(at);
-  if (SameTime(before.modified, listing.modified) && SameTime(before.changed, listing.changed)) {
+  if (before.modified == Nanoseconds(listing.modified) &&
+      before.changed == Nanoseconds(listing.changed)) {
     listing.modified = info.st_mtim;
     listing.changed = info.st_ctim;
   }
 }
 
 }  // namespace
+
+EntryChange::EntryChange(const std::string& path) {
+  const DirectoryBefore before = StatBeforeChange(NativeSeparators(path));
+  known_ = before.known;
+  modified_ = before.modified;
+  changed_ = before.changed;
+}
+
+void EntryChange::Made(const std::string& path, bool present) const {
+  NoteEntry(NativeSeparators(path), present, DirectoryBefore{known_, modified_, changed_});
+}
 
 NameListings::NameListings() {
   ++Cache().scopes;
@@ -197,8 +220,16 @@ NameListings::~NameListings() {
 std::string ResolvePath(const std::string& path, NameClash* clash) {
   std::string native = NativeSeparators(path);
   LastComponent parts;
-  if (native.empty() || EntryExistsExactly(native) || !SplitLast(native, &parts)) return native;
-  const std::vector<std::string> matches = CaseMatches(parts);
+  if (native.empty() || EntryExistsExactly(native)) return native;
+  // Only a name that is not there needs the listing; one that cannot even be looked at (its
+  // folder may not be searched, say) fails wherever it is used.
+  if (errno != ENOENT || !SplitLast(native, &parts)) return native;
+  bool denied = false;
+  const std::vector<std::string> matches = CaseMatches(parts, &denied);
+  if (denied) {
+    if (clash != nullptr) clash->unlisted = true;
+    return std::string();
+  }
   if (matches.empty()) return native;
   if (matches.size() == 1) return parts.prefix + matches.front();
   if (clash != nullptr) *clash = NameClash{matches[0], matches[1]};
@@ -214,10 +245,19 @@ std::string DirectoryOf(const std::string& path) {
 File OpenRead(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   if (resolved.empty()) return File();
-  File file(std::fopen(resolved.c_str(), "rb"));
-  // A directory opens on POSIX but holds no bytes to read: it is no file.
+  // Opened without waiting, since a FIFO would wait for a writer and a device may wait for
+  // input; only a regular file is read, and then its reads wait as usual.
+  const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return File();
   struct stat info;
-  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return File();
+  }
+  File file(fdopen(fd, "rb"));
+  if (!file) close(fd);
   return file;
 }
 
@@ -234,6 +274,12 @@ File OpenWrite(const std::string& path, NameClash* clash) {
 bool EntryExists(const std::string& path, NameClash* clash) {
   const std::string resolved = ResolvePath(path, clash);
   return !resolved.empty() && EntryExistsExactly(resolved);
+}
+
+bool IsRegularFile(const std::string& path) {
+  const std::string resolved = ResolvePath(path);
+  struct stat info;
+  return !resolved.empty() && stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {

@@ -71,6 +71,12 @@ bool EntryExists(const std::string& path, NameClash* /*clash*/) {
   return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsRegularFile(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 bool IsDirectory(const std::string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -102,6 +108,8 @@ std::string DirectoryOf(const std::string& path) {
 // Lookups go to the system, which keeps its own cache of directories.
 NameListings::NameListings() = default;
 NameListings::~NameListings() = default;
+EntryChange::EntryChange(const std::string& /*path*/) {}
+void EntryChange::Made(const std::string& /*path*/, bool /*present*/) const {}
 
 std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
   // Windows itself matches names without regard to case, so a name is never ambiguous here.
@@ -123,7 +131,13 @@ std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
 }
 
 File OpenRead(const std::string& path, NameClash* /*clash*/) {
-  return OpenStream(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb");
+  File file = OpenStream(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb");
+  // Only a file on a disk is read: a device (CON, a serial port) or a pipe could wait for input.
+  if (file && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())))) !=
+                  FILE_TYPE_DISK) {
+    file.reset();
+  }
+  return file;
 }
 
 File OpenWrite(const std::string& path, NameClash* /*clash*/) {

@@ -1,6 +1,7 @@
 // What happens before a signal ends the process (POSIX: SIGINT, SIGTERM and SIGHUP; Windows: the
 // console's control events): the registered cleanup runs, the terminal is restored, and the
-// process then ends as that signal ends it, so the exit status still tells what happened.
+// process then ends as that signal ends it, so the exit status still tells what happened. And on
+// POSIX, what a stop and a continue do to the terminal while the console asks a question.
 #pragma once
 
 namespace river {
@@ -17,8 +18,14 @@ void SetInterruptCleanup(InterruptCleanup cleanup);
 void HoldSignals();
 void ReleaseSignals();
 
-// Called by the console while it holds the terminal in single-key mode, so that a signal puts
-// the terminal back first. `saved` points at the platform's saved terminal state, or nullptr.
-void GuardTerminal(const void* saved);
+// The console's single-key mode for a question, kept sound across signals. `saved` and `single`
+// point at the platform's terminal states (POSIX: termios; Windows: the console input mode): as
+// the console found it and as the question wants it. EnterSingleKeyMode sets `single`; until
+// LeaveSingleKeyMode, a signal that ends the process puts `saved` back first, and on POSIX a
+// stop (Ctrl-Z) puts `saved` back for the time the process is stopped and the continue (fg,
+// SIGCONT) sets `single` again, once the process has the terminal. Leaving puts `saved` back,
+// in one step that no signal comes between.
+void EnterSingleKeyMode(const void* saved, const void* single);
+void LeaveSingleKeyMode();
 
 }  // namespace river

@@ -54,10 +54,18 @@ void ReleaseSignals() {
   LeaveCriticalSection(&gLock);
 }
 
-void GuardTerminal(const void* saved) {
+void EnterSingleKeyMode(const void* saved, const void* single) {
   HoldSignals();
-  gHaveMode = saved != nullptr;
-  if (gHaveMode) gSavedMode = *static_cast<const DWORD*>(saved);
+  gSavedMode = *static_cast<const DWORD*>(saved);
+  gHaveMode = true;
+  SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), *static_cast<const DWORD*>(single));
+  ReleaseSignals();
+}
+
+void LeaveSingleKeyMode() {
+  HoldSignals();
+  if (gHaveMode) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), gSavedMode);
+  gHaveMode = false;
   ReleaseSignals();
 }
 

@@ -1,11 +1,13 @@
 // Windows program start: the arguments come from the wide command line and are converted to
 // UTF-8 one by one; an unpaired surrogate, which has no UTF-8 form, ends the program before it
-// starts.
+// starts. A program alone in its console, as after a double-click, asks for a key at the end.
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "format/messages.h"
+#include "platform/lone_console.h"
 #include "platform/program.h"
 #include "platform/utf16_win32.h"
 
@@ -27,6 +29,7 @@ int RunProgram(int argc, wchar_t** argv, ProgramBody body, const UnreadableArgum
   const int status = body(argc, pointers.data());
   std::fflush(stdout);
   std::fflush(stderr);
+  if (AloneInConsole()) WaitForKey(kPressAKeyToClose);
   return status;
 }
 

@@ -18,9 +18,14 @@ inline constexpr char kTempFilePrefix[] = ".river-";
 
 class TempFile {
  public:
+  // Whether putting the file in place waits until it and its directory entry are on the device:
+  // a build's output does; a split's side files, derived from an AVB that stays untouched, need
+  // not.
+  enum Sync { kSynced, kNotSynced };
+
   // Creates the file beside `target`, guarded against signals from the moment it exists. get()
   // is null when no such file can be made.
-  explicit TempFile(const std::string& target);
+  explicit TempFile(const std::string& target, Sync sync = kSynced);
   // Closes and removes the file unless it was put in place.
   ~TempFile();
   TempFile(const TempFile&) = delete;
@@ -30,14 +35,17 @@ class TempFile {
   const std::string& path() const { return path_; }
 
   enum Outcome { kReplaced, kCannotWrite, kCannotReplace };
-  // Syncs and closes the complete file, renames it over the target, which keeps its existing
-  // name, and syncs the target's directory. kCannotWrite when the close or either sync fails (the
-  // directory's only after the rename), kCannotReplace when the rename does; until the rename
-  // the file stays for the destructor to remove.
+  // Syncs (kSynced) and closes the complete file, renames it over the target, which keeps its
+  // existing name, and syncs the target's directory (kSynced). The rename replaces whatever entry
+  // has the target's name (a link, a FIFO, another user's file) as an entry: nothing is written
+  // through it or follows it. kCannotWrite when the close or either sync fails (the directory's
+  // only after the rename), kCannotReplace when the rename does; until the rename the file stays
+  // for the destructor to remove.
   Outcome PutInPlace();
 
  private:
   std::string target_;
+  Sync sync_;
   File file_;
   std::string path_;  // empty when there is no file to remove
 };

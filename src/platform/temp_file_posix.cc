@@ -1,6 +1,7 @@
 // POSIX half of the temporary file: mkstemp beside the target, the old file's permission bits
 // and owner before the first byte, unlink from the signal handler, fsync before the rename and
-// of the directory after it.
+// of the directory after it (or of its whole file system, where the directory cannot be read).
+// The name listings of the file layer are told of every entry made, renamed or removed here.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -50,22 +51,34 @@ void TakeOver(int fd, const std::string& target) {
 }
 
 // Waits until the directory's entries are on the device, so that a rename in it survives a
-// crash. A file system that cannot sync a directory says EINVAL; there is nothing more to do.
-bool SyncDirectory(const std::string& directory) {
+// crash. A file system that cannot sync a directory says EINVAL; there is nothing more to do. A
+// directory that may be written but not read cannot be opened to be synced: then the whole file
+// system that holds it is, through `file`, a descriptor of the renamed file.
+bool SyncDirectory(const std::string& directory, int file) {
   const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
+  if (fd < 0) {
+#ifdef __linux__
+    return errno == EACCES && syncfs(file) == 0;
+#else
+    (void)file;
+    if (errno != EACCES) return false;
+    sync();
+    return true;
+#endif
+  }
   const bool synced = fsync(fd) == 0 || errno == EINVAL;
   return close(fd) == 0 && synced;
 }
 
 }  // namespace
 
-TempFile::TempFile(const std::string& target) : target_(target) {
+TempFile::TempFile(const std::string& target, Sync sync) : target_(target), sync_(sync) {
   if (gGuardedName == nullptr) gGuardedName = new std::vector<char>();
   SetInterruptCleanup(RemoveGuarded);
   const std::string pattern = DirectoryOf(target) + kTempFilePrefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  const EntryChange change(pattern);
   // A signal between creating the file and guarding it would leave it behind.
   HoldSignals();
   const int fd = mkstemp(name.data());
@@ -76,6 +89,7 @@ TempFile::TempFile(const std::string& target) : target_(target) {
   ReleaseSignals();
   if (fd < 0) return;
   path_ = name.data();
+  change.Made(path_, true);
   TakeOver(fd, ResolvePath(target));
   file_.reset(fdopen(fd, "wb"));
   if (!file_) close(fd);  // the destructor removes the name
@@ -84,19 +98,35 @@ TempFile::TempFile(const std::string& target) : target_(target) {
 TempFile::~TempFile() {
   if (path_.empty()) return;
   file_.reset();
-  unlink(path_.c_str());
+  const EntryChange change(path_);
+  if (unlink(path_.c_str()) == 0) change.Made(path_, false);
   Forget();
 }
 
 TempFile::Outcome TempFile::PutInPlace() {
   std::FILE* raw = file_.get();
-  const bool synced = raw != nullptr && std::fflush(raw) == 0 && fsync(fileno(raw)) == 0;
-  if (!CloseChecked(file_) || !synced) return kCannotWrite;
+  if (raw == nullptr) return kCannotWrite;
+  const bool durable = sync_ == kSynced;
+  const bool synced = std::fflush(raw) == 0 && (!durable || fsync(fileno(raw)) == 0);
+  // Kept past the close, for a directory that can be synced only through its file system.
+  const int kept = durable ? dup(fileno(raw)) : -1;
+  if (!CloseChecked(file_) || !synced || (durable && kept < 0)) {
+    if (kept >= 0) close(kept);
+    return kCannotWrite;
+  }
   const std::string resolved = ResolvePath(target_);
-  if (std::rename(path_.c_str(), resolved.c_str()) != 0) return kCannotReplace;
+  const EntryChange change(path_);
+  if (std::rename(path_.c_str(), resolved.c_str()) != 0) {
+    if (kept >= 0) close(kept);
+    return kCannotReplace;
+  }
+  change.Made(path_, false);
+  change.Made(resolved, true);
   path_.clear();
   Forget();
-  return SyncDirectory(DirectoryOf(resolved)) ? kReplaced : kCannotWrite;
+  if (!durable) return kReplaced;
+  const bool directorySynced = SyncDirectory(DirectoryOf(resolved), kept);
+  return close(kept) == 0 && directorySynced ? kReplaced : kCannotWrite;
 }
 
 }  // namespace river

@@ -1,6 +1,7 @@
 // Windows half of the temporary file: CreateFileW with CREATE_NEW beside the target, under the
 // process id and a counter, shared for deleting so that the console handler can remove it while
-// it is open; _commit before MoveFileExW. Names go to the system as UTF-16, long ones in the
+// it is open; _commit before MoveFileExW (for a file put in place with kSynced). Names go to the
+// system as UTF-16, long ones in the
 // "\\?\" form.
 #include <fcntl.h>
 #include <io.h>
@@ -55,7 +56,7 @@ HANDLE CreateUnique(const std::string& prefix, std::string* name, std::wstring* 
 
 }  // namespace
 
-TempFile::TempFile(const std::string& target) : target_(target) {
+TempFile::TempFile(const std::string& target, Sync sync) : target_(target), sync_(sync) {
   if (gGuardedName == nullptr) gGuardedName = new std::wstring();
   SetInterruptCleanup(RemoveGuarded);
   std::string name;
@@ -88,15 +89,16 @@ TempFile::~TempFile() {
 
 TempFile::Outcome TempFile::PutInPlace() {
   std::FILE* raw = file_.get();
-  const bool synced = raw != nullptr && std::fflush(raw) == 0 && _commit(_fileno(raw)) == 0;
+  const bool durable = sync_ == kSynced;
+  const bool synced =
+      raw != nullptr && std::fflush(raw) == 0 && (!durable || _commit(_fileno(raw)) == 0);
   if (!CloseChecked(file_) || !synced) return kCannotWrite;
-  // A rename takes the name it is given, so the existing spelling is given.
+  // A rename takes the name it is given, so the existing spelling is given. It replaces a link of
+  // the target's name as the entry it is, never the file the link leads to.
   const std::wstring from = SystemPath(path_);
   const std::wstring to = SystemPath(ResolvePath(target_));
-  if (to.empty() || MoveFileExW(from.c_str(), to.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    return kCannotReplace;
-  }
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+  if (to.empty() || MoveFileExW(from.c_str(), to.c_str(), flags) == 0) return kCannotReplace;
   path_.clear();
   Forget();
   return kReplaced;

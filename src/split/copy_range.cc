@@ -1,7 +1,8 @@
-// The range copy behind every side file of a split. A range that lies within the source is first
-// copied by the platform's fast copy; whatever that leaves undone, and every range that runs past
-// the end of the source, goes through the chunked loop, whose whole chunks and rest decide the code
-// and what the destination holds.
+// The range copy behind every side file of a split. The copy goes into a temporary file beside the
+// destination, which is renamed over it only once complete and is removed on every failure. A
+// range that lies within the source is first copied by the platform's fast copy; whatever that
+// leaves undone, and every range that runs past the end of the source, goes through the chunked
+// loop, whose whole chunks and rest decide the code.
 #include "split/copy_range.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
+#include "platform/temp_file.h"
 
 namespace river {
 namespace {
@@ -49,14 +51,17 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
     SayIfAmbiguous(sourcePath, clash);
     return kCopySourceOpen;
   }
-  File dest = OpenWrite(destPath, &clash);
-  if (!dest) {
+  // The destination's name is looked up before anything is made for it.
+  if (ResolvePath(destPath, &clash).empty()) {
     SayIfAmbiguous(destPath, clash);
     return kCopyDestOpen;
   }
+  TempFile temp(destPath, TempFile::kNotSynced);
+  std::FILE* dest = temp.get();
+  if (dest == nullptr) return kCopyDestOpen;
   if (!SeekTo(source.get(), offset)) return kCopySeek;
 
-  const int64_t copied = CopyFast(source.get(), dest.get(), offset, length);
+  const int64_t copied = CopyFast(source.get(), dest, offset, length);
   if (copied < 0) return static_cast<int16_t>(copied);
   if (copied < length) {
     unsigned char* buffer = CopyBuffer();
@@ -64,17 +69,24 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
       if (std::fread(buffer, 1, kCopyBufferSize, source.get()) != kCopyBufferSize) {
         return kCopyChunkRead;
       }
-      if (std::fwrite(buffer, 1, kCopyBufferSize, dest.get()) != kCopyBufferSize) {
+      if (std::fwrite(buffer, 1, kCopyBufferSize, dest) != kCopyBufferSize) {
         return kCopyChunkWrite;
       }
     }
     const size_t rest = static_cast<size_t>(length % kChunk);
     if (std::fread(buffer, 1, rest, source.get()) != rest) return kCopyRestRead;
-    if (std::fwrite(buffer, 1, rest, dest.get()) != rest) return kCopyRestWrite;
+    if (std::fwrite(buffer, 1, rest, dest) != rest) return kCopyRestWrite;
   }
-  // Bytes still buffered must reach the file too; a full disk may refuse them only now.
-  if (!CloseChecked(dest)) return kCopyRestWrite;
-  return kCopyOk;
+  // Bytes still buffered must reach the file too; a full disk may refuse them only at the close.
+  switch (temp.PutInPlace()) {
+    case TempFile::kReplaced:
+      return kCopyOk;
+    case TempFile::kCannotWrite:
+      return kCopyRestWrite;
+    case TempFile::kCannotReplace:
+      return kCopyDestOpen;
+  }
+  return kCopyDestOpen;
 }
 
 }  // namespace river

@@ -7,11 +7,13 @@
 
 namespace river {
 
+// Whatever the code, a destination that existed is either replaced whole (kCopyOk) or left as it
+// was, and no temporary file stays.
 enum CopyRangeCode : int16_t {
   kCopyOk = 0,
-  kCopySourceOpen = -1,  // the source cannot be opened; the destination is not touched
-  kCopyDestOpen = -2,    // the destination cannot be opened; it is not touched
-  kCopySeek = -3,        // the source cannot be positioned; the destination exists, empty
+  kCopySourceOpen = -1,  // the source cannot be opened
+  kCopyDestOpen = -2,    // the destination cannot be made, or not put in place of what is there
+  kCopySeek = -3,        // the source cannot be positioned
   kCopyBadRange = -4,    // a negative offset or length; no file is opened
   kCopyChunkRead = -5,   // a whole chunk could not be read
   kCopyChunkWrite = -6,  // a whole chunk could not be written
@@ -19,8 +21,10 @@ enum CopyRangeCode : int16_t {
   kCopyRestWrite = -8,   // the rest could not be written, or the written bytes not kept
 };
 
-// A source or destination whose name is ambiguous is refused with its line (SayIfAmbiguous)
-// before the code is returned.
+// The copy is written beside `destPath` under a temporary name and renamed over it once complete,
+// so an entry of that name (a link, a FIFO, another user's file) is replaced as an entry, never
+// written through; the new file is not synced. A source or destination whose name is ambiguous
+// is refused with its line (SayIfAmbiguous) before the code is returned.
 // Lengths from 0 to 2^31 - 1 are copied, in chunks of the copy buffer's size and a rest.
 int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, int64_t offset,
                   int64_t length);

@@ -12,7 +12,6 @@
 #include "format/layout.h"
 #include "format/messages.h"
 #include "format/side_files.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "split/copy_range.h"
@@ -150,11 +149,16 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
     Print(kCantOpenAvb, kNoBaseName);
     return -1;
   }
+  // The icon would be written over a group bitmap of the same name, or the other way round.
+  if (!isBody && !headerOnly && IconIsGroupBitmap(baseName)) {
+    Print(kIconIsGroupBitmap, SuffixPath(baseName, kSplitIconSuffix).c_str());
+    return -1;
+  }
   NameListings listings;
   SplitInput in{};
   in.baseName = baseName;
   in.isBody = isBody;
-  in.side = SideDirOf(baseName, PlatformLeadByteTest());
+  in.side = SideDirOf(baseName);
   const std::string headerPath =
       isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
   in.avbPath = SuffixPath(baseName, kSplitAvbSuffix);

@@ -234,6 +234,48 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
              "head group 0 mask B: offset " + N(Head(a, 0, 2)) +
                  " lies outside the file (200 bytes)"};
        }},
+      // A head group is empty only when its image, mask A and mask B all lie at one offset; the
+      // record after an empty group begins a group of its own when either of its masks differs.
+      {"an empty head group before one at its offset whose mask A differs",
+       [] {
+         Bytes a = TwoTable();
+         const uint32_t g1 = Head(a, 3, 0);
+         for (int k = 0; k < 3; ++k) PutU32(a, HeadFieldPos(kL, 2, k), g1);
+         PutU32(a, HeadFieldPos(kL, 3, 2), g1);
+         return a;
+       },
+       [](const Bytes& a) {
+         return Lines{"head group 2 mask A: range " + N(Head(a, 3, 1)) + ".." + N(Head(a, 3, 2)) +
+                      " has negative size, head group 2 mask B beginning before it: the bitmaps "
+                      "are out of order"};
+       }},
+      {"a head record whose image and mask B share an offset, but not mask A",
+       [] {
+         Bytes a = TwoTable();
+         PutU32(a, HeadFieldPos(kL, 2, 0), Head(a, 3, 0));
+         PutU32(a, HeadFieldPos(kL, 2, 1), Head(a, 3, 1));
+         PutU32(a, HeadFieldPos(kL, 2, 2), Head(a, 3, 0));
+         return a;
+       },
+       [](const Bytes& a) {
+         return Lines{
+             "head record 3: maskBOffset " + N(Head(a, 3, 2)) +
+                 " differs from record 2 of its group (" + N(Head(a, 2, 2)) + ")",
+             "head record 3: xSize 10 differs from record 2 of its group (20)",
+             "head record 3: ySize 8 differs from record 2 of its group (15)",
+             "head group 1 mask A: range " + N(Head(a, 2, 1)) + ".." + N(Head(a, 2, 2)) +
+                 " has negative size, head group 1 mask B beginning before it: the bitmaps are "
+                 "out of order",
+             "head group 1: xSize 20 is not half the image's width 21 (10)",
+             "head group 1: ySize 15 is not half the image's height 17 (8)"};
+       }},
+      {"a file cut where its head table begins",
+       [] { return TwoTable().substr(0, static_cast<size_t>(FirstRecordPos(kL))); },
+       [](const Bytes&) {
+         return Lines{
+             "head table: 4 records of 43 bytes from offset 32 run past the end of the file",
+             "icon: offset 315 lies outside the file (32 bytes)"};
+       }},
       {"single-table records that run past infoBlockSize",
        [] {
          Bytes a = MakeAvb(SampleHead()).bytes;
@@ -276,6 +318,14 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
   }
+}
+
+// One byte short of where its first record would begin, a file holds no information block.
+TEST(DamagedFiles, AFileCutBeforeItsFirstRecordIsNoAvb) {
+  const RunResult run = Inspect(TwoTable().substr(0, static_cast<size_t>(FirstRecordPos(kL) - 1)));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "avbinfo: X.avb: no AVB: 31 bytes are too few to hold an information block\n");
 }
 
 // Oddities that neither a split nor a build minds: noted in the summary, no problem.

@@ -320,6 +320,8 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
   longName.groups[0].records = 29;
   AvbDescription thirtyOne = SampleHead();
   thirtyOne.groups[0].records = 30;
+  AvbDescription thirtyOneBody = SampleBody();
+  thirtyOneBody.groups[0].records = 30;
   const std::string fileX = "X.avb";
   const Refusal cases[] = {
       {"a single-table AVB",
@@ -358,6 +360,14 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
        "beyond a build: head table: 31 records, more than the 30 that a build takes\n",
        "avbinfo: X.avb: not extracted: river 2 cannot build it\n",
        1},
+      {"31 body records",
+       [thirtyOneBody](const TempDir& d) {
+         d.Write("X.avb", ExpectedBuild(SampleHead(), thirtyOneBody, false));
+       },
+       {"--force", "--extract", "side", "X.avb"},
+       "beyond a build: body table: 31 records, more than the 30 that a build takes\n",
+       "avbinfo: X.avb: not extracted: river 2 cannot build it\n",
+       1},
       {"a name too long for a header file",
        [longName](const TempDir& d) {
          d.Write("X.avb", ExpectedBuild(longName, SampleBody(), true));
@@ -394,6 +404,14 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
        "",
        "avbinfo: body.avb: not extracted: its side files body.hed and BODY.HED would be one "
        "file; give the AVB another name first\n",
+       2},
+      // A group bitmap's name beyond the AVB's groups: river 2 refuses it all the same.
+      {"a head named like a group bitmap",
+       [](const TempDir& d) { d.Write("hdgrp_05.avb", Sample(false)); },
+       {"--force", "--extract", "side", "hdgrp_05.avb"},
+       "",
+       "avbinfo: hdgrp_05.avb: not extracted: its icon hdgrp_05.bmp would be a group bitmap too, "
+       "which river 2 refuses; give the AVB another name first\n",
        2},
       {"side files that exist",
        [](const TempDir& d) {
@@ -486,8 +504,89 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
   }
 }
 
+// A folder of two characters is a folder, not a drive: the side files go into it.
+TEST(Extract, IntoAFolderOfTwoCharacters) {
+  TempDir dir;
+  const Bytes avb = Sample(false);
+  dir.Write("HEAD.avb", avb);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--extract", "d1", "HEAD.avb"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "13 side files written into d1\nbuild it again with: river 2 d1/HEAD\n");
+  EXPECT_EQ(run.err, "");
+  const FileMap files = dir.Files();
+  Lines names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  EXPECT_EQ(names, (Lines{"HEAD.avb", "d1/", "d1/BDGRP_00.BMP", "d1/BDGRP_01.BMP",
+                          "d1/BDMSK_00.BMP", "d1/BDMSK_01.BMP", "d1/BODY.HED", "d1/HDGRP_00.BMP",
+                          "d1/HDGRP_01.BMP", "d1/HDMSKA00.BMP", "d1/HDMSKA01.BMP",
+                          "d1/HDMSKB00.BMP", "d1/HDMSKB01.BMP", "d1/HEAD.bmp", "d1/HEAD.hed"}));
+  const RunResult build = RunRiverIn(dir.path(), {"2", "d1/HEAD"});
+  ASSERT_EQ(build.status, 0) << build.out;
+  EXPECT_TRUE(dir.Read("d1/HEAD.AVB") == avb) << "the rebuild is not the file extracted";
+}
+
+// BODY.HED keeps the name while the body's 30 records follow it within the first 4096 bytes,
+// and leaves it out from one byte beyond; the rebuild is the same file either way.
+TEST(Extract, TheBodyHeaderKeepsTheNameUpToTheFirst4096Bytes) {
+  AvbDescription body = SampleBody();
+  body.groups[0].records = 29;  // 30 body records: the name and 27 + 30 * 35 bytes
+  for (const size_t length : {size_t{3019}, size_t{3020}}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const Bytes name(length, 'n');
+    const Bytes avb = ExpectedBuild(SampleHead().Name(name), body, false);
+    dir.Write("HEAD.avb", avb);
+    const RoundTrip trip = ExtractAndBuild(dir);
+    ASSERT_EQ(trip.extract.status, 0) << trip.extract.err;
+    const Bytes header = dir.Read("side/BODY.HED");
+    const Bytes kept = length + 27 + 30 * 35 <= 4096 ? name : Bytes();
+    EXPECT_EQ(header.size(), kept.size() + 27 + 30 * 35);
+    EXPECT_TRUE(header.substr(8, kept.size() + 1) == kept + '\0') << "the name string";
+    EXPECT_EQ(dir.Read("side/HEAD.hed").substr(8, length), name);
+    EXPECT_TRUE(trip.rebuilt == avb) << "the rebuild is not the file extracted";
+  }
+}
+
 // With --force, what a build would not carry over is still listed, and the rebuild is the file
 // as a build writes it; side files that exist are replaced, under the names they have.
+// Where a folder or a page path belongs, an option or an empty path is refused with the usage
+// text: no folder named like the option, no run that writes nothing and says nothing.
+TEST(Extract, AnOptionOrAnEmptyPathIsNoFolderOrPage) {
+  const struct {
+    Lines args;
+    std::string first;  // the first line of the error output; the usage text follows
+  } cases[] = {
+      {{"--extract", "--force", "HEAD.avb"},
+       "--extract needs the directory of the side files, not the option --force (write "
+       "./--force for one of that name)"},
+      {{"--extract", "-d", "--force", "HEAD.avb"},
+       "--extract needs the directory of the side files, not the option -d (write ./-d for one "
+       "of that name)"},
+      {{"--extract", "", "HEAD.avb"},
+       "--extract needs the directory of the side files, not an empty one"},
+      {{"--html", "", "HEAD.avb"}, "--html needs the path of the page, not an empty one"},
+      {{"HEAD.avb", "--html", "--extract", "side"},
+       "--html needs the path of the page, not the option --extract (write ./--extract for one "
+       "of that name)"},
+  };
+  TempDir dir;
+  ConvertSamples(dir, true);
+  const FileMap before = dir.Files();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const RunResult run = RunAvbinfoIn(dir.path(), c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("avbinfo: " + c.first + "\nUsage: avbinfo FILE...\n", 0), 0u)
+        << run.err;
+    EXPECT_TRUE(dir.Files() == before) << "a file changed or appeared";
+  }
+  // A folder of such a name is reached by a path that is no option.
+  const RunResult named = RunAvbinfoIn(dir.path(), {"--extract", "./--force", "HEAD.avb"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(dir.Has("--force/HEAD.hed"));
+}
+
 TEST(Extract, ForceExtractsAllTheSame) {
   TempDir dir;
   const Bytes sound = Sample(false);

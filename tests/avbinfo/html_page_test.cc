@@ -23,6 +23,29 @@ std::vector<Bytes> EmbeddedBitmaps(const std::string& page) {
   return bitmaps;
 }
 
+// Where the page's elements do not nest: an element closed that is not the latest one open, or
+// one left open at the end; empty when every element from <html> on is closed in order.
+std::string UnbalancedTags(const std::string& page) {
+  std::vector<std::string> open;
+  for (size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
+    if (page.compare(at, 2, "<!") == 0) continue;
+    const bool closing = page[at + 1] == '/';
+    const size_t from = at + (closing ? 2 : 1);
+    const std::string tag = page.substr(from, page.find_first_of(" >", from) - from);
+    if (closing) {
+      if (open.empty() || open.back() != tag)
+        return "</" + tag + "> at offset " + std::to_string(at);
+      open.pop_back();
+    } else if (tag != "meta" && tag != "img") {
+      open.push_back(tag);
+      if (tag == "style") at = page.find("</style>", at) - 1;
+    }
+  }
+  std::string left;
+  for (const std::string& tag : open) left += "<" + tag + "> left open ";
+  return left;
+}
+
 TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
   TempDir dir;
   ConvertSamples(dir, true);
@@ -47,6 +70,8 @@ TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
         "<h2>problems: 0</h2>\n<p>none</p>"}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
+  EXPECT_EQ(UnbalancedTags(page), "");
+  EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
 }
 
 TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
@@ -67,8 +92,62 @@ TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
                       "<li>table: record count -1 is negative</li>\n</ul>"),
             std::string::npos);
   EXPECT_EQ(page.find("<i>"), std::string::npos);
+  EXPECT_EQ(UnbalancedTags(page), "");
   // No records: the icon stretch runs to the end of the file and is shown whole.
   EXPECT_EQ(EmbeddedBitmaps(page), std::vector<Bytes>{avb.bytes.substr(avb.infoBlockSize)});
+}
+
+// A path of any length shows whole on the page, as in the text report: here one of 600 bytes
+// and more, in three folders of 200 characters.
+TEST(HtmlPage, ALongPathShowsWhole) {
+  TempDir dir;
+  std::string path;
+  for (char c : {'a', 'b', 'c'}) {
+    path += std::string(200, c);
+    dir.MakeDir(path);
+    path += "/";
+  }
+  path += "head&face.avb";
+  ASSERT_GT(path.size(), 600u);
+  const Avb avb = MakeAvb(SampleHead());
+  dir.Write(path, avb.bytes);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "p.html", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string line =
+      path + ": single-table AVB, " + std::to_string(avb.bytes.size()) + " bytes";
+  EXPECT_EQ(run.out.rfind(line + "\n", 0), 0u) << run.out;
+  std::string escaped = line;
+  escaped.replace(escaped.find('&'), 1, "&amp;");
+  EXPECT_NE(dir.Read("p.html").find("<p>" + escaped + ", infoBlockSize " +
+                                    std::to_string(avb.infoBlockSize) + "</p>\n"),
+            std::string::npos);
+}
+
+// An AVB of 2 GiB or more, which no build writes, gets no page: its bitmaps would make one
+// larger still. The file is sparse; the page's own size is limited so that a page which is
+// written anyway fails soon.
+TEST(HtmlPage, AnAvbOf2GiBGetsNoPage) {
+  TempDir dir;
+  ConvertSamples(dir, true);
+  ASSERT_EQ(truncate((dir / "HEAD.avb").c_str(), off_t{1} << 31), 0);
+  const RunResult run =
+      RunAvbinfoIn(dir.path(), {"--html", "p.html", "HEAD.avb"}, int64_t{64} << 20);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out.rfind("HEAD.avb: two-table AVB, 2147483648 bytes\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.err,
+            "avbinfo: HEAD.avb: no page written: the file is 2 GiB or larger; a build stops "
+            "below 2 GiB\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BODY.avb", "HEAD.avb"}));
+}
+
+// Bytes from 0x20 to 0x7E stand for themselves in a name; any other is shown as \xNN.
+TEST(HtmlPage, ANameShowsPrintableBytesAsThemselves) {
+  TempDir dir;
+  dir.Write("X.avb", MakeAvb(SampleHead().Name("a\x1F b~\x7F\x80")).bytes);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"X.avb", "--html", "p.html"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\nname: a\\x1F b~\\x7F\\x80\n"), std::string::npos) << run.out;
+  EXPECT_NE(dir.Read("p.html").find("<h1>a\\x1F b~\\x7F\\x80</h1>"), std::string::npos);
 }
 
 TEST(HtmlPage, APageThatCannotBeWrittenFails) {

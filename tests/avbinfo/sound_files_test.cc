@@ -1,6 +1,8 @@
 // avbinfo on sound files: the single-table samples, the two-table files that river writes from
 // them in each of its ways, and the exit statuses and messages of the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -144,6 +146,9 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
   dir.Write("seven.avb", seven);
   dir.Write("noname.avb", Bytes(5000, 'n'));
   dir.MakeDir("adir");
+  // Neither may hold the run: a FIFO without a writer, a device without an end.
+  mkfifo((dir / "fifo.avb").c_str(), 0644);
+  symlink("/dev/zero", (dir / "zero.avb").c_str());
 
   const struct {
     std::vector<std::string> args;
@@ -154,7 +159,9 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
       {{"good.avb", "bad.avb"}, 1, ""},
       {{"tiny"}, 2, "avbinfo: tiny: no AVB: 3 bytes are too few to hold an information block\n"},
       {{"gone.avb"}, 2, "avbinfo: gone.avb: cannot open: No such file or directory\n"},
-      {{"adir"}, 2, "avbinfo: adir: cannot open: not a readable file\n"},
+      {{"adir"}, 2, "avbinfo: adir: cannot open: not a regular file\n"},
+      {{"fifo.avb"}, 2, "avbinfo: fifo.avb: cannot open: not a regular file\n"},
+      {{"zero.avb"}, 2, "avbinfo: zero.avb: cannot open: not a regular file\n"},
       {{"seven.avb"}, 2, "avbinfo: seven.avb: no AVB: table type 7, where 9 or 4 belongs\n"},
       {{"noname.avb"},
        2,

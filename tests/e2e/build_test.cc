@@ -86,6 +86,35 @@ TEST(Build, EveryBitmapAndRecordLandsWhereItsOffsetSays) {
   EXPECT_EQ(dir.Read("HEAD.AVB"), ExpectedBuild(Head(), Body(), false));
 }
 
+// Started without a standard input, river's first new descriptor is 0: the temporary output
+// then takes it, and must still be written, put in place and nothing else.
+TEST(Build, WithoutAStandardInput) {
+  if (WindowsBinary()) GTEST_SKIP() << "descriptor 0 is a POSIX matter";
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "over an old AVB" : "a new AVB");
+    TempDir dir;
+    Files files = WriteSideFiles(dir, Head(), Body());
+    if (old) dir.Write("HEAD.AVB", "old");
+    ChildOptions options{dir.path(), RiverCommand()};
+    options.command.insert(options.command.end(), {"2", "HEAD"});
+    options.inputClosed = true;
+    ChildProcess child(options);
+    const RunResult run = child.Wait(kHangMs);
+    if (old) {
+      // No answer can be read: the question ends the run, and the old AVB stays.
+      EXPECT_EQ(run.out,
+                "File HEAD.AVB has already existed. Over write ?(Y/N)\nProgram terminated.\n");
+      EXPECT_EQ(run.status, 255);
+      files["HEAD.AVB"] = "old";
+    } else {
+      EXPECT_EQ(run.out, "Completed.\n");
+      EXPECT_EQ(run.status, 0);
+      files["HEAD.AVB"] = ExpectedBuild(Head(), Body(), false);
+    }
+    EXPECT_EQ(dir.Files(), files);
+  }
+}
+
 TEST(Build, NoRecordsGivesTheBlockAndTheIconAlone) {
   TempDir dir;
   const AvbDescription none = AvbDescription().Name("EMPTY").Icon("ICONBYTES");
@@ -149,8 +178,20 @@ void ExpectNothingLost(const TempDir& dir, Files files, const Bytes& old) {
   EXPECT_EQ(dir.Files(), files);
 }
 
+// The information block of a single-table AVB as far as its last record.
+Bytes HeaderUpToItsRecords(const AvbDescription& d) {
+  const Avb avb = MakeAvb(d);
+  return avb.InfoBlock().substr(0, static_cast<size_t>(avb.RecordPos(avb.recordCount)));
+}
+
 TEST(Build, FailuresLeaveTheOldAvbAndEverySideFile) {
   const Bytes old = "the old avatar";
+  const Bytes bodyHeader = HeaderUpToItsRecords(Body());
+  Bytes bodyOfType265 = bodyHeader;
+  PutU16(bodyOfType265, 1 + 23, 0x109);
+  // The information block of a built AVB taken for a header file (head -c SIZE HEAD.AVB).
+  const Bytes twoTableBlock =
+      ExpectedBuild(Head(), Body(), false).substr(0, 8 + 33 + 43 * 3 + 35 * 4);
   const struct {
     const char* what;
     const char* remove;
@@ -192,6 +233,34 @@ TEST(Build, FailuresLeaveTheOldAvbAndEverySideFile) {
        "BODY.HED is broken: its records run past the first 4096 bytes.\n"
        "Error occurred. Program terminated.\n",
        255},
+      // What a full disk leaves of a split.
+      {"empty body header", nullptr, "BODY.HED", "",
+       "BODY.HED is broken: it ends before its name string does.\n"
+       "Error occurred. Program terminated.\n",
+       255},
+      {"head header cut in its name", nullptr, "HEAD.hed",
+       HeaderUpToItsRecords(Head()).substr(0, 12),
+       "HEAD.HED is broken: it ends before its name string does.\n"
+       "Error occurred. Program terminated.\n",
+       255},
+      {"body header cut before its count's last byte", nullptr, "BODY.HED",
+       bodyHeader.substr(0, 27),
+       "BODY.HED is broken: it ends before its emotion count does.\n"
+       "Error occurred. Program terminated.\n",
+       255},
+      {"body header cut in its last record", nullptr, "BODY.HED",
+       bodyHeader.substr(0, bodyHeader.size() - 1),
+       "BODY.HED is broken: it ends before its records do.\n"
+       "Error occurred. Program terminated.\n",
+       255},
+      {"a two-table information block for the head header", nullptr, "HEAD.hed", twoTableBlock,
+       "HEAD.HED is broken: its table type is 4, where 9 belongs.\n"
+       "Error occurred. Program terminated.\n",
+       255},
+      {"a type word with a high byte", nullptr, "BODY.HED", bodyOfType265,
+       "BODY.HED is broken: its table type is 265, where 9 belongs.\n"
+       "Error occurred. Program terminated.\n",
+       255},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -210,6 +279,17 @@ TEST(Build, FailuresLeaveTheOldAvbAndEverySideFile) {
     EXPECT_EQ(run.status, c.status) << c.what;
     ExpectNothingLost(dir, files, old);
   }
+}
+
+// A header file holds all that a build takes from it once it reaches its last record.
+TEST(Build, HeaderFilesThatEndWithTheirLastRecord) {
+  TempDir dir;
+  WriteSideFiles(dir, Head(), Body());
+  dir.Write("HEAD.hed", HeaderUpToItsRecords(Head()));
+  dir.Write("BODY.HED", HeaderUpToItsRecords(Body()));
+  const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
+  EXPECT_EQ(run.out, "Completed.\n");
+  EXPECT_EQ(dir.Read("HEAD.AVB"), ExpectedBuild(Head(), Body(), false));
 }
 
 TEST(Build, HeaderFilesOfDifferentNameLengths) {

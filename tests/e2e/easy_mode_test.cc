@@ -1,5 +1,6 @@
 // Easy mode: split head, split body, build, and the side files gone only after success.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -78,26 +79,63 @@ TEST(EasyMode, RefusedOverwriteKeepsTheHeadAvbAndTheSideFiles) {
   EXPECT_EQ(Names(files), expected);
 }
 
-TEST(EasyMode, BodyInAnotherDirectoryFailsAtTheBodyHeader) {
-  TempDir dir;
-  dir.MakeDir("a");
-  dir.MakeDir("b");
-  const Avb head = MakeAvb(Head());
-  dir.Write("a/HEAD.avb", head.bytes);
-  dir.Write("b/BODY.avb", MakeAvb(Body()).bytes);
-  const Files before = dir.Files();
-  const RunResult run = RunRiverIn(dir.path(), {"5", "a/HEAD", "b/BODY"}, "y");
-  EXPECT_EQ(run.status, 255);
-  const std::string tail =
-      "File a/HEAD.AVB has already existed. Over write ?(Y/N)\n"
-      "Build avb : -1\nError occurred. Program terminated.\n";
-  ASSERT_GE(run.out.size(), tail.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-  const Files after = dir.Files();
-  EXPECT_EQ(after.at("a/HEAD.avb"), head.bytes);
-  std::set<std::string> expected = SideFileNames("a/", "b/");
-  for (const auto& entry : before) expected.insert(entry.first);
-  EXPECT_EQ(Names(after), expected);
+// The build looks for every side file beside the head, so a body in another folder would be
+// built from whatever lay there (here the stale side files of an earlier body), and its own side
+// files left behind. Easy mode compares the folders themselves, not their spelling, and refuses
+// two before the first split.
+TEST(EasyMode, BodyInAnotherFolderIsRefusedBeforeTheFirstSplit) {
+  const Bytes head = MakeAvb(Head()).bytes;
+  const Bytes body = MakeAvb(Body()).bytes;
+  const AvbDescription staleBody =
+      AvbDescription().Name("Old").Group(MakeBitmap(8, 8, 40, 'o'), MakeBitmap(8, 8, 30, 'p'));
+  const Avb stale = MakeAvb(staleBody);
+  const Files apart{{"a/", ""},
+                    {"b/", ""},
+                    {"a/HEAD.avb", head},
+                    {"b/BODY.avb", body},
+                    {"a/BODY.HED", stale.InfoBlock()},
+                    {"a/BDGRP_00.BMP", staleBody.groups[0].image},
+                    {"a/BDMSK_00.BMP", staleBody.groups[0].mask}};
+  const Files below{{"sub/", ""}, {"HEAD.avb", head}, {"sub/BODY.avb", body}};
+  const struct {
+    Files before;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {apart, {"5", "a/HEAD", "b/BODY"}, "Error : a/HEAD and b/BODY are not in one folder"},
+      {below, {"5", "HEAD", "sub\\BODY"}, "Error : HEAD and sub\\BODY are not in one folder"},
+      {below,
+       {"5", "sub/../HEAD", "sub/BODY"},
+       "Error : sub/../HEAD and sub/BODY are not in one folder"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.WriteAll(c.before);
+    const RunResult run = RunRiverIn(dir.path(), c.args, "y");
+    EXPECT_EQ(run.out, c.out +
+                           ": easy mode builds from side files beside the head.\n"
+                           "Error occurred. Program terminated.\n");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(dir.Files(), c.before);
+  }
+}
+
+// One folder under two spellings, or through a link, is one folder.
+TEST(EasyMode, OneFolderByAnyPathIsOneFolder) {
+  const struct {
+    const char* head;
+    const char* body;
+  } cases[] = {{"av/HEAD", "av/../av/BODY"}, {"av/HEAD", "link/BODY"}, {"av/./HEAD", "av//BODY"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.MakeDir("av");
+    ASSERT_EQ(symlink("av", (dir / "link").c_str()), 0);
+    dir.Write("av/HEAD.avb", MakeAvb(Head()).bytes);
+    dir.Write("av/BODY.avb", MakeAvb(Body()).bytes);
+    const RunResult run = RunRiverIn(dir.path(), {"5", c.head, c.body}, "y");
+    EXPECT_EQ(run.status, 0) << c.body << ": " << run.out;
+    EXPECT_EQ(dir.Read("av/HEAD.avb"), ExpectedBuild(Head(), Body(), true)) << c.body;
+  }
 }
 
 TEST(EasyMode, AFailedBuildKeepsEverySideFile) {

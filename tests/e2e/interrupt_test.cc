@@ -1,6 +1,6 @@
 // An interrupt in the middle of a build: the temporary output goes, the existing AVB stays as it
-// was, and the exit status tells that the program was stopped. The build is held while it reads
-// the icon, which is a named pipe that this test keeps open without writing to it.
+// was, and the exit status tells that the program was stopped. The build is held at its first
+// read of the icon, after it has made its temporary file; the signal comes while it waits there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
+#include "support/read_hold.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -55,23 +56,20 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   dir.Write(folder + "BODY.HED", MakeHeader("B", {}));
   dir.Write(folder + name + ".AVB", "old");
   const std::string icon = dir / folder + name + ".bmp";
-  ASSERT_EQ(mkfifo(icon.c_str(), 0600), 0);
-  // Held open for writing, the pipe makes the build wait in its read of the icon.
-  const int hold = open(icon.c_str(), O_RDWR);
-  ASSERT_GE(hold, 0);
+  const Bytes iconBytes = MakeBitmap(16, 16, 300, 'c');
+  dir.Write(folder + name + ".bmp", iconBytes);
+  ReadHold hold(icon);
+  if (!hold.why().empty()) GTEST_SKIP() << hold.why();
   ChildProcess build(Build(dir, base));
   ASSERT_TRUE(build.Send("y"));
   build.CloseInput();
   const std::string where = dir / folder;
-  for (int waited = 0; TempFilesIn(where).empty() && waited < kHangMs / 50; ++waited) {
-    usleep(50000);
-  }
-  const bool started = !TempFilesIn(where).empty();
-  usleep(200000);
+  const bool started = hold.WaitForRead(kHangMs) && !TempFilesIn(where).empty();
+  // A signal that the program handles waits until the read goes on, and is taken right then.
   build.Signal(sig);
-  const int status = build.Wait(-1).status;
-  close(hold);
-  ASSERT_TRUE(started) << "the build never created its temporary file";
+  hold.Release();
+  const int status = build.Wait(kHangMs).status;
+  ASSERT_TRUE(started) << "the build never read its icon with its temporary file made";
   // Wine's server closes the handles of a stopped program, and so removes a file marked for
   // deletion, a moment after the program has gone.
   for (int waited = 0; WindowsBinary() && !TempFilesIn(where).empty() && waited < 100; ++waited) {
@@ -80,7 +78,7 @@ TEST_P(Interrupt, DuringABuildRemovesTheTemporaryFileAndKeepsTheOldAvb) {
   EXPECT_EQ(status, StoppedStatus(sig));
   Files expected{{folder + "BODY.HED", MakeHeader("B", {})},
                  {folder + name + ".AVB", "old"},
-                 {folder + name + ".bmp", "<special>"},
+                 {folder + name + ".bmp", iconBytes},
                  {folder + name + ".hed", MakeHeader("H", {})}};
   if (!folder.empty()) expected[folder] = "";
   EXPECT_EQ(dir.Files(), expected);

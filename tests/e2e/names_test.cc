@@ -223,17 +223,85 @@ TEST(HeadNamedBody, IsRefusedBeforeAnythingIsWritten) {
   };
   for (const NameCase& c : cases) {
     TempDir dir;
-    for (const auto& [name, bytes] : c.before) {
-      if (name.back() == '/') {
-        dir.MakeDir(name.substr(0, name.size() - 1));
-      } else {
-        dir.Write(name, bytes);
-      }
-    }
+    dir.WriteAll(c.before);
     const RunResult run = RunRiverIn(dir.path(), c.args, "y");
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(run.status, 255) << c.what;
     EXPECT_EQ(dir.Files(), c.after) << c.what;
+  }
+}
+
+std::string IconIsGroup(const std::string& icon) {
+  return "Error : " + icon + " would be both the icon and a group bitmap.\n" + kFinalFailure;
+}
+
+// A head whose base name is that of a group bitmap would have that bitmap for its icon file:
+// a split would write one over the other, and a build take a group's picture for the icon.
+// Modes 0, 2 and 5 refuse it before anything is asked or written.
+TEST(HeadNamedLikeAGroupBitmap, IsRefusedBeforeAnythingIsWritten) {
+  const Bytes head = MakeAvb(HeadDescription()).bytes;
+  const Bytes body = MakeAvb(BodyDescription()).bytes;
+  const Files split{{"HDGRP_00.avb", head}};
+  const Files subSplit{{"av/", ""}, {"av/hdmska00.avb", head}};
+  const Files build = With(BuildInputs(), {{"HDMSKB00.hed", MakeAvb(HeadDescription()).InfoBlock()},
+                                           {"HDMSKB00.bmp", HeadDescription().icon},
+                                           {"HDMSKB00.AVB", "old avatar"}});
+  const Files easy{{"BDGRP_00.avb", head}, {"body.avb", body}};
+  const Files easyMask{{"av/", ""}, {"av/bdmsk_02.avb", head}, {"av/body.avb", body}};
+  // Group numbers past those of the AVB count too: a later edit could add such a group.
+  const Files easyHigh{{"HdGrP_100.avb", head}, {"body.avb", body}};
+  const NameCase cases[] = {
+      {"mode 0", split, {"0", "HDGRP_00"}, IconIsGroup("HDGRP_00.bmp"), split},
+      {"mode 0 in a directory, in lower case",
+       subSplit,
+       {"0", "av/hdmska00"},
+       IconIsGroup("av/hdmska00.bmp"),
+       subSplit},
+      {"mode 2", build, {"2", "HDMSKB00"}, IconIsGroup("HDMSKB00.BMP"), build},
+      {"easy mode", easy, {"5", "BDGRP_00", "body"}, IconIsGroup("BDGRP_00.BMP"), easy},
+      {"easy mode in a directory",
+       easyMask,
+       {"5", "av\\bdmsk_02", "av/body"},
+       IconIsGroup("av\\bdmsk_02.BMP"),
+       easyMask},
+      {"easy mode, three digits",
+       easyHigh,
+       {"5", "HdGrP_100", "body"},
+       IconIsGroup("HdGrP_100.BMP"),
+       easyHigh},
+  };
+  for (const NameCase& c : cases) {
+    TempDir dir;
+    dir.WriteAll(c.before);
+    const RunResult run = RunRiverIn(dir.path(), c.args, "y");
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.status, 255) << c.what;
+    EXPECT_EQ(dir.Files(), c.after) << c.what;
+  }
+}
+
+// The names around those of group bitmaps, and the modes that write no icon, work as ever.
+TEST(HeadNamedLikeAGroupBitmap, OtherNamesAndModesAreNotRefused) {
+  const AvbDescription head = HeadDescription();
+  const AvbDescription body = BodyDescription();
+  const struct {
+    const char* mode;
+    const char* base;
+    bool isHead;
+    Files after;
+  } cases[] = {
+      {"0", "HDGRP_0", true, SplitFiles(head, true, "HDGRP_0")},      // one digit only
+      {"0", "HDGRP_00x", true, SplitFiles(head, true, "HDGRP_00x")},  // more after the digits
+      {"3", "HDGRP_00", true, {{"HDGRP_00.hed", MakeAvb(head).InfoBlock()}}},  // no icon
+      {"1", "BDGRP_00", false, SplitFiles(body, false, "")},                   // a body has none
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Bytes avb = MakeAvb(c.isHead ? head : body).bytes;
+    dir.Write(std::string(c.base) + ".avb", avb);
+    const RunResult run = RunRiverIn(dir.path(), {c.mode, c.base});
+    EXPECT_EQ(run.status, 0) << c.base << ": " << run.out;
+    EXPECT_EQ(dir.Files(), With(c.after, {{std::string(c.base) + ".avb", avb}})) << c.base;
   }
 }
 

@@ -208,15 +208,37 @@ TEST(SplitBitmaps, BrokenOrdersAreRefusedBeforeAnyBitmapIsWritten) {
   }
 }
 
+// A body's first image may start anywhere in the file, at its very first byte too, but not
+// before it.
 TEST(SplitBitmaps, BodyImageBeforeTheFileIsRefused) {
+  for (const uint32_t first : {0xfffffff0u, 0xffffffffu}) {
+    SCOPED_TRACE(first);
+    TempDir dir;
+    Avb avb = MakeAvb(AvbDescription().Group("i0", "m0"));
+    PutU32(avb.bytes, avb.RecordPos(0), first);
+    dir.Write("BODY.avb", avb.bytes);
+    const RunResult run = RunRiverIn(dir.path(), {"1", "BODY"});
+    EXPECT_EQ(
+        run.out,
+        Lines(avb, 1) + "BODY.AVB is broken: the first image starts before the file.\n" + kFailed);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(dir.Files(), (Files{{"BODY.avb", avb.bytes}, {"BODY.HED", avb.InfoBlock()}}));
+  }
+}
+
+TEST(SplitBitmaps, BodyImageAtTheFirstByteIsSplit) {
   TempDir dir;
   Avb avb = MakeAvb(AvbDescription().Group("i0", "m0"));
-  PutU32(avb.bytes, avb.RecordPos(0), 0xfffffff0u);
+  PutU32(avb.bytes, avb.RecordPos(0), 0);
+  const size_t mask = static_cast<size_t>(GetU32(avb.bytes, avb.RecordPos(0) + 8));
   dir.Write("BODY.avb", avb.bytes);
   const RunResult run = RunRiverIn(dir.path(), {"1", "BODY"});
-  EXPECT_EQ(run.out, Lines(avb, 1) +
-                         "BODY.AVB is broken: the first image starts before the file.\n" + kFailed);
-  EXPECT_EQ(dir.Files(), (Files{{"BODY.avb", avb.bytes}, {"BODY.HED", avb.InfoBlock()}}));
+  EXPECT_EQ(run.out, Lines(avb, 1) + "Completed.\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Files(), (Files{{"BODY.avb", avb.bytes},
+                                {"BODY.HED", avb.InfoBlock()},
+                                {"BDGRP_00.BMP", avb.bytes.substr(0, mask)},
+                                {"BDMSK_00.BMP", avb.bytes.substr(mask)}}));
 }
 
 }  // namespace

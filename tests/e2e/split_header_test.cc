@@ -109,18 +109,27 @@ TEST(SplitHeader, AcceptedEdges) {
   }
 }
 
-TEST(SplitHeader, BlockSizeBeyondTheFileKeepsTheWholeChunksRead) {
-  TempDir dir;
+// The header file is written beside its place and renamed into it only when complete, so a copy
+// that fails part way leaves an old header file as it was, and no header file where there was
+// none.
+TEST(SplitHeader, BlockSizeBeyondTheFileLeavesTheOldHeaderFile) {
   Avb avb = MakeAvb(AvbDescription().Group("i", "m").MinSize(9000));
   const int64_t blockSize = static_cast<int64_t>(avb.bytes.size()) + 5000;
   PutU32(avb.bytes, avb.nameLength + 19, static_cast<uint32_t>(blockSize));
-  dir.Write("HEAD.avb", avb.bytes);
-  const RunResult run = RunRiverIn(dir.path(), {"3", "HEAD"});
-  EXPECT_EQ(run.out, "Type : 9\nInformation block : " + std::to_string(blockSize) +
-                         " bytes.\nfile HEAD.hed write error.\n"
-                         "Error occurred. Program terminated.\n");
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(dir.Read("HEAD.hed"), avb.bytes.substr(0, 8192));
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old);
+    TempDir dir;
+    dir.Write("HEAD.avb", avb.bytes);
+    if (old) dir.Write("HEAD.hed", "old header");
+    const RunResult run = RunRiverIn(dir.path(), {"3", "HEAD"});
+    EXPECT_EQ(run.out, "Type : 9\nInformation block : " + std::to_string(blockSize) +
+                           " bytes.\nfile HEAD.hed write error.\n"
+                           "Error occurred. Program terminated.\n");
+    EXPECT_EQ(run.status, 255);
+    std::map<std::string, Bytes> left{{"HEAD.avb", avb.bytes}};
+    if (old) left["HEAD.hed"] = "old header";
+    EXPECT_EQ(dir.Files(), left);
+  }
 }
 
 TEST(SplitHeader, EmptyInformationBlockGivesAnEmptyHeaderFile) {

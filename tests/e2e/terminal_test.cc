@@ -5,6 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
 #include "support/run_binary.h"
@@ -14,6 +17,13 @@ namespace river::test {
 namespace {
 
 const char kQuestion[] = "File HEAD.AVB has already existed. Over write ?(Y/N)";
+const char kPressAKey[] = "Press a key to close this window.";
+
+// Under wine a program on a terminal is the only process of the console that wine makes for it,
+// as one that a double-click starts is on Windows, so it ends with a line that asks for a key.
+std::string Closing(const std::string& lines) {
+  return WindowsBinary() ? lines + kPressAKey + "\r\n" : lines;
+}
 
 // A Windows program under wine is drawn on the terminal by wine's console, which hides and
 // shows the cursor around each character, moves the cursor over spaces instead of writing
@@ -39,11 +49,18 @@ std::string ScreenText(const std::string& raw) {
   return text;
 }
 
-// river on a pseudo-terminal, the way a user at a terminal runs it.
+// river on a pseudo-terminal, the way a user at a terminal runs it, or any other command there.
 class Terminal {
  public:
+  struct UnderJobShell {};  // river runs as a job under the job shell of ChildOptions
+
   Terminal(const std::string& directory, const std::vector<std::string>& args)
-      : child_(Options(directory, args)) {}
+      : child_(Options(directory, RiverCommand(), args, false)) {}
+  Terminal(UnderJobShell, const std::string& directory, const std::vector<std::string>& args)
+      : child_(Options(directory, RiverCommand(), args, true)) {}
+  Terminal(const std::string& directory, const std::vector<std::string>& command,
+           const std::vector<std::string>& args)
+      : child_(Options(directory, command, args, false)) {}
 
   // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not.
   bool WaitFor(const std::string& text, int timeoutMs = kHangMs) {
@@ -72,25 +89,45 @@ class Terminal {
 
   // Waits until the program has the terminal in single-key mode, which it enters only after it
   // has shown the question: a key typed before that would be echoed by the terminal itself.
-  bool WaitForSingleKeyMode() const {
-    for (int waited = 0; (LocalFlags() & (ICANON | ECHO)) != 0 && waited < kHangMs / 10; ++waited) {
-      usleep(10000);
-    }
-    return (LocalFlags() & (ICANON | ECHO)) == 0;
-  }
+  bool WaitForSingleKeyMode() const { return test::WaitForSingleKeyMode(child_, kHangMs); }
 
   // Waits for the program to end, then takes what is still on its way to the terminal.
   int Wait() { return child_.Wait(-1).status; }
 
+  // Waits for the program to end; one that asks for a key before it closes its window is given
+  // one once it asks.
+  int Finish() {
+    if (WindowsBinary()) {
+      EXPECT_TRUE(WaitFor(kPressAKey)) << output();
+      Type(" ");
+    }
+    return Wait();
+  }
+
+  // Whether the program ends within `timeoutMs`.
+  bool EndsWithin(int timeoutMs) {
+    for (int waited = 0; !child_.Ended() && waited < timeoutMs / 10; ++waited) usleep(10000);
+    return child_.Ended();
+  }
+
   void Signal(int sig) { child_.Signal(sig); }
+  bool WaitForStop() { return child_.WaitForStop(kHangMs); }
+  // Puts the terminal's echo and line mode back on, as a shell does while a job is stopped.
+  void SetLineModeWithEcho() {
+    termios settings = child_.Terminal();
+    settings.c_lflag |= ICANON | ECHO;
+    child_.SetTerminal(settings);
+  }
   std::string output() const {
     return WindowsBinary() ? ScreenText(child_.output()) : child_.output();
   }
 
  private:
-  static ChildOptions Options(const std::string& directory, const std::vector<std::string>& args) {
-    ChildOptions options{directory, RiverCommand(), true};
+  static ChildOptions Options(const std::string& directory, const std::vector<std::string>& command,
+                              const std::vector<std::string>& args, bool jobShell) {
+    ChildOptions options{directory, command, true};
     options.command.insert(options.command.end(), args.begin(), args.end());
+    options.jobShell = jobShell;
     return options;
   }
 
@@ -114,36 +151,95 @@ TEST(Terminal, SingleKeysWithoutEchoOrEnter) {
   EXPECT_FALSE(terminal.WaitFor("Completed.", 5000));  // no answer yet, and nothing echoed
   terminal.Type("Y");
   ASSERT_TRUE(terminal.WaitFor("Completed."));
-  EXPECT_EQ(terminal.Wait(), 0);
-  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nCompleted.\r\n");
+  EXPECT_EQ(terminal.Finish(), 0);
+  EXPECT_EQ(terminal.output(), Closing(std::string(kQuestion) + "\r\nCompleted.\r\n"));
   EXPECT_NE(dir.Read("HEAD.AVB"), "old");
 }
 
+// A no, after a key that is no answer or at once, ends the run; nothing typed is echoed, and
+// the terminal is as it was.
 TEST(Terminal, NoEndsTheRunAndRestoresTheTerminal) {
+  for (const char* keys : {"N", "xn"}) {
+    SCOPED_TRACE(keys);
+    TempDir dir;
+    PrepareBuild(dir);
+    const auto before = dir.Files();
+    Terminal terminal(dir.path(), {"2", "HEAD"});
+    ASSERT_TRUE(terminal.WaitFor(kQuestion));
+    ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+    terminal.Type(keys);
+    ASSERT_TRUE(terminal.WaitFor("Program terminated."));
+    EXPECT_EQ(terminal.Finish(), 255);
+    EXPECT_EQ(terminal.output(), Closing(std::string(kQuestion) + "\r\nProgram terminated.\r\n"));
+    EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
+// A signal while the question waits for its key ends the run by that signal, with the terminal
+// as it was and every file as it was. Under wine only SIGTERM ends a program as a signal does.
+TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
+  const std::vector<int> signals = WindowsBinary()
+                                       ? std::vector<int>{SIGTERM}
+                                       : std::vector<int>{SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+  for (const int sig : signals) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    PrepareBuild(dir);
+    const auto before = dir.Files();
+    Terminal terminal(dir.path(), {"2", "HEAD"});
+    ASSERT_TRUE(terminal.WaitFor(kQuestion));
+    ASSERT_TRUE(terminal.WaitForSingleKeyMode());  // single-key mode while it waits
+    terminal.Signal(sig);
+    EXPECT_EQ(terminal.Wait(), 128 + sig);
+    EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
+// Ctrl-Z during the question under a shell with job control, then fg: while river is stopped
+// the terminal is as the user had it, and after fg the question takes single keys without
+// echo again, although the shell has put back echo and line mode meanwhile.
+TEST(Terminal, StopAndContinueDuringTheQuestion) {
+  if (WindowsBinary()) GTEST_SKIP() << "a Windows console does not stop a program on Ctrl-Z";
+  TempDir dir;
+  PrepareBuild(dir);
+  Terminal terminal(Terminal::UnderJobShell{}, dir.path(), {"2", "HEAD"});
+  ASSERT_TRUE(terminal.WaitFor(kQuestion));
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+  terminal.Type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.WaitFor("]\r\n")) << terminal.output();
+  terminal.Type("fg\n");
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode()) << terminal.output();
+  terminal.Type("aY");
+  ASSERT_TRUE(terminal.WaitFor("Completed.")) << terminal.output();
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_EQ(terminal.output(), std::string(kQuestion) +
+                                   "\r\n[stopped, terminal as found]\r\nfg\r\n\r\nCompleted.\r\n");
+  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_NE(dir.Read("HEAD.AVB"), "old");
+}
+
+// A stop that river does not see coming (SIGSTOP), during which the terminal's echo and line
+// mode are put back: the continue alone sets single keys again.
+TEST(Terminal, AContinueSetsSingleKeysAgain) {
+  if (WindowsBinary()) GTEST_SKIP() << "Windows has no SIGSTOP and SIGCONT";
   TempDir dir;
   PrepareBuild(dir);
   Terminal terminal(dir.path(), {"2", "HEAD"});
   ASSERT_TRUE(terminal.WaitFor(kQuestion));
   ASSERT_TRUE(terminal.WaitForSingleKeyMode());
-  terminal.Type("N");
-  ASSERT_TRUE(terminal.WaitFor("Program terminated."));
-  EXPECT_EQ(terminal.Wait(), 255);
-  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nProgram terminated.\r\n");
+  terminal.Signal(SIGSTOP);
+  ASSERT_TRUE(terminal.WaitForStop());
+  terminal.SetLineModeWithEcho();
+  terminal.Signal(SIGCONT);
+  ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+  terminal.Type("y");
+  ASSERT_TRUE(terminal.WaitFor("Completed.")) << terminal.output();
+  EXPECT_EQ(terminal.Wait(), 0);
+  EXPECT_EQ(terminal.output(), std::string(kQuestion) + "\r\nCompleted.\r\n");
   EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
-}
-
-TEST(Terminal, SignalDuringTheQuestionRestoresTheTerminal) {
-  TempDir dir;
-  PrepareBuild(dir);
-  Terminal terminal(dir.path(), {"2", "HEAD"});
-  ASSERT_TRUE(terminal.WaitFor(kQuestion));
-  ASSERT_TRUE(terminal.WaitForSingleKeyMode());  // single-key mode while it waits
-  terminal.Signal(SIGTERM);
-  EXPECT_EQ(terminal.Wait(), 128 + SIGTERM);
-  EXPECT_EQ(terminal.LocalFlags() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), "old");
-  EXPECT_EQ(dir.Names().size(), 4u);
+  EXPECT_NE(dir.Read("HEAD.AVB"), "old");
 }
 
 // A terminal shows names beyond ASCII as typed: on Windows the console is switched to UTF-8
@@ -163,9 +259,78 @@ TEST(Terminal, NamesBeyondAsciiShowAsTyped) {
   ASSERT_TRUE(terminal.WaitForSingleKeyMode());
   terminal.Type("y");
   ASSERT_TRUE(terminal.WaitFor("Completed."));
-  EXPECT_EQ(terminal.Wait(), 0);
-  EXPECT_EQ(terminal.output(), question + "\r\nCompleted.\r\n");
+  EXPECT_EQ(terminal.Finish(), 0);
+  EXPECT_EQ(terminal.output(), Closing(question + "\r\nCompleted.\r\n"));
   EXPECT_NE(dir.Read(face + ".AVB"), "old");
+}
+
+// The programs that a double-click may start, each as the command that starts it: river, and
+// avbinfo, of the host's build or, beside a Windows river, the one that RIVER_TEST_AVBINFO names.
+std::vector<std::vector<std::string>> Programs() {
+  std::vector<std::vector<std::string>> programs = {RiverCommand()};
+  const char* avbinfo = std::getenv("RIVER_TEST_AVBINFO");
+  if (avbinfo != nullptr && *avbinfo != '\0') {
+    std::vector<std::string> command = RiverCommand();
+    command.back() = avbinfo;
+    programs.push_back(command);
+  } else if (!WindowsBinary()) {
+    programs.push_back({RIVER_AVBINFO_BINARY});
+  }
+  return programs;
+}
+
+// A path as Windows programs under wine name it: the host's root is drive Z:.
+std::string WinePath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+}
+
+// Run without arguments on a console of its own, as a double-click starts it on Windows (and
+// as wine starts it on a terminal), a program prints its usage, then a line that asks for a key,
+// and waits for that key before it ends. On POSIX nothing is added and nothing waits.
+TEST(Terminal, AloneInItsConsoleAProgramWaitsForAKey) {
+  for (const std::vector<std::string>& program : Programs()) {
+    SCOPED_TRACE(program.back());
+    TempDir dir;
+    Terminal terminal(dir.path(), program, {});
+    if (WindowsBinary()) {
+      ASSERT_TRUE(terminal.WaitFor(kPressAKey)) << terminal.output();
+      EXPECT_FALSE(terminal.EndsWithin(3000)) << "ended without a key";
+      terminal.Type("x");
+    }
+    const int status = terminal.Wait();
+    EXPECT_EQ(status, program.back().find("avbinfo") == std::string::npos ? 0 : 2);
+    const std::string out = terminal.output();
+    EXPECT_EQ(out.find(kPressAKey) != std::string::npos, WindowsBinary()) << out;
+    EXPECT_NE(out.find("sage"), std::string::npos) << out;
+    EXPECT_TRUE(dir.Files().empty());
+  }
+}
+
+// Started from cmd, the program shares cmd's console: it prints exactly what it prints alone,
+// without the line that asks for a key, and ends by itself.
+TEST(Terminal, StartedFromCmdAProgramEndsAtOnce) {
+  if (!WindowsBinary() || RiverCommand().size() < 2) {
+    GTEST_SKIP() << "needs a Windows river and the emulator that runs it (RIVER_TEST_RUNNER)";
+  }
+  for (const std::vector<std::string>& program : Programs()) {
+    SCOPED_TRACE(program.back());
+    TempDir dir;
+    Terminal alone(dir.path(), program, {});
+    ASSERT_TRUE(alone.WaitFor(kPressAKey)) << alone.output();
+    alone.Type("x");
+    const int aloneStatus = alone.Wait();
+
+    std::vector<std::string> fromCmd = program;
+    fromCmd.back() = WinePath(program.back());
+    fromCmd.insert(fromCmd.end() - 1, {"cmd", "/c"});
+    Terminal terminal(dir.path(), fromCmd, {});
+    EXPECT_TRUE(terminal.EndsWithin(kHangMs)) << terminal.output();
+    EXPECT_EQ(terminal.Wait(), aloneStatus);
+    EXPECT_EQ(Closing(terminal.output()), alone.output());
+    EXPECT_TRUE(dir.Files().empty());
+  }
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ struct EasyCase {
   std::string body;
   bool absolute;  // whether the base names are typed as absolute paths
   const char* separator;
+  bool posixOnly = false;  // names that Windows cannot hold: bytes that are no UTF-8, a space at
+                           // the end, a path of thousands of characters
 };
 
 std::vector<EasyCase> EasyCases() {
@@ -90,6 +92,10 @@ std::vector<EasyCase> EasyCases() {
       {"trail byte 0x5C under code page 932", "AV/", so, "BODY", false, "\\"},
       {"300 characters, relative", deep, face, "BODY", false, "/"},
       {"300 characters, absolute", deep, "HEAD", body, true, "\\"},
+      {"spaces", "my avatars/", "head one", "body two", false, "/"},
+      {"spaces at either end", "", " lead space", "trail space ", false, "/", true},
+      {"Latin-1 bytes, no UTF-8", "caf\xE9 d\xE9j\xE0/", "t\xEAte", "c\xF6rper", false, "/", true},
+      {"3000 characters, relative", LongDirectory(3000), "HEAD", "BODY", false, "/", true},
   };
 }
 
@@ -101,6 +107,7 @@ class UnicodeNames : public testing::TestWithParam<EasyCase> {};
 
 TEST_P(UnicodeNames, EasyModeConvertsTheHeadAvbInPlace) {
   const EasyCase& c = GetParam();
+  if (c.posixOnly && WindowsBinary()) GTEST_SKIP() << "no such name on Windows";
   const TempDir dir;
   Files expected = MakeDirs(dir, c.directory);
   dir.Write(c.directory + c.head + ".avb", MakeAvb(Head()).bytes);

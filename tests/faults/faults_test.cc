@@ -1,6 +1,6 @@
 // Injected faults, run end to end: a full disk under a split and under a build, a directory
-// where a file should be, a side file that is a FIFO, and a signal that arrives while a build
-// waits on one, with and without a terminal. After each: the message and the status, the
+// where a file should be, an input that is a FIFO or a device, and a signal that arrives while a
+// run is held at a read, with and without a terminal. After each: the message and the status, the
 // existing AVB byte for byte as it was, no temporary file, and the terminal as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
+#include "support/read_hold.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -46,19 +47,6 @@ std::set<std::string> Names(const TempDir& dir) {
   return names;
 }
 
-// Everything `river 2 HEAD` reads: both header files, the icon, one head group and one body
-// group, the head image of `imageSize` bytes.
-std::map<std::string, Bytes> BuildInputs(size_t imageSize = 200) {
-  return {{"HEAD.HED", MakeHeader("HEAD", {5000})},
-          {"BODY.HED", MakeHeader("BODY", {7000})},
-          {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},
-          {"HDGRP_00.BMP", MakeBitmap(40, 30, imageSize, 'i')},
-          {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')},
-          {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
-          {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')},
-          {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
-}
-
 void WriteAll(const TempDir& dir, const std::map<std::string, Bytes>& files) {
   for (const auto& [name, bytes] : files) dir.Write(name, bytes);
 }
@@ -72,39 +60,55 @@ Avb HeadAvb() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A disk that fills during a split: one side file is a link to /dev/full, where every write
-// fails. The split stops at that file with its message, and X.avb stays as it was.
+// A disk that fills during a split, under a file size limit that lets the side files up to the
+// failing one through. The split stops at that file with its message; the failing file's old
+// content stays as it was, no temporary file is left, and X.avb stays as it was.
 
-TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWritten) {
+// A head or body AVB whose side files have these sizes: the header file about 70 bytes, the
+// icon 300 (head only), the image `image` and the mask `mask`.
+Avb SizedAvb(bool body, size_t image, size_t mask) {
+  AvbDescription d;
+  if (!body) d.icon = MakeBitmap(16, 16, 300, 'c');
+  d.groups = {AvbGroup{MakeBitmap(64, 64, image, 'i'), MakeBitmap(64, 64, mask, 'm'), 1}};
+  return MakeAvb(d);
+}
+
+TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWrittenAndKeepsItsOldContent) {
   const struct {
     const char* full;
     bool body;
+    size_t image, mask;   // sizes of the group's bitmaps
+    int64_t limit;        // the largest file that may be written
     const char* message;  // the line that names the failure, or "" for the silent icon copy
-    std::set<std::string> left;
+    std::set<std::string> written;  // the side files written before the failing one
   } cases[] = {
-      {"X.hed", false, "file X.hed write error.\n", {"X.avb", "X.hed"}},
-      {"X.bmp", false, "", {"X.avb", "X.hed", "X.bmp"}},
-      {"HDGRP_00.BMP",
-       false,
-       " HDGRP_00.BMP Write Error.\n",
-       {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}},
+      {"X.hed", false, 5000, 700, 10, "file X.hed write error.\n", {}},
+      {"X.bmp", false, 5000, 700, 200, "", {"X.hed"}},
+      {"HDGRP_00.BMP", false, 5000, 700, 1000, " HDGRP_00.BMP Write Error.\n", {"X.hed", "X.bmp"}},
       {"HDMSKB00.BMP",
        false,
+       300,
+       5000,
+       1000,
        " HDMSKB00.BMP Write Error.\n",
-       {"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP", "HDMSKA00.BMP", "HDMSKB00.BMP"}},
-      {"BODY.HED", true, "file BODY.HED write error.\n", {"X.avb", "BODY.HED"}},
+       {"X.hed", "X.bmp", "HDGRP_00.BMP", "HDMSKA00.BMP"}},
+      {"BODY.HED", true, 5000, 700, 10, "file BODY.HED write error.\n", {}},
       {"BDMSK_00.BMP",
        true,
+       300,
+       5000,
+       1000,
        " BDMSK_00.BMP Write Error.\n",
-       {"X.avb", "BODY.HED", "BDGRP_00.BMP", "BDMSK_00.BMP"}},
+       {"BODY.HED", "BDGRP_00.BMP"}},
   };
-  const Avb avb = HeadAvb();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.full);
+    const Avb avb = SizedAvb(c.body, c.image, c.mask);
     TempDir dir;
     dir.Write("X.avb", avb.bytes);
-    ASSERT_EQ(symlink("/dev/full", (dir / c.full).c_str()), 0);
-    const RunResult run = RunRiverIn(dir.path(), {c.body ? "1" : "0", "X"});
+    dir.Write(c.full, "old");
+    ChildProcess child(River(dir.path(), {c.body ? "1" : "0", "X"}, false, c.limit));
+    const RunResult run = child.Wait(kHangMs);
     EXPECT_EQ(run.status, 255);
     const std::string tail = c.message + std::string(kFinalFailure);
     ASSERT_GE(run.out.size(), tail.size()) << run.out;
@@ -116,7 +120,10 @@ TEST(SplitOnFullDisk, StopsAtTheFileThatCannotBeWritten) {
       EXPECT_TRUE(code == "-6" || code == "-8") << run.out;
     }
     EXPECT_EQ(dir.Read("X.avb"), avb.bytes);
-    EXPECT_EQ(Names(dir), c.left);
+    EXPECT_EQ(dir.Read(c.full), "old");
+    std::set<std::string> left = c.written;
+    left.insert({"X.avb", c.full});
+    EXPECT_EQ(Names(dir), left);
   }
 }
 
@@ -171,8 +178,9 @@ TEST_F(SmallDisk, SplitStopsAtTheGroupThatFillsIt) {
   const std::string code = run.out.substr(run.out.size() - tail.size() - 2, 2);
   EXPECT_TRUE(code == "-6" || code == "-8") << run.out;
   EXPECT_EQ(inputs.Read("X.avb"), avb.bytes);
-  EXPECT_EQ(Names(disk), (std::set<std::string>{"X.avb", "X.hed", "X.bmp", "HDGRP_00.BMP"}));
-  EXPECT_EQ(disk.Read("X.hed"), avb.InfoBlock());  // the files before the full one are whole
+  // The files before the full one are whole; of the full one nothing is left.
+  EXPECT_EQ(Names(disk), (std::set<std::string>{"X.avb", "X.hed", "X.bmp"}));
+  EXPECT_EQ(disk.Read("X.hed"), avb.InfoBlock());
 }
 
 TEST_F(SmallDisk, BuildKeepsTheOldAvb) {
@@ -339,157 +347,112 @@ TEST(DirectoryInPlaceOfAFile, BuildAsksAndDoesNotReplaceADirectoryOutput) {
   EXPECT_EQ(Names(dir), before);  // no temporary file, every side file kept
 }
 
-// ---------------------------------------------------------------------------------------------
-// A side file that is a FIFO: the build reads it like a file once something writes into it, and
-// while it waits a signal ends it cleanly.
-
-TEST(FifoSideFile, IsReadLikeAFileWhenFed) {
-  TempDir dir;
-  auto files = BuildInputs();
-  const Bytes icon = files["HEAD.BMP"];
-  files.erase("HEAD.BMP");
-  WriteAll(dir, files);
-  ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}));
-  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
-  const int fifo = open((dir / "HEAD.BMP").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  ASSERT_EQ(write(fifo, icon.data(), icon.size()), static_cast<ssize_t>(icon.size()));
-  close(fifo);
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Completed.\n");
-  const Bytes built = dir.Read("HEAD.AVB");
-  EXPECT_NE(built.find(icon), Bytes::npos);
-  EXPECT_TRUE(TempFilesIn(dir.path()).empty());
-}
-
-TEST(FifoSideFile, SignalWhileWaitingKeepsTheOldAvb) {
-  const struct {
-    const char* fifo;
-    bool afterTemp;  // the build has made its temporary file when it reaches the FIFO
-  } places[] = {
-      {"HEAD.BMP", true}, {"HDMSKA00.BMP", true}, {"BDGRP_00.BMP", true}, {"BODY.HED", false}};
-  for (const auto& place : places) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(std::string(place.fifo) + " signal " + std::to_string(sig));
-      TempDir dir;
-      auto files = BuildInputs();
-      files.erase(place.fifo);
-      WriteAll(dir, files);
-      ASSERT_EQ(mkfifo((dir / place.fifo).c_str(), 0644), 0);
-      dir.Write("HEAD.AVB", kOldAvb);
-      const std::set<std::string> before = Names(dir);
-
-      ChildProcess child(River(dir.path(), {"2", "HEAD"}));
-      ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-      ASSERT_TRUE(child.Send("y"));
-      if (place.afterTemp) {
-        ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
-      }
-      usleep(200 * 1000);  // the build now blocks opening the FIFO
-      child.Signal(sig);
-      const RunResult run = child.Wait(kHangMs);
-      EXPECT_EQ(run.status, 128 + sig);
-      // Output to a pipe is buffered, and a signal may end the process before the answer's
-      // line end is written out; nothing else may follow the question.
-      EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
-      EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-      EXPECT_EQ(Names(dir), before);
-    }
-  }
-}
-
-// A split waits on an AVB that is a FIFO until something writes into it; a signal meanwhile ends
-// it before any side file is written.
-TEST(FifoSideFile, SignalWhileASplitWaitsOnItsAvb) {
-  for (const int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(sig);
-    TempDir dir;
-    ASSERT_EQ(mkfifo((dir / "X.avb").c_str(), 0644), 0);
-    ChildProcess child(River(dir.path(), {"0", "X"}));
-    usleep(200 * 1000);
-    child.Signal(sig);
-    const RunResult run = child.Wait(kHangMs);
-    EXPECT_EQ(run.status, 128 + sig);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"X.avb"}));
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// On a terminal the question switches off echo and line input for the key; a signal, a refusal
-// or a build that goes on after the answer all leave the terminal as it was.
-
 bool LineInputAndEcho(const termios& settings) {
   return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-bool WaitForSingleKeyMode(const ChildProcess& child) {
-  for (int i = 0; i < kHangMs / 20; ++i) {
-    if (!LineInputAndEcho(child.Terminal())) return true;
-    usleep(20 * 1000);
+// ---------------------------------------------------------------------------------------------
+// An input that is no regular file (a FIFO, a device): river never waits on one, but takes it for
+// a file that cannot be opened, with that file's usual message, at once.
+
+TEST(SpecialInput, IsAFileThatCannotBeOpened) {
+  const Avb avb = HeadAvb();
+  const struct {
+    const char* name;
+    const char* mode;   // "0" splits X, "2" builds HEAD
+    const char* after;  // what the run prints after the question or the split's first lines
+  } cases[] = {
+      {"X.avb", "0", "Can't open X.AVB file.\n"},
+      {"HEAD.HED", "2", ""},
+      {"BODY.HED", "2", ""},
+      {"HEAD.BMP", "2", "Error : File HEAD.BMP can't open.\n"},
+      {"HDGRP_00.BMP", "2", "Error : File HDGRP_00.BMP can't open.\n"},
+      {"HDMSKA00.BMP", "2", "Error : File HDMSKA00.BMP can't open.\n"},
+      {"BDMSK_00.BMP", "2", "Error : File BDMSK_00.BMP can't open.\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (fifo ? " a FIFO" : " a link to /dev/zero"));
+      TempDir dir;
+      const bool split = std::string(c.mode) == "0";
+      if (!split) {
+        auto files = BuildInputs();
+        files.erase(c.name);
+        WriteAll(dir, files);
+        dir.Write("HEAD.AVB", kOldAvb);
+      }
+      if (fifo) {
+        ASSERT_EQ(mkfifo((dir / c.name).c_str(), 0644), 0);
+      } else {
+        ASSERT_EQ(symlink("/dev/zero", (dir / c.name).c_str()), 0);
+      }
+      const std::set<std::string> before = Names(dir);
+      ChildProcess child(River(dir.path(), {c.mode, split ? "X" : "HEAD"}));
+      ASSERT_TRUE(child.Send("y"));
+      child.CloseInput();
+      // A FIFO that were opened would hold the run here until the timeout kills it.
+      const RunResult run = child.Wait(kHangMs);
+      EXPECT_EQ(run.status, 255);
+      const std::string lead = split ? "" : std::string(kQuestion) + "\n";
+      const bool silent =
+          std::string(c.after).empty() || std::string(c.after).rfind("Can't open", 0) == 0;
+      EXPECT_EQ(run.out, lead + c.after + (silent ? kFinalFailure : ""));
+      EXPECT_EQ(Names(dir), before);
+      if (!split) {
+        EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+      }
+    }
   }
-  return false;
 }
 
-TEST(TerminalFaults, SignalDuringTheQuestionRestoresTheTerminal) {
-  for (const int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    TempDir dir;
-    WriteAll(dir, BuildInputs());
-    dir.Write("HEAD.AVB", kOldAvb);
-    const std::set<std::string> before = Names(dir);
-    ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-    ASSERT_TRUE(LineInputAndEcho(child.StartingTerminal()));
-    ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-    ASSERT_TRUE(WaitForSingleKeyMode(child));
-    child.Signal(sig);
-    const RunResult run = child.Wait(kHangMs);
-    EXPECT_EQ(run.status, 128 + sig);
-    EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-    EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-    EXPECT_EQ(Names(dir), before);
+// While the build is held at its first read of a side file, a signal ends it cleanly once the
+// read goes on: the temporary file is gone and the old AVB stays (its temporary file made where
+// `afterTemp`). On a terminal the question has given the terminal back by then.
+TEST(HeldRead, SignalKeepsTheOldAvb) {
+  const struct {
+    const char* held;
+    bool afterTemp;  // the build has made its temporary file when it reads this file
+    bool terminal;
+  } places[] = {{"HEAD.BMP", true, false},
+                {"HDMSKA00.BMP", true, false},
+                {"BDGRP_00.BMP", true, false},
+                {"BODY.HED", false, false},
+                {"HEAD.BMP", true, true}};
+  for (const auto& place : places) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(place.held) + " signal " + std::to_string(sig) +
+                   (place.terminal ? " on a terminal" : ""));
+      TempDir dir;
+      WriteAll(dir, BuildInputs());
+      dir.Write("HEAD.AVB", kOldAvb);
+      const std::set<std::string> before = Names(dir);
+      ReadHold hold(dir / place.held);
+      if (!hold.why().empty()) GTEST_SKIP() << hold.why();
+
+      ChildProcess child(River(dir.path(), {"2", "HEAD"}, place.terminal));
+      ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
+      ASSERT_TRUE(!place.terminal || WaitForSingleKeyMode(child, kHangMs));
+      ASSERT_TRUE(child.Send("y"));
+      ASSERT_TRUE(hold.WaitForRead(kHangMs));
+      EXPECT_EQ(!TempFilesIn(dir.path()).empty(), place.afterTemp);
+      // Given back as soon as the key was read.
+      EXPECT_TRUE(!place.terminal || LineInputAndEcho(child.Terminal()));
+      child.Signal(sig);
+      hold.Release();
+      const RunResult run = child.Wait(kHangMs);
+      EXPECT_EQ(run.status, 128 + sig);
+      if (place.terminal) {
+        EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
+        EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
+      } else {
+        // Output to a pipe is buffered, and a signal may end the process before the answer's
+        // line end is written out; nothing else may follow the question.
+        EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
+      }
+      EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+      EXPECT_EQ(Names(dir), before);
+    }
   }
-}
-
-TEST(TerminalFaults, RefusalRestoresTheTerminalWithoutEcho) {
-  TempDir dir;
-  WriteAll(dir, BuildInputs());
-  dir.Write("HEAD.AVB", kOldAvb);
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-  ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-  ASSERT_TRUE(WaitForSingleKeyMode(child));
-  ASSERT_TRUE(child.Send("xn"));  // a key that is no answer, then no
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");  // no key echoed
-  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-}
-
-TEST(TerminalFaults, SignalWhileTheBuildWaitsOnAFifo) {
-  TempDir dir;
-  auto files = BuildInputs();
-  files.erase("HEAD.BMP");
-  WriteAll(dir, files);
-  ASSERT_EQ(mkfifo((dir / "HEAD.BMP").c_str(), 0644), 0);
-  dir.Write("HEAD.AVB", kOldAvb);
-  const std::set<std::string> before = Names(dir);
-  ChildProcess child(River(dir.path(), {"2", "HEAD"}, true));
-  ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-  ASSERT_TRUE(WaitForSingleKeyMode(child));
-  ASSERT_TRUE(child.Send("y"));
-  ASSERT_TRUE(WaitForEntry(dir.path(), kTempFilePrefix, kHangMs));
-  usleep(200 * 1000);
-  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));  // given back as soon as the key was read
-  child.Signal(SIGINT);
-  const RunResult run = child.Wait(kHangMs);
-  EXPECT_EQ(run.status, 128 + SIGINT);
-  EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
-  EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-  EXPECT_EQ(Names(dir), before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
+#include "support/read_hold.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -27,12 +29,7 @@ constexpr int kNobody = 65534;
 
 // Everything `river 2 HEAD` reads, readable by anyone.
 void WriteInputs(const TempDir& dir) {
-  const std::vector<std::pair<const char*, Bytes>> files = {
-      {"HEAD.HED", MakeHeader("HEAD", {5000})},      {"BODY.HED", MakeHeader("BODY", {7000})},
-      {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},     {"HDGRP_00.BMP", MakeBitmap(40, 30, 200, 'i')},
-      {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')}, {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
-      {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')}, {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
-  for (const auto& [name, bytes] : files) {
+  for (const auto& [name, bytes] : BuildInputs()) {
     dir.Write(name, bytes);
     chmod((dir / name).c_str(), 0644);
   }
@@ -45,6 +42,16 @@ Bytes NewAvb() {
   const RunResult run = RunRiverIn(dir.path(), {"2", "HEAD"});
   if (run.status != 0) ADD_FAILURE() << "the reference build failed: " << run.out;
   return dir.Read("HEAD.AVB");
+}
+
+// Each file's name, size and a hash of its bytes: short enough to show when they differ.
+std::vector<std::string> Summary(const std::map<std::string, Bytes>& files) {
+  std::vector<std::string> lines;
+  for (const auto& [name, bytes] : files) {
+    const size_t hash = std::hash<std::string>()(bytes);
+    lines.push_back(name + " " + std::to_string(bytes.size()) + " " + std::to_string(hash));
+  }
+  return lines;
 }
 
 // The user that river runs as in these tests: a root test drops to nobody, any other runs as
@@ -82,32 +89,33 @@ ChildOptions River(const TempDir& dir, const Runner& runner) {
 struct EntryKind {
   const char* what;
   bool otherOwner;  // the entry belongs to a user other than the runner (a root test only)
+  int newMode;      // the permission bits a new AVB in its place has; -1: those of any new file
   std::function<void(const TempDir&, const std::string&, const Runner&)> make;
 };
 
 const EntryKind kEntries[] = {
-    {"another user's 0600 file", true,
+    {"another user's 0600 file", true, 0600,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        dir.Write(name, kOldAvb);
        chmod((dir / name).c_str(), 0600);
      }},
-    {"a file of mode 000", false,
+    {"a file of mode 000", false, 0,
      [](const TempDir& dir, const std::string& name, const Runner& runner) {
        dir.Write(name, kOldAvb);
        if (runner.userId >= 0) chown((dir / name).c_str(), kNobody, kNobody);
        chmod((dir / name).c_str(), 0);
      }},
-    {"a dangling symlink", false,
+    {"a dangling symlink", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        symlink("nowhere.avb", (dir / name).c_str());
      }},
-    {"a symlink loop", false,
+    {"a symlink loop", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        symlink(name.c_str(), (dir / name).c_str());
      }},
-    {"a FIFO", false,
+    {"a FIFO", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
-       mkfifo((dir / name).c_str(), 0644);
+       mkfifo((dir / name).c_str(), 0640);
      }},
 };
 
@@ -126,8 +134,8 @@ std::string Describe(const std::string& path) {
 // Runs each entry kind under the output's composed name and under another letter case, giving
 // `answer` (and then the end of the input) to the question; `check` sees each finished run.
 void ForEachEntry(const std::string& answer,
-                  const std::function<void(const TempDir&, const std::string&, const std::string&,
-                                           const RunResult&)>& check) {
+                  const std::function<void(const EntryKind&, const TempDir&, const std::string&,
+                                           const std::string&, const RunResult&)>& check) {
   const Runner runner = UnprivilegedRunner();
   if (!runner.why.empty()) GTEST_SKIP() << runner.why;
   for (const EntryKind& kind : kEntries) {
@@ -147,14 +155,14 @@ void ForEachEntry(const std::string& answer,
       child.CloseInput();
       // A FIFO that were opened would hold the run here until the timeout kills it.
       const RunResult run = child.Wait(kHangMs);
-      check(dir, name, before, run);
+      check(kind, dir, name, before, run);
     }
   }
 }
 
 TEST(QuestionForAnyEntry, ANoKeepsWhatCannotBeRead) {
-  ForEachEntry("", [](const TempDir& dir, const std::string& name, const std::string& before,
-                      const RunResult& run) {
+  ForEachEntry("", [](const EntryKind&, const TempDir& dir, const std::string& name,
+                      const std::string& before, const RunResult& run) {
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, std::string(kQuestion) + "\nProgram terminated.\n");
     EXPECT_EQ(Describe(dir / name), before);
@@ -164,45 +172,260 @@ TEST(QuestionForAnyEntry, ANoKeepsWhatCannotBeRead) {
 
 TEST(QuestionForAnyEntry, AYesPutsTheNewAvbInItsPlace) {
   const Bytes built = NewAvb();
-  ForEachEntry("y", [&built](const TempDir& dir, const std::string& name, const std::string&,
-                             const RunResult& run) {
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
-    struct stat info;
-    ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    // It took the old file's bits, which may deny this test reading it.
-    if (geteuid() != 0) chmod((dir / name).c_str(), info.st_mode | 0400);
-    EXPECT_EQ(dir.Read(name), built);
-    EXPECT_EQ(dir.Names().size(), 9u);  // the eight inputs and the new AVB, under its old name
-    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
-  });
+  const mode_t mask = umask(0);
+  umask(mask);  // the child takes the test's mask
+  ForEachEntry(
+      "y", [&built, mask](const EntryKind& kind, const TempDir& dir, const std::string& name,
+                          const std::string&, const RunResult& run) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
+        struct stat info;
+        ASSERT_EQ(lstat((dir / name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        // A link or a FIFO hands on no permission bits of its own (a link's are 0777).
+        EXPECT_EQ(info.st_mode & 07777,
+                  kind.newMode < 0 ? 0666 & ~mask : static_cast<mode_t>(kind.newMode));
+        // It took the old file's bits, which may deny this test reading it.
+        if (geteuid() != 0) chmod((dir / name).c_str(), info.st_mode | 0400);
+        EXPECT_EQ(dir.Read(name), built);
+        EXPECT_EQ(dir.Names().size(), 9u);  // the eight inputs and the new AVB, under its old name
+        EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+      });
+}
+
+// A folder the runner cannot write: no temporary file can be made, and the build says so with
+// the output's path and ends as every failed build does, with status 255 and the folder as it
+// was, whether or not an old AVB was there to replace.
+TEST(UnwritableFolder, ABuildSaysItCannotCreateTheOutputAndChangesNothing) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old);
+    TempDir dir;
+    WriteInputs(dir);
+    if (old) {
+      dir.Write("HEAD.AVB", kOldAvb);
+      chmod((dir / "HEAD.AVB").c_str(), 0644);
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    const auto before = dir.Files();
+    ChildProcess child(River(dir, runner));
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, std::string(old ? std::string(kQuestion) + "\n" : "") +
+                           "Error : Can't create HEAD.AVB.\nError occurred. Program terminated.\n");
+    EXPECT_EQ(Summary(dir.Files()), Summary(before));
+  }
+}
+
+// A folder the runner may write but not read (mode 0333): a name that is not there as written
+// cannot be looked for in another letter case, so river refuses it with one line before it
+// writes anything, instead of making a second file whose name differs only in case. Where every
+// name is there as written, no listing is needed and the run succeeds: the new AVB is complete
+// and in place, and its folder, which cannot be opened to be synced, does not fail the build.
+TEST(UnreadableFolder, ANameThatNeedsAListingIsRefusedBeforeAnythingIsWritten) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  const Avb head = MakeAvb(
+      AvbDescription().Icon(MakeBitmap(16, 16, 300, 'c')).Group(MakeBitmap(8, 8, 90, 'i'), "m"));
+  const std::string unlisted = " to look for it in any letter case.\n";
+  const std::string failed = "Error occurred. Program terminated.\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(const TempDir&)> make;
+    std::string out;
+  } cases[] = {
+      {"a build whose output is there only in another case",
+       {"2", "head"},
+       [](const TempDir& dir) {
+         WriteInputs(dir);
+         dir.Write("head.avb", kOldAvb);
+         rename((dir / "HEAD.HED").c_str(), (dir / "head.HED").c_str());
+       },
+       "Error : Can't read the folder of head.AVB" + unlisted + failed},
+      {"a build whose body header file is there only in another case",
+       {"2", "HEAD"},
+       [](const TempDir& dir) {
+         WriteInputs(dir);
+         dir.Write("HEAD.AVB", kOldAvb);
+         rename((dir / "BODY.HED").c_str(), (dir / "body.hed").c_str());
+       },
+       std::string(kQuestion) + "\nError : Can't read the folder of BODY.HED" + unlisted + failed},
+      {"a split whose header file is not there",
+       {"0", "X"},
+       [&head](const TempDir& dir) { dir.Write("X.avb", head.bytes); },
+       "Type : 9\nInformation block : " + std::to_string(head.infoBlockSize) +
+           " bytes.\nError : Can't read the folder of X.hed" + unlisted +
+           "file X.hed write error.\n" + failed},
+      {"a split whose AVB is there only in another case",
+       {"0", "x"},
+       [&head](const TempDir& dir) { dir.Write("X.avb", head.bytes); },
+       "Error : Can't read the folder of x.avb" + unlisted + "Can't open x.AVB file.\n" + failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make(dir);
+    for (const std::string& name : dir.Names()) chmod((dir / name).c_str(), 0644);
+    GiveTo(dir, runner);
+    const auto before = dir.Files();
+    ASSERT_EQ(chmod(dir.path().c_str(), 0333), 0);
+    ChildOptions options{dir.path(), {RiverBinary()}};
+    options.command.insert(options.command.end(), c.args.begin(), c.args.end());
+    options.userId = runner.userId;
+    ChildProcess child(options);
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(Summary(dir.Files()), Summary(before));
+  }
+  // Every name there as written: the old AVB is replaced, with status 0.
+  TempDir dir;
+  WriteInputs(dir);
+  dir.Write("HEAD.AVB", kOldAvb);
+  chmod((dir / "HEAD.AVB").c_str(), 0644);
+  GiveTo(dir, runner);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0333), 0);
+  ChildProcess child(River(dir, runner));
+  ASSERT_TRUE(child.Send("y"));
+  child.CloseInput();
+  const RunResult run = child.Wait(kHangMs);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kQuestion) + "\nCompleted.\n");
+  EXPECT_EQ(dir.Read("HEAD.AVB"), NewAvb());
+  EXPECT_TRUE(TempFilesIn(dir.path()).empty());
 }
 
 // ---------------------------------------------------------------------------------------------
-// What the new AVB takes over from the old one. The icon is a FIFO, so the build waits with its
-// temporary file made until the test feeds it, and the file can be looked at meanwhile.
+// A split's side files: whatever entry already has a side file's name is replaced as an entry,
+// never written through and never followed, so neither the AVB that is split nor a file outside
+// its folder changes, and a FIFO does not hold the split. The AVB lies in work/ beside lib/.
+
+const Avb kSplitHead = MakeAvb(AvbDescription()
+                                   .Icon(MakeBitmap(16, 16, 300, 'c'))
+                                   .Group(MakeBitmap(8, 8, 5000, 'i'), MakeBitmap(8, 8, 60, 'm'))
+                                   .Group(MakeBitmap(8, 8, 90, 'j'), MakeBitmap(8, 8, 70, 'n')));
+const Avb kSplitBody =
+    MakeAvb(AvbDescription().Group(MakeBitmap(8, 8, 90, 'g'), MakeBitmap(8, 8, 5000, 'k')));
+
+// A split of X in work/ on a clean folder with lib/art.bmp beside it: what it prints, and
+// everything below the test's folder afterwards.
+struct SplitResult {
+  std::string out;
+  std::map<std::string, Bytes> files;
+};
+
+// `work` is top/work.
+void MakeSplitFolder(const TempDir& top, const TempDir& work, bool body) {
+  top.MakeDir("lib");
+  top.Write("lib/art.bmp", "art");
+  work.Write("X.avb", body ? kSplitBody.bytes : kSplitHead.bytes);
+  chmod((work / "X.avb").c_str(), 0644);
+}
+
+SplitResult SplitReference(bool body) {
+  TempDir top;
+  const TempDir work(top / "work");
+  MakeSplitFolder(top, work, body);
+  const RunResult run = RunRiverIn(top / "work", {body ? "1" : "0", "X"});
+  if (run.status != 0) ADD_FAILURE() << "the reference split failed: " << run.out;
+  return SplitResult{run.out, top.Files()};
+}
+
+TEST(SplitSideFiles, ReplaceWhateverEntryHasTheirName) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  const SplitResult references[] = {SplitReference(false), SplitReference(true)};
+  // Entries that only the AVB's own folder gives: links to the AVB and beyond the folder.
+  std::vector<EntryKind> kinds(std::begin(kEntries), std::end(kEntries));
+  kinds.push_back({"a symlink to the AVB", false, -1,
+                   [](const TempDir& dir, const std::string& name, const Runner&) {
+                     symlink("X.avb", (dir / name).c_str());
+                   }});
+  kinds.push_back({"a hard link of the AVB", false, -1,
+                   [](const TempDir& dir, const std::string& name, const Runner&) {
+                     link((dir / "X.avb").c_str(), (dir / name).c_str());
+                   }});
+  kinds.push_back({"a symlink out of the folder", false, -1,
+                   [](const TempDir& dir, const std::string& name, const Runner&) {
+                     symlink("../lib/art.bmp", (dir / name).c_str());
+                   }});
+  const struct {
+    const char* name;  // in the split's spelling or in another letter case
+    const char* split;
+    bool body;
+  } places[] = {{"X.hed", "X.hed", false},
+                {"x.HED", "X.hed", false},
+                {"X.bmp", "X.bmp", false},
+                {"HDGRP_00.BMP", "HDGRP_00.BMP", false},
+                {"hdmska00.bmp", "HDMSKA00.BMP", false},
+                {"HDMSKB01.BMP", "HDMSKB01.BMP", false},
+                {"BODY.HED", "BODY.HED", true},
+                {"BDGRP_00.BMP", "BDGRP_00.BMP", true},
+                {"BDMSK_00.BMP", "BDMSK_00.BMP", true}};
+  for (const EntryKind& kind : kinds) {
+    if (kind.otherOwner && runner.userId < 0) continue;
+    for (const auto& place : places) {
+      SCOPED_TRACE(std::string(kind.what) + " named " + place.name);
+      const SplitResult& reference = references[place.body ? 1 : 0];
+      TempDir top;
+      chmod(top.path().c_str(), 0755);  // the runner passes through it
+      const TempDir dir(top / "work");
+      MakeSplitFolder(top, dir, place.body);
+      GiveTo(dir, runner);
+      kind.make(dir, place.name, runner);
+      ChildOptions options{dir.path(), {RiverBinary(), place.body ? "1" : "0", "X"}};
+      options.userId = runner.userId;
+      ChildProcess child(options);
+      // A FIFO that were written through would hold the split here until the timeout kills it.
+      const RunResult run = child.Wait(kHangMs);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, reference.out);
+      // The replaced entry keeps its name and is now a file of its own, as the split writes it.
+      struct stat info;
+      ASSERT_EQ(lstat((dir / place.name).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_EQ(info.st_nlink, 1u);
+      std::map<std::string, Bytes> expected = reference.files;
+      expected.erase(std::string("work/") + place.split);
+      expected[std::string("work/") + place.name] =
+          reference.files.at(std::string("work/") + place.split);
+      if (geteuid() != 0) chmod((dir / place.name).c_str(), info.st_mode | 0400);
+      EXPECT_EQ(Summary(top.Files()), Summary(expected));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the new AVB takes over from the old one. The build is held at its first read of the icon,
+// with its temporary file made, so that the file can be looked at meanwhile.
 
 mode_t ModeOf(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
 }
 
-// Runs `river 2 HEAD` with the icon fed through a FIFO; `whileWaiting` sees the directory while
-// the temporary file exists. Returns the run.
-RunResult BuildThroughAFifo(const TempDir& dir, const std::function<void()>& whileWaiting) {
-  const Bytes icon = dir.Read("HEAD.BMP");
-  unlink((dir / "HEAD.BMP").c_str());
-  if (mkfifo((dir / "HEAD.BMP").c_str(), 0644) != 0) return RunResult{};
+// Runs `river 2 HEAD` held at its first read of the icon, which comes after it has made its
+// temporary file and set its mode and owner; `whileHeld` sees the directory meanwhile. Returns
+// the run, or sets `why` when no read can be held here.
+RunResult BuildHeldAtTheIcon(const TempDir& dir, const std::function<void()>& whileHeld,
+                             std::string* why) {
+  ReadHold hold(dir / "HEAD.BMP");
+  *why = hold.why();
+  if (!why->empty()) return RunResult{};
   ChildProcess child({dir.path(), {RiverBinary(), "2", "HEAD"}});
   if (!child.Send("y")) return RunResult{};
   child.CloseInput();
-  // The build opens the icon after it has made its temporary file and set its mode and owner.
-  const int fifo = OpenFifoOnceRead(dir / "HEAD.BMP", kHangMs);
-  if (fifo < 0) return child.Wait(kHangMs);
-  whileWaiting();
-  (void)!write(fifo, icon.data(), icon.size());
-  close(fifo);
+  if (hold.WaitForRead(kHangMs)) whileHeld();
+  hold.Release();
   return child.Wait(kHangMs);
 }
 
@@ -213,11 +436,19 @@ TEST(ReplacedAvb, KeepsItsPermissionBitsFromTheFirstByte) {
     WriteInputs(dir);
     dir.Write("HEAD.AVB", kOldAvb);
     ASSERT_EQ(chmod((dir / "HEAD.AVB").c_str(), mode), 0);
-    const RunResult run = BuildThroughAFifo(dir, [&dir, mode] {
-      const std::vector<std::string> temps = TempFilesIn(dir.path());
-      ASSERT_EQ(temps.size(), 1u);
-      EXPECT_EQ(ModeOf(dir / temps[0]), mode) << "while it is written";
-    });
+    std::string why;
+    bool held = false;
+    const RunResult run = BuildHeldAtTheIcon(
+        dir,
+        [&dir, &held, mode] {
+          held = true;
+          const std::vector<std::string> temps = TempFilesIn(dir.path());
+          ASSERT_EQ(temps.size(), 1u);
+          EXPECT_EQ(ModeOf(dir / temps[0]), mode) << "while it is written";
+        },
+        &why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    EXPECT_TRUE(held);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(ModeOf(dir / "HEAD.AVB"), mode);
     EXPECT_NE(dir.Read("HEAD.AVB"), kOldAvb);
@@ -231,13 +462,21 @@ TEST(ReplacedAvb, KeepsItsOwnerAndGroupWhenRootConverts) {
   dir.Write("HEAD.AVB", kOldAvb);
   ASSERT_EQ(chown((dir / "HEAD.AVB").c_str(), 1234, 1235), 0);
   ASSERT_EQ(chmod((dir / "HEAD.AVB").c_str(), 0640), 0);
-  const RunResult run = BuildThroughAFifo(dir, [&dir] {
-    const std::vector<std::string> temps = TempFilesIn(dir.path());
-    ASSERT_EQ(temps.size(), 1u);
-    struct stat info;
-    ASSERT_EQ(lstat((dir / temps[0]).c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 1234u) << "while it is written";
-  });
+  std::string why;
+  bool held = false;
+  const RunResult run = BuildHeldAtTheIcon(
+      dir,
+      [&dir, &held] {
+        held = true;
+        const std::vector<std::string> temps = TempFilesIn(dir.path());
+        ASSERT_EQ(temps.size(), 1u);
+        struct stat info;
+        ASSERT_EQ(lstat((dir / temps[0]).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 1234u) << "while it is written";
+      },
+      &why);
+  if (!why.empty()) GTEST_SKIP() << why;
+  EXPECT_TRUE(held);
   EXPECT_EQ(run.status, 0) << run.out;
   struct stat info;
   ASSERT_EQ(lstat((dir / "HEAD.AVB").c_str(), &info), 0);
@@ -333,8 +572,13 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   const int tempSync = first([](const std::string& c) {
     return c.find("fsync(") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
   });
+  // The splits put their side files in place by renames too, but sync none of them.
   const int rename = first([](const std::string& c) {
-    return c.find("rename") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
+    return c.find("rename") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos &&
+           c.find("HEAD.avb\")") != std::string::npos;
+  });
+  const auto tempSyncs = std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.find("fsync(") != std::string::npos && c.find(kTempFilePrefix) != std::string::npos;
   });
   const int directorySync = first([&](const std::string& c) {
     return c.find(dirSync) != std::string::npos && c.find(dirName) != std::string::npos;
@@ -344,9 +588,56 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   });
   const std::string trace = "the calls:\n" + all;
   EXPECT_GE(tempSync, 0) << trace;
+  EXPECT_EQ(tempSyncs, 1) << trace;
   EXPECT_GT(rename, tempSync) << trace;
   EXPECT_GT(directorySync, rename) << trace;
   EXPECT_GT(firstDelete, directorySync) << trace;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The case-insensitive lookups of one run read each directory once, seen through strace as the
+// reads that reach the directory's end: a split looks up each side file before it writes it, and
+// the side files of a build all have names in another letter case than the ones river looks
+// for. The temporary files made beside them are announced to the listings.
+
+TEST(NameListings, EachDirectoryIsReadOnceARun) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+    setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+  }
+  for (const char* mode : {"0", "2"}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    if (mode[0] == '0') {
+      // The split looks up each side file it writes.
+      dir.Write("HEAD.avb",
+                MakeAvb(AvbDescription().Icon("I").Group("i0", "m0").Group("i1", "m1")).bytes);
+    } else {
+      WriteInputs(dir);
+      for (const std::string& name : dir.Names()) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(std::rename((dir / name).c_str(), (dir / lower).c_str()), 0);
+      }
+    }
+    TempDir logDir;
+    const std::string log = logDir / "trace";
+    ChildProcess child({dir.path(),
+                        {"strace", "-f", "-qq", "-y", "-o", log, "-e", "trace=getdents64",
+                         RiverBinary(), mode, "HEAD"}});
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string all = ReadFile(log);
+    int reads = 0;
+    for (size_t at = all.find("= 0\n"); at != std::string::npos; at = all.find("= 0\n", at + 1)) {
+      ++reads;
+    }
+    EXPECT_EQ(reads, 1) << "the calls:\n" << all;
+  }
 }
 
 }  // namespace

@@ -17,12 +17,17 @@ TEST(Layout, PositionsOfTheWorkedExamples) {
   // Name of 5: head record 0 field 1 is bytes 36-39; body record 1 field 2 with H = 2 is 165.
   EXPECT_EQ(HeadFieldPos(5, 0, 1), 36);
   EXPECT_EQ(BodyFieldPos(5, 2, 1, 2), 165);
-  EXPECT_EQ(HeadXSizePos(5, 1), 5 + 50 + 43);
-  EXPECT_EQ(HeadYSizePos(5, 1), 5 + 52 + 43);
-  EXPECT_EQ(BodyTableTypePos(4, 2), 4 + 27 + 86);
-  EXPECT_EQ(BodyCountPos(4, 2), 4 + 29 + 86);
-  // The end tag follows the last body record and ends where the image data begins.
-  EXPECT_EQ(EndTagPos(4, 2, 1), 4 + 31 + 86 + 35);
+  // Head record 1 of a 5-byte name begins at 75 (27 + 5 + one 43-byte record); its xSize is
+  // its bytes 23-24, its ySize 25-26.
+  EXPECT_EQ(HeadXSizePos(5, 1), 98);
+  EXPECT_EQ(HeadYSizePos(5, 1), 100);
+  // A 4-byte name and two head records: the body table's type word at 117, its count at 119,
+  // its first record at 121, and after one body record the end tag at 156.
+  EXPECT_EQ(BodyTableTypePos(4, 2), 117);
+  EXPECT_EQ(BodyCountPos(4, 2), 119);
+  EXPECT_EQ(BodyFieldPos(4, 2, 0, 0), 121);
+  EXPECT_EQ(EndTagPos(4, 2, 1), 156);
+  // The end tag ends where the image data begins.
   EXPECT_EQ(EndTagPos(4, 2, 1) + 2, BuiltInfoBlockSize(4, 2, 1));
   // Name of 4, two head records and one body record: 158.
   EXPECT_EQ(BuiltInfoBlockSize(4, 2, 1), 158);

@@ -8,11 +8,6 @@
 namespace river {
 namespace {
 
-// Shift_JIS-style lead bytes.
-bool ShiftJisLead(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
-}
-
 TEST(SplitPath, DriveAndDirectory) {
   const struct {
     const char* path;
@@ -35,32 +30,33 @@ TEST(SplitPath, DriveAndDirectory) {
       {"", "", ""},
   };
   for (const auto& c : cases) {
-    const PathParts parts = SplitPath(c.path, nullptr);
+    const PathParts parts = SplitPath(c.path);
     EXPECT_EQ(parts.drive, c.drive) << c.path;
     EXPECT_EQ(parts.directory, c.directory) << c.path;
   }
 }
 
 TEST(SplitPath, NameAndExtension) {
-  const PathParts parts = SplitPath("C:\\AV\\MY.HEAD", nullptr);
+  const PathParts parts = SplitPath("C:\\AV\\MY.HEAD");
   EXPECT_EQ(parts.name, "MY");
   EXPECT_EQ(parts.extension, ".HEAD");
 }
 
 TEST(SplitPath, LongDirectoryIsKeptWhole) {
   const std::string directory = std::string(200, 'd') + "\\" + std::string(70, 'e') + "\\";
-  EXPECT_EQ(SplitPath(directory + "HEAD", nullptr).directory, directory);
+  EXPECT_EQ(SplitPath(directory + "HEAD").directory, directory);
 }
 
-TEST(SplitPath, TrailByteThatLooksLikeABackslashDoesNotSplit) {
-  // 0x95 0x5C is one double-byte character; the real separator follows it.
-  const std::string path = "A\x95\x5c\\HEAD";
-  EXPECT_EQ(SplitPath(path, ShiftJisLead).directory, "A\x95\x5c\\");
-  const std::string noSeparator = "A\x95\x5cHEAD";
-  EXPECT_EQ(SplitPath(noSeparator, ShiftJisLead).directory, "");
-  EXPECT_EQ(SplitPath(noSeparator, nullptr).directory, "A\x95\x5c");
-  // A lead byte in the first place keeps a ":" after it from making a drive.
-  EXPECT_EQ(SplitPath("\x81:HEAD", ShiftJisLead).drive, "");
+// Names are UTF-8, which holds no byte 0x5C or ":" inside a character: such a byte separates
+// wherever it stands, even where a double-byte code page would read it as a character's second
+// byte.
+TEST(SplitPath, EveryBackslashSeparates) {
+  EXPECT_EQ(SplitPath("A\x95\x5cHEAD").directory, "A\x95\x5c");
+  EXPECT_EQ(SplitPath("\x81:HEAD").drive, "\x81:");
+  // Katakana so, 0x83 0x5C in code page 932, as UTF-8 has no byte 0x5C in it.
+  const PathParts parts = SplitPath("AV\\\xE3\x82\xBD");
+  EXPECT_EQ(parts.directory, "AV\\");
+  EXPECT_EQ(parts.name, "\xE3\x82\xBD");
 }
 
 TEST(MergePath, JoinsPartsAddingOnlyMissingSeparators) {
@@ -81,25 +77,18 @@ TEST(MergePath, JoinsPartsAddingOnlyMissingSeparators) {
       {"", "", "BODY", "", "BODY"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MergePath(c.drive, c.directory, c.name, c.extension, nullptr), c.path) << c.path;
+    EXPECT_EQ(MergePath(c.drive, c.directory, c.name, c.extension), c.path) << c.path;
   }
 }
 
-TEST(MergePath, TrailByteAtTheEndIsNoSeparator) {
-  EXPECT_EQ(MergePath("", "A\x95\x5c", "BODY", ".HED", ShiftJisLead), "A\x95\x5c\\BODY.HED");
-  EXPECT_EQ(MergePath("", "A\x95\x5c", "BODY", ".HED", nullptr),
-            "A\x95\x5c"
-            "BODY.HED");
-}
-
 TEST(SideFiles, PathsFormedFromABaseName) {
-  const SideDir side = SideDirOf("C:\\AV\\HEAD", nullptr);
+  const SideDir side = SideDirOf("C:\\AV\\HEAD");
   EXPECT_EQ(BodyHeaderPath(side), "C:\\AV\\BODY.HED");
   EXPECT_EQ(GroupFilePath(side, kHeadImagePattern, 0), "C:\\AV\\HDGRP_00.BMP");
   EXPECT_EQ(SuffixPath("C:\\AV\\HEAD", kSplitAvbSuffix), "C:\\AV\\HEAD.avb");
-  EXPECT_EQ(GroupFilePath(SideDirOf("C:HEAD", nullptr), kBodyMaskPattern, 3), "C:BDMSK_03.BMP");
-  EXPECT_EQ(BodyHeaderPath(SideDirOf("AV/HEAD", nullptr)), "AV/BODY.HED");
-  EXPECT_EQ(BodyHeaderPath(SideDirOf("AV\\MY.HEAD", nullptr)), "AV\\BODY.HED");
+  EXPECT_EQ(GroupFilePath(SideDirOf("C:HEAD"), kBodyMaskPattern, 3), "C:BDMSK_03.BMP");
+  EXPECT_EQ(BodyHeaderPath(SideDirOf("AV/HEAD")), "AV/BODY.HED");
+  EXPECT_EQ(BodyHeaderPath(SideDirOf("AV\\MY.HEAD")), "AV\\BODY.HED");
   EXPECT_EQ(NumberedName(kHeadMaskAPattern, 12), "HDMSKA12");
   EXPECT_EQ(NumberedName(kHeadImagePattern, 100), "HDGRP_100");
 }
@@ -117,8 +106,40 @@ TEST(SideFiles, HeadHeaderIsBodyHeader) {
       {"", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(HeadHeaderIsBodyHeader(c.base, nullptr), c.same) << c.base;
-    EXPECT_EQ(HeadHeaderIsBodyHeader(c.base, ShiftJisLead), c.same) << c.base;
+    EXPECT_EQ(HeadHeaderIsBodyHeader(c.base), c.same) << c.base;
+  }
+}
+
+// The names of numbered side files: one of the five fixed parts in any letter case, then two
+// digits or more, and nothing else.
+TEST(SideFiles, NumberedSideNames) {
+  const struct {
+    const char* name;
+    bool numbered;
+  } cases[] = {
+      {"HDGRP_00", true},   {"hdmska00", true},   {"HdMsKb01", true},   {"BDGRP_00", true},
+      {"bdmsk_02", true},   {"HDGRP_100", true},  {"BDMSK_0000", true}, {"HDGRP_0", false},
+      {"HDGRP_", false},    {"HDGRP_0x", false},  {"HDGRP_00.", false}, {"HDGRP_00.BMP", false},
+      {" HDGRP_00", false}, {"XHDGRP_00", false}, {"HDMSKC00", false},  {"BDMSKA00", false},
+      {"HDGRP00", false},   {"HDGRP_-1", false},  {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsNumberedSideName(c.name), c.numbered) << c.name;
+}
+
+// The icon file base + ".BMP" is a group bitmap beside it when the base name's last component
+// is a numbered side-file name; the directories and drive before it do not matter.
+TEST(SideFiles, IconIsGroupBitmap) {
+  const struct {
+    const char* base;
+    bool same;
+  } cases[] = {
+      {"HDGRP_00", true},       {"av/hdmskb07", true},    {"C:\\AV\\BDGRP_00", true},
+      {"C:bdmsk_02", true},     {"a\\b/HDMSKA100", true}, {"HDGRP_00/HEAD", false},
+      {"av/HDGRP_00.x", false}, {" HDGRP_00", false},     {"av/HDGRP_00/", false},
+      {"HDGRP_00\\..", false},  {"HEAD", false},          {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IconIsGroupBitmap(c.base), c.same) << c.base;
   }
 }
 

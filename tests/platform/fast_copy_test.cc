@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 #include "platform/file.h"
 #include "support/temp_dir.h"
@@ -76,6 +79,30 @@ TEST(FastCopy, CopiesNothingIntoAFullDevice) {
   ASSERT_TRUE(in);
   EXPECT_EQ(FastCopy(in.get(), 0, full.get(), 0, 10000), 0);
   EXPECT_EQ(FastCopy(in.get(), 5, full.get(), 0, 10000), 0);
+}
+
+TEST(FastCopy, CopiesNothingFromASourceWhoseReadFails) {
+  // A directory opens for reading but fails every read (EISDIR), as a device may with EIO. The
+  // copy runs in a child that an alarm ends, so that a copy that retried for ever fails here.
+  TempDir dir;
+  dir.MakeDir("folder");
+  for (const int64_t offset : {0, 5}) {
+    SCOPED_TRACE(offset);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(10);
+      std::FILE* in = std::fopen((dir / "folder").c_str(), "rb");
+      File out = OpenWrite(dir / "dst");
+      if (in == nullptr || !out) _exit(3);
+      _exit(FastCopy(in, offset, out.get(), 0, 10000) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                              : "ended by signal " + std::to_string(WTERMSIG(status)));
+  }
 }
 
 #endif

@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -149,6 +150,28 @@ TEST(NameListings, AnOwnChangeDoesNotHideAnEarlierOneByOthers) {
   EXPECT_EQ(ResolvePath(dir / "HEAD.HED", &clash), "");
   EXPECT_EQ(clash.first + " " + clash.second, "HEAD.hed head.hed");
 }
+// Only a regular file is read: a FIFO is refused at once instead of waiting for a writer, a
+// device instead of being read without end; through a link as well.
+TEST(FileNames, AFifoOrADeviceIsNoFileToRead) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "HDGRP_00.BMP").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "BODY.HED").c_str()), 0);
+  dir.Write("HEAD.BMP", "icon");
+  ASSERT_EQ(symlink("HEAD.BMP", (dir / "link.bmp").c_str()), 0);
+  for (const char* special : {"HDGRP_00.BMP", "hdgrp_00.bmp", "BODY.HED"}) {
+    SCOPED_TRACE(special);
+    EXPECT_FALSE(OpenRead(dir / special));
+    EXPECT_FALSE(IsRegularFile(dir / special));
+    EXPECT_TRUE(EntryExists(dir / special));
+  }
+  File file = OpenRead(dir / "LINK.BMP");
+  ASSERT_TRUE(file);
+  char text[8] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, file.get()), 4u);  // reads wait as usual again
+  EXPECT_TRUE(IsRegularFile(dir / "link.bmp"));
+  EXPECT_FALSE(IsRegularFile(dir.path()));
+}
+
 TEST(FileNames, DirectoryComponentsAreNotFolded) {
   TempDir dir;
   dir.MakeDir("Sub");

@@ -30,6 +30,17 @@ Bytes InfoStart(const Bytes& name, unsigned char typeByte, unsigned char typeHig
 
 }  // namespace
 
+std::map<std::string, Bytes> BuildInputs(size_t imageSize) {
+  return {{"HEAD.HED", MakeHeader("HEAD", {5000})},
+          {"BODY.HED", MakeHeader("BODY", {7000})},
+          {"HEAD.BMP", MakeBitmap(16, 16, 60, 'c')},
+          {"HDGRP_00.BMP", MakeBitmap(40, 30, imageSize, 'i')},
+          {"HDMSKA00.BMP", MakeBitmap(40, 30, 80, 'a')},
+          {"HDMSKB00.BMP", MakeBitmap(40, 30, 90, 'b')},
+          {"BDGRP_00.BMP", MakeBitmap(50, 60, 70, 'g')},
+          {"BDMSK_00.BMP", MakeBitmap(50, 60, 50, 'k')}};
+}
+
 std::string GroupNumber(size_t g) {
   return (g < 10 ? "0" : "") + std::to_string(g);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,10 @@ Bytes ExpectedBuild(const AvbDescription& head, const AvbDescription& body, bool
 // The lines a successful split of MakeAvb(d) prints: its type, information block and emotions,
 // and for a head (`head`) its icon's size.
 std::string SplitLines(const AvbDescription& d, bool head);
+
+// Everything `river 2 HEAD` reads, by file name: both header files (one record each), the icon,
+// one head group and one body group, the head image of `imageSize` bytes.
+std::map<std::string, Bytes> BuildInputs(size_t imageSize = 200);
 
 // A group number as side-file names write it: at least two digits.
 std::string GroupNumber(size_t g);

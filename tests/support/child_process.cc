@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/temp_file.h"
@@ -44,6 +46,52 @@ std::string WithoutCarriageReturns(const std::string& text) {
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
   _exit(127);
+}
+
+// The job shell of ChildOptions::jobShell, in the child after fork, on the terminal as its
+// standard input and output.
+[[noreturn]] void RunJobShell(const std::string& directory, const std::vector<std::string>& command,
+                              const termios& starting) {
+  // A shell is not stopped by the terminal it takes back, nor by Ctrl-Z.
+  signal(SIGTTOU, SIG_IGN);
+  signal(SIGTTIN, SIG_IGN);
+  signal(SIGTSTP, SIG_IGN);
+  const pid_t job = fork();
+  if (job < 0) _exit(125);
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    signal(SIGTTIN, SIG_DFL);
+    signal(SIGTSTP, SIG_DFL);
+    ExecIn(directory, command);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(125);
+    }
+    if (!WIFSTOPPED(status)) {
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    termios found{};
+    tcgetattr(STDIN_FILENO, &found);
+    const tcflag_t modes = ICANON | ECHO;
+    const bool asFound = (found.c_lflag & modes) == (starting.c_lflag & modes);
+    tcsetattr(STDIN_FILENO, TCSANOW, &starting);
+    const std::string line =
+        std::string("\n[stopped, terminal ") + (asFound ? "as found" : "changed") + "]\n";
+    if (write(STDOUT_FILENO, line.data(), line.size()) < 0) _exit(125);
+    for (char c = 0; c != '\n';) {
+      if (read(STDIN_FILENO, &c, 1) != 1) _exit(125);
+    }
+    tcsetpgrp(STDIN_FILENO, job);
+    kill(-job, SIGCONT);
+  }
 }
 
 void CloseBoth(int fds[2]) {
@@ -93,6 +141,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         dup2(err[1], STDERR_FILENO);
         CloseBoth(err);
       }
+      if (options.inputClosed) close(STDIN_FILENO);
     }
     // A signal that dumps core must not leave a core file among the files a test compares.
     const rlimit noCore{0, 0};
@@ -113,6 +162,9 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         _exit(125);
       }
       if (setgid(id) != 0 || setuid(id) != 0) _exit(125);
+    }
+    if (options.terminal && options.jobShell) {
+      RunJobShell(options.directory, options.command, startingTerminal_);
     }
     ExecIn(options.directory, options.command);
   }
@@ -154,6 +206,23 @@ void ChildProcess::CloseInput() {
 
 void ChildProcess::Signal(int sig) {
   kill(pid_, sig);
+}
+
+bool ChildProcess::WaitForStop(int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  while (!done_) {
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, WUNTRACED | WNOHANG);
+    if (got == pid_ && WIFSTOPPED(status)) return true;
+    if (got == pid_) {
+      done_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return false;
+    }
+    if (NowMs() >= end) return false;
+    Read(10);
+  }
+  return false;
 }
 
 int ChildProcess::Read(int timeoutMs) {
@@ -219,12 +288,27 @@ RunResult ChildProcess::Wait(int timeoutMs) {
   return RunResult{terminal_ >= 0 ? WithoutCarriageReturns(out_) : out_, err_, status_};
 }
 
+bool ChildProcess::Ended() {
+  int status = 0;
+  if (!done_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+    done_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return done_;
+}
+
 termios ChildProcess::Terminal() const {
   termios settings{};
   if (terminal_ < 0 || tcgetattr(terminal_, &settings) != 0) {
     throw std::runtime_error("no terminal to read");
   }
   return settings;
+}
+
+void ChildProcess::SetTerminal(const termios& settings) const {
+  if (terminal_ < 0 || tcsetattr(terminal_, TCSANOW, &settings) != 0) {
+    throw std::runtime_error("no terminal to set");
+  }
 }
 
 termios ChildProcess::StartingTerminal() const {
@@ -244,6 +328,15 @@ std::vector<std::string> TempFilesIn(const std::string& directory) {
   return names;
 }
 
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  while ((child.Terminal().c_lflag & (ICANON | ECHO)) != 0) {
+    if (NowMs() >= end) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs) {
   const int64_t end = NowMs() + timeoutMs;
   for (;;) {
@@ -256,22 +349,6 @@ bool WaitForEntry(const std::string& directory, const std::string& prefix, int t
       if (found) return true;
     }
     if (NowMs() >= end) return false;
-    usleep(10000);
-  }
-}
-
-int OpenFifoOnceRead(const std::string& path, int timeoutMs) {
-  const int64_t end = NowMs() + timeoutMs;
-  for (;;) {
-    // Without a reader, a FIFO's open for writing that may not wait fails with ENXIO.
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-      const int flags = fcntl(fd, F_GETFL);
-      if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return fd;
-      close(fd);
-      return -1;
-    }
-    if (errno != ENXIO || NowMs() >= end) return -1;
     usleep(10000);
   }
 }

@@ -28,13 +28,23 @@ struct ChildOptions {
   std::vector<std::string> command;  // the program, looked up in PATH, then its arguments
   bool terminal = false;             // standard input, output and error are a pseudo-terminal
   bool separateErrors = false;       // the error output goes to RunResult::err (pipes only)
+  bool inputClosed = false;          // no standard input: the program starts without descriptor 0
   int64_t fileSizeLimit = -1;        // bytes a file may reach (RLIMIT_FSIZE), -1 for none
   bool fileSizeSignal = false;       // past that limit SIGXFSZ, at its default, ends the program
                                      // (otherwise it is ignored and the write fails)
   int userId = -1;        // run as this user, with the group of the same number and no other, -1 as
                           // the test's own (a test that sets it runs as root or as that user)
   int extraGroupId = -1;  // with userId: one supplementary group as well
+  bool jobShell = false;  // with terminal: the program runs as a job under a small shell, below
 };
+
+// The job shell: the session leader on the terminal, which runs the program in a process group of
+// its own in the foreground, as an interactive shell runs a command. When the program stops
+// (Ctrl-Z), the shell takes the terminal back, writes the line "[stopped, terminal as found]"
+// or "[stopped, terminal changed]" (whether the program had put the terminal's echo and line
+// mode back as they were at the start), puts the starting settings back as a shell puts back its
+// own, and reads a line; then it gives the terminal to the program again and continues it, as
+// fg does. It ends with the program's exit status (128 + the signal that ended it).
 
 class ChildProcess {
  public:
@@ -51,6 +61,9 @@ class ChildProcess {
   // Closes the standard input, so that the program reads its end (pipes only).
   void CloseInput();
   void Signal(int sig);
+  // Waits up to `timeoutMs` until the process has stopped (not under a job shell, whose program
+  // is no child of the test).
+  bool WaitForStop(int timeoutMs);
 
   // Waits up to `timeoutMs` for output and takes what came: returns the bytes taken, 0 when
   // none came in time, -1 when the output has ended.
@@ -65,6 +78,9 @@ class ChildProcess {
   // are dropped.
   RunResult Wait(int timeoutMs);
 
+  // Whether the process has ended, without waiting for it.
+  bool Ended();
+
   // The output so far, exactly as it came.
   const std::string& output() const { return out_; }
 
@@ -73,6 +89,8 @@ class ChildProcess {
   // The terminal's settings as they were before the process started (terminal runs only): read
   // after the start, the terminal may already show what the process made of it.
   termios StartingTerminal() const;
+  // Changes the terminal's settings, as a shell does while the process is stopped.
+  void SetTerminal(const termios& settings) const;
 
  private:
   pid_t pid_ = -1;
@@ -88,13 +106,13 @@ class ChildProcess {
   int status_ = -1;
 };
 
+// Polls up to `timeoutMs` until the process has its terminal in single-key mode, line input and
+// echo both off, which river enters only after it has shown the question: a key typed before
+// that would be echoed by the terminal itself (terminal runs only).
+bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs);
+
 // Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
-
-// Polls up to `timeoutMs` until a process has the FIFO `path` open for reading, then opens it for
-// writing: the reader has reached that open and done all it does before. Returns the descriptor,
-// which blocks as usual, or -1.
-int OpenFifoOnceRead(const std::string& path, int timeoutMs);
 
 // Names in `directory` that start with the temporary file prefix: temporary outputs left behind.
 std::vector<std::string> TempFilesIn(const std::string& directory);

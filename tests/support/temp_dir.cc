@@ -151,6 +151,16 @@ void TempDir::MakeDir(const std::string& name) const {
   mkdir((*this / name).c_str(), 0755);
 }
 
+void TempDir::WriteAll(const std::map<std::string, Bytes>& files) const {
+  for (const auto& [name, bytes] : files) {
+    if (!name.empty() && name.back() == '/') {
+      MakeDir(name.substr(0, name.size() - 1));
+    } else {
+      Write(name, bytes);
+    }
+  }
+}
+
 std::vector<std::string> TempDir::Names() const {
   std::vector<std::string> names;
   if (DIR* dir = opendir(path_.c_str())) {

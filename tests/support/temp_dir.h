@@ -25,6 +25,9 @@ class TempDir {
   Bytes Read(const std::string& name) const;
   bool Has(const std::string& name) const;
   void MakeDir(const std::string& name) const;
+  // Writes every file of `files`, in the form Files() gives them: a name that ends in "/" is made
+  // a directory (its parents come first in that order).
+  void WriteAll(const std::map<std::string, Bytes>& files) const;
 
   // Every file below the directory, by its path relative to it, with its content; a directory
   // appears as its name followed by "/" and no content.

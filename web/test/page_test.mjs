@@ -1,10 +1,14 @@
 // Browser test of river.html: opens the built page from disk in Chromium, gives it files through
-// its real file inputs, presses its real button, and compares what it saves with what the native
-// river writes from the same files; looks at a screenshot of the preview and at every request
-// the page made.
+// its real file inputs and drops, presses its real buttons, and compares what it saves with what
+// the native river writes from the same files; checks the words of every outcome in English and
+// Japanese, asks axe-core about each, measures the focus ring's contrast in light and dark, lays
+// the page out at phone size, looks at a screenshot of the pictures and at every request the
+// page made.
 //
-//   node page_test.mjs      (RIVER_PAGE, RIVER_BINARY, RIVER_AVBINFO, RIVER_BENCH_AVB, CHROMIUM
-//                            and RIVER_SCREENSHOT name other places than the defaults)
+//   node page_test.mjs [WORDS]   (only the cases whose names hold WORDS)
+// RIVER_PAGE, RIVER_BINARY, RIVER_AVBINFO, RIVER_BENCH_AVB and CHROMIUM name other places than
+// the defaults; RIVER_SCREENSHOT is where the converted samples' picture goes, RIVER_SCREENSHOTS
+// a folder for the page at 1280 and 375 px.
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -12,7 +16,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { decodeBmp, decodePng } from './pixels.mjs';
-import { give, launch, makeAvb, missing, nativeConvert, nativeSummary, openPage, paths,
+import { give, launch, makeAvb, missing, nativeConvert, nativeSummary, openPage, paths, repo,
          saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
@@ -28,10 +32,14 @@ const browser = await launch();
 const cases = [];
 const test = (name, run) => cases.push({ name, run });
 
+// axe-core, from npm, given to each page that is checked; nothing is fetched.
+const axeSource = fs.readFileSync(path.join(repo, 'web/test/node_modules/axe-core/axe.min.js'),
+                                  'utf8');
+
 // A page of its own for every case; afterwards, it must have asked for nothing but itself and
 // the blobs it made, bar what its policy stopped, and thrown nothing.
-async function withPage(run, viewport = { width: 1280, height: 900 }) {
-  const opened = await openPage(browser, viewport);
+async function withPage(run, viewport = { width: 1280, height: 900 }, options = {}) {
+  const opened = await openPage(browser, viewport, options);
   try {
     await run(opened.page, opened);
     const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url) &&
@@ -41,6 +49,49 @@ async function withPage(run, viewport = { width: 1280, height: 900 }) {
   } finally {
     await opened.context.close();
   }
+}
+
+// The page's own text `key` in the language it speaks, with `args`.
+function words(page, key, ...args) {
+  return page.evaluate(([key, args]) => {
+    const text = TEXTS[language][key];
+    return typeof text === 'function' ? text(...args) : text;
+  }, [key, args]);
+}
+
+// axe-core's violations on the page as it is, and again with Details open.
+async function axeClean(page, what) {
+  if (!(await page.evaluate(() => typeof axe === 'object'))) await page.evaluate(axeSource);
+  for (const open of [false, true]) {
+    const violations = await page.evaluate(async (open) => {
+      const all = [...document.querySelectorAll('details')];
+      for (const details of all) details.open = open;
+      // A layout is drawn when its fold first opens.
+      while (open && all.some((details) => details.classList.contains('layout') &&
+                                           details.children.length === 1)) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+      const result = await axe.run(document, { resultTypes: ['violations'] });
+      for (const details of all) details.open = false;
+      return result.violations.map((v) =>
+        `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    }, open);
+    assert.deepEqual(violations, [], `axe, ${what}${open ? ', Details open' : ''}`);
+  }
+}
+
+// Counts what the live status region says from now on.
+function listen(page) {
+  return page.evaluate(() => {
+    window.announced = [];
+    if (window.listening) return;
+    window.listening = new MutationObserver(() => {
+      const text = document.getElementById('status').textContent;
+      if (text) window.announced.push(text);
+    });
+    window.listening.observe(document.getElementById('status'),
+                             { childList: true, characterData: true, subtree: true });
+  });
 }
 
 // Gives the pair to the page and checks what it shows and saves against the native run.
@@ -54,7 +105,11 @@ async function convertsLikeNative(page, head, body, headName, bodyName) {
   assert.deepEqual(shown.lines, native.lines, "the page shows other lines than river's");
   assert.equal(shown.failed, false);
   assert.ok(shown.canSave, 'no save button');
-  assert.equal(await page.textContent('#save'), 'Save ' + headName);
+  assert.equal(shown.outcome, 'converted');
+  assert.equal(await page.textContent('#save'),
+               await words(page, 'save', headName, await page.evaluate((n) => readableSize(n),
+                                                                         native.output.length)));
+  assert.equal(await page.$eval('#details', (d) => d.open), false, 'Details are open');
   const saved = await saveDownload(page, () => page.click('#save'));
   assert.equal(saved.name, headName);
   assert.ok(saved.bytes.equals(native.output),
@@ -73,11 +128,12 @@ test('the samples convert to the bytes native river writes, saved by mouse and b
   // From the top of the page, Tab goes to the head's input, the body's, then the button.
   await page.click('h1');
   const order = [];
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < 5; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id));
   }
-  assert.deepEqual(order, ['head-file', 'body-file', 'save']);
+  assert.deepEqual(order.slice(2), ['head-file', 'body-file', 'save']);
+  assert.deepEqual(order.slice(0, 2), ['language-en', 'language-ja']);
   const saved = await saveDownload(page, () => page.keyboard.press('Enter'));
   assert.ok(saved.bytes.equals(native.output));
 }));
@@ -85,10 +141,14 @@ test('the samples convert to the bytes native river writes, saved by mouse and b
 test("the preview draws every picture of the converted samples, pixel for pixel",
      () => withPage(async (page) => {
   const native = await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
+  // The converted avatar's layout, the first under Details.
+  await page.click('#details-summary');
+  await page.click('#layout-0');
+  await page.waitForSelector('#layout-0 ~ h3');  // drawn when first opened
   await page.waitForFunction(() =>
     [...document.querySelectorAll('#preview img')].every((img) => img.complete));
   const figures = await page.evaluate(() =>
-    [...document.querySelectorAll('#preview figure')].map((figure) => {
+    [...document.querySelectorAll('#preview .layout:first-child figure')].map((figure) => {
       const img = figure.querySelector('img');
       const box = img ? img.getBoundingClientRect() : null;
       return {
@@ -129,7 +189,7 @@ test("the preview draws every picture of the converted samples, pixel for pixel"
     ++drawn;
   }
   assert.equal(drawn, 15, 'the samples have an icon, 7 images and 7 masks to draw');
-  assert.match(await page.textContent('#preview'), /problems: none/);
+  assert.match(await page.textContent('#preview .layout'), /problems: none/);
 }));
 
 test("the page's policy stops a request to anywhere else",
@@ -159,11 +219,12 @@ test("the page's policy stops a request to anywhere else",
   assert.ok(opened.blocked.includes(picture), opened.blocked.join('|'));
 }));
 
-// Generated pairs of other shapes: [groups, image bytes, mask bytes, icon bytes] per AVB.
+// Generated pairs of other shapes: [groups, image bytes, mask bytes, icon bytes] per AVB. A head
+// with an empty icon looks like a body: the page warns and converts it when told to.
 const shapes = [
   { name: 'one group', head: [1, 5000, 700, 3126], body: [1, 4000, 600] },
   { name: 'many groups', head: [30, 1500, 300, 1000], body: [30, 1200, 250] },
-  { name: 'an empty icon', head: [3, 5000, 700], body: [2, 4000, 600] },
+  { name: 'an empty icon', head: [3, 5000, 700], body: [2, 4000, 600], warned: 'bodyAsHead' },
 ];
 for (const shape of shapes) {
   test(`a generated pair with ${shape.name} converts to the native bytes`,
@@ -172,57 +233,298 @@ for (const shape of shapes) {
     const body = path.join(work, 'gen-body.avb');
     makeAvb(head, 'head', ...shape.head);
     makeAvb(body, 'body', ...shape.body);
-    await convertsLikeNative(page, head, body, 'Head.avb', 'Body.avb');
-    const groups = await page.$$eval('#preview h3', (all) => all.length);
-    assert.equal(groups, 1 + shape.head[0] + shape.body[0], 'the icon and every group');
+    if (shape.warned) {
+      await give(page, 'head', head, 'Head.avb');
+      await give(page, 'body', body, 'Body.avb');
+      const shown = await settled(page);
+      assert.equal(shown.outcome, shape.warned);
+      assert.equal(shown.canSave, false);
+      await page.click('#anyway');
+      const native = nativeConvert(head, body, 'Head.avb', 'Body.avb');
+      const done = await settled(page);
+      assert.equal(done.outcome, 'converted');
+      assert.deepEqual(done.lines, native.lines);
+      const saved = await saveDownload(page, () => page.click('#save'));
+      assert.ok(saved.bytes.equals(native.output));
+    } else {
+      await convertsLikeNative(page, head, body, 'Head.avb', 'Body.avb');
+    }
+    await page.click('#details-summary');
+    await page.click('#layout-0');
+    await page.waitForSelector('#layout-0 ~ h3');  // drawn when first opened
+    const groups = await page.$$eval('#preview .layout:first-child h3.group', (all) => all.length);
+    assert.equal(groups, shape.head[0] + shape.body[0], 'every group under Details');
+    const moods = await page.$$eval('#pictures .avatar:last-child figcaption',
+                                    (all) => all.length);
+    assert.equal(moods, (shape.head[3] ? 1 : 0) + shape.head[0] + shape.body[0],
+                 'the icon and every group in the picture after');
   }));
 }
 
-// Files that river refuses: the page shows its own message and offers nothing to save.
-const refused = [
-  { name: 'a damaged head', headName: 'HEAD.AVB', message: /^HEAD\.AVB is broken: /,
-    make: (file) => fs.writeFileSync(file, fs.readFileSync(sampleHead).subarray(0, 60000)) },
-  { name: 'a file that is no AVB', headName: 'notes.avb', message: /^notes\.AVB is broken: /,
-    make: (file) => fs.writeFileSync(file, 'these are my notes, not an avatar\n'.repeat(200)) },
+// Every outcome, in both languages: the files, what the page must say (the key of its words
+// and, in English, a piece of them as written here), whether river runs on them.
+const english = { 'en-US': true, 'ja-JP': false };
+const pngBytes = Buffer.concat([Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'),
+                                Buffer.alloc(3000, 7)]);
+const outcomes = [
+  { key: 'converted', head: () => sampleHead, body: () => sampleBody, river: true,
+    says: /^Converted: head\.avb is ready to save\.$/ },
+  { key: 'alreadyConverted', head: () => converted(), body: () => sampleBody, river: true,
+    says: /^head\.avb is already converted\.$/, advice: /nothing to do/, pictures: 1 },
+  { key: 'notAvb', head: () => written('photo.png', pngBytes), headName: 'photo.png',
+    body: () => sampleBody, river: true, says: /^photo\.png is not an AVB avatar\.$/ },
+  { key: 'empty', head: () => written('empty.avb', Buffer.alloc(0)), body: () => sampleBody,
+    river: true, says: /^head\.avb is empty\.$/ },
+  { key: 'damaged', head: () => written('cut.avb', fs.readFileSync(sampleHead).subarray(0, 60000)),
+    headName: 'HEAD.AVB', body: () => sampleBody, river: true, says: /^HEAD\.AVB is damaged\.$/,
+    advice: /cut short/, adviceKey: 'cutShort' },
+  { key: 'bodyAsHead', head: () => sampleBody, body: () => otherBody(), river: false,
+    says: /^head\.avb looks like a body, not a head\.$/, pictures: 2 },
+  { key: 'headAsBody', head: () => sampleHead, body: () => otherHead(), river: false,
+    says: /^body\.avb looks like a head, not a body\.$/, pictures: 2 },
+  { key: 'swapped', head: () => sampleBody, body: () => sampleHead, river: false,
+    says: /^The head and the body seem to be the other way round\.$/, pictures: 2 },
+  { key: 'same', head: () => sampleHead, body: () => sampleHead, river: false,
+    says: /^The same file is given twice\.$/ },
+  // Sound to the inspection, but under the 4,096 bytes that river reads at first.
+  { key: 'riverFailed', head: () => shortHead(), body: () => sampleBody, river: true,
+    says: /^Nothing was converted\.$/ },
 ];
-for (const one of refused) {
-  test(`${one.name} gets river's own message and nothing to save`,
-       () => withPage(async (page) => {
-    const head = path.join(work, 'refused.avb');
-    one.make(head);
-    const native = nativeConvert(head, sampleBody, one.headName, 'body.avb');
-    assert.equal(native.status, 255);
-    await give(page, 'head', head, one.headName);
-    await give(page, 'body', sampleBody, 'body.avb');
-    const shown = await settled(page);
-    assert.deepEqual(shown.lines, native.lines);
-    assert.ok(shown.lines.some((line) => one.message.test(line)), shown.lines.join('|'));
-    assert.ok(shown.failed, 'the failure is not marked');
-    assert.equal(shown.canSave, false, 'a refused pair can be saved');
-    assert.equal(await page.textContent('#preview'), '');
-    assert.ok(await page.isVisible('#output'), "river's message is not in view");
-  }));
+
+function written(name, bytes) {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+function converted() {
+  return written('converted.avb',
+                 nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output);
+}
+function otherBody() {
+  const file = path.join(work, 'other-body.avb');
+  makeAvb(file, 'body', 2, 3000, 500);
+  return file;
+}
+function shortHead() {
+  const file = path.join(work, 'short-head.avb');
+  makeAvb(file, 'head', 1, 200, 100, 100);
+  fs.truncateSync(file, 4000);
+  return file;
+}
+function otherHead() {
+  const file = path.join(work, 'other-head.avb');
+  makeAvb(file, 'head', 2, 3000, 500, 900);
+  return file;
 }
 
-// A single AVB of either form, given alone in either place, is inspected and shown.
+const japanese = /[\u3040-\u30ff\u4e00-\u9fff]/;
+for (const [locale, inEnglish] of Object.entries(english)) {
+  test(`every outcome in words, announced once, axe-clean (${locale})`,
+       () => withPage(async (page) => {
+    assert.equal(await page.getAttribute('html', 'lang'), locale.slice(0, 2));
+    for (const one of outcomes) {
+      const what = `${one.key} (${locale})`;
+      const headName = one.headName || 'head.avb';
+      const head = one.head(), body = one.body();
+      await page.click('#start-over');
+      await settled(page);
+      await listen(page);
+      await give(page, 'head', head, headName);
+      await settled(page);
+      await listen(page);
+      await give(page, 'body', body, 'body.avb');
+      const shown = await settled(page);
+      assert.equal(shown.outcome, one.key, what);
+      assert.equal(await page.evaluate(() => window.announced.length), 1,
+                   `${what}: announced ${await page.evaluate(() => window.announced.join('|'))}`);
+      assert.equal(await page.$eval('#details', (d) => d.open), false, `${what}: Details open`);
+      if (inEnglish) {
+        assert.match(shown.status, one.says, what);
+        if (one.advice) assert.match(shown.advice, one.advice, what);
+      } else {
+        assert.match(shown.status, japanese, what);
+        assert.match(shown.advice, japanese, what);
+        assert.doesNotMatch(shown.status + shown.advice, /undefined|[a-z]{4,} [a-z]{4,}/, what);
+      }
+      if (one.adviceKey) assert.ok(shown.advice.includes(await words(page, one.adviceKey)), what);
+      assert.ok(shown.advice.length > 0, `${what}: nothing to do is said`);
+      // river's own lines, word for word, where it ran; none where the page stopped before.
+      const native = nativeConvert(head, body, headName, 'body.avb');
+      if (one.river) {
+        assert.deepEqual(shown.lines, native.lines, `${what}: river's lines`);
+      } else {
+        assert.deepEqual(shown.lines, [], `${what}: river ran`);
+      }
+      assert.equal(shown.canSave, one.key === 'converted', `${what}: save offered`);
+      if (one.key === 'converted') {
+        const saved = await saveDownload(page, () => page.click('#save'));
+        assert.ok(saved.bytes.equals(native.output), what);
+        assert.match(await page.textContent('#unchanged'), inEnglish ? /unchanged/ : japanese);
+        assert.equal(await page.$$eval('#pictures .avatar', (all) => all.length), 3,
+                     'the head and the body before and the avatar after');
+      }
+      if (one.pictures) {
+        assert.equal(await page.$$eval('#pictures .avatar', (all) => all.length), one.pictures);
+      }
+      await axeClean(page, what);
+    }
+  }, { width: 1280, height: 900 }, { locale }));
+}
+
+test('both language tables have the same texts, and the switch changes every word',
+     () => withPage(async (page) => {
+  const keys = await page.evaluate(() =>
+    Object.fromEntries(Object.entries(TEXTS).map(([code, table]) =>
+      [code, Object.keys(table).sort().map((k) => k + '/' + (typeof table[k] === 'function'
+                                                             ? table[k].length : 's'))])));
+  assert.deepEqual(keys.ja, keys.en);
+  await give(page, 'head', sampleHead, 'head.avb');
+  await give(page, 'body', sampleBody, 'body.avb');
+  await settled(page);
+  const before = await page.textContent('main');
+  await page.click('#language-ja');
+  assert.equal(await page.getAttribute('html', 'lang'), 'ja');
+  const shown = await settled(page);
+  assert.equal(shown.outcome, 'converted');
+  assert.match(shown.status, japanese);
+  assert.match(await page.textContent('#save'), /head\.avb を保存/);
+  assert.match(await page.textContent('label[for="head-file"]'), japanese);
+  // River's lines stay as river prints them.
+  const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
+  assert.deepEqual(shown.lines, native.lines);
+  await page.click('#language-en');
+  assert.equal(await page.textContent('main'), before);
+}));
+
+test('sizes are in the reader\'s number format', () => withPage(async (page) => {
+  await give(page, 'head', sampleHead, 'head.avb');
+  await give(page, 'body', sampleBody, 'body.avb');
+  await settled(page);
+  const size = fs.statSync(sampleBody).size;
+  const expect = new Intl.NumberFormat('de-DE', { maximumFractionDigits: 1 }).format(size / 1000);
+  assert.ok(expect.includes(','), expect);
+  assert.equal(await page.textContent('#body-name'), `body.avb, ${expect} kB`);
+  assert.match(await page.textContent('#save'), /^Save head\.avb \(\d+,\d kB\)$/);
+}, { width: 1280, height: 900 }, { locale: 'de-DE' }));
+
+test('a swapped pair is warned of and converts once swapped', () => withPage(async (page) => {
+  await give(page, 'head', sampleBody, 'body.avb');
+  await give(page, 'body', sampleHead, 'head.avb');
+  const shown = await settled(page);
+  assert.equal(shown.outcome, 'swapped');
+  assert.match(shown.advice, /head\.avb has an icon, so it is the head; body\.avb has none/);
+  assert.equal(shown.canSave, false);
+  await page.click('#swap');
+  assert.equal(await page.$eval('#head-file', (input) => input.files[0].name), 'head.avb');
+  assert.equal(await page.$eval('#body-file', (input) => input.files[0].name), 'body.avb');
+  const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
+  const done = await settled(page);
+  assert.equal(done.outcome, 'converted');
+  assert.deepEqual(done.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.equal(saved.name, 'head.avb');
+  assert.ok(saved.bytes.equals(native.output));
+}));
+
+test('the same file twice, under two names, is not converted', () => withPage(async (page) => {
+  await give(page, 'head', sampleHead, 'head.avb');
+  await give(page, 'body', sampleHead, 'copy of head.avb');
+  const shown = await settled(page);
+  assert.equal(shown.outcome, 'same');
+  assert.match(shown.advice, /head\.avb is both the head and the body/);
+  assert.deepEqual(shown.lines, []);
+  assert.equal(shown.canSave, false);
+  assert.equal(await page.isVisible('#anyway'), false);
+}));
+
+test('files dropped on the two places convert like files chosen', () => withPage(async (page) => {
+  const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
+  for (const [which, file, name] of [['head', sampleHead, 'head.avb'],
+                                     ['body', sampleBody, 'body.avb']]) {
+    await drop(page, `#${which}-slot`, [[file, name]]);
+    assert.equal(await page.$eval(`#${which}-file`, (input) => input.files[0]?.name), name,
+                 'the file input does not show the dropped file');
+  }
+  const shown = await settled(page);
+  assert.deepEqual(shown.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.ok(saved.bytes.equals(native.output));
+}));
+
+// Drops `files` ([path, name] pairs) on the element `selector` of the page.
+async function drop(page, selector, files) {
+  const list = files.map(([file, name]) => [[...fs.readFileSync(file)], name]);
+  const transfer = await page.evaluateHandle((list) => {
+    const data = new DataTransfer();
+    for (const [bytes, name] of list) data.items.add(new File([new Uint8Array(bytes)], name));
+    return data;
+  }, list);
+  await page.dispatchEvent(selector, 'drop', { dataTransfer: transfer });
+}
+
+test('files dropped anywhere are sorted into head and body', () => withPage(async (page) => {
+  const native = nativeConvert(sampleHead, sampleBody, 'face.avb', 'figure.avb');
+  // Both at once, the body first, on the page's text.
+  await drop(page, '.lead', [[sampleBody, 'figure.avb'], [sampleHead, 'face.avb']]);
+  const shown = await settled(page);
+  assert.equal(shown.outcome, 'converted');
+  assert.equal(await page.$eval('#head-file', (input) => input.files[0].name), 'face.avb');
+  assert.equal(await page.$eval('#body-file', (input) => input.files[0].name), 'figure.avb');
+  assert.deepEqual(shown.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.equal(saved.name, 'face.avb');
+  assert.ok(saved.bytes.equals(native.output));
+  // One at a time, on the heading: the body, then the head, each to its place.
+  await page.click('#start-over');
+  await settled(page);
+  await drop(page, 'h1', [[sampleBody, 'figure.avb']]);
+  assert.equal((await settled(page)).outcome, 'aloneBody');
+  assert.equal(await page.$eval('#body-file', (input) => input.files[0].name), 'figure.avb');
+  assert.equal(await page.$eval('#head-file', (input) => input.files.length), 0);
+  await drop(page, 'h1', [[sampleHead, 'face.avb']]);
+  assert.equal((await settled(page)).outcome, 'converted');
+  const again = await saveDownload(page, () => page.click('#save'));
+  assert.ok(again.bytes.equals(native.output));
+}));
+
+test('Start over clears the files and the answer', () => withPage(async (page) => {
+  await give(page, 'head', sampleHead, 'head.avb');
+  await give(page, 'body', sampleBody, 'body.avb');
+  assert.equal((await settled(page)).outcome, 'converted');
+  await page.click('#start-over');
+  const shown = await settled(page);
+  assert.equal(shown.outcome, 'waiting');
+  await axeClean(page, 'start over');
+  assert.equal(shown.canSave, false);
+  assert.deepEqual(shown.lines, []);
+  assert.equal(await page.$eval('#head-file', (input) => input.files.length), 0);
+  assert.equal(await page.$eval('#body-file', (input) => input.files.length), 0);
+  assert.equal(await page.textContent('#pictures'), '');
+  assert.equal(await page.isVisible('#details'), false);
+  assert.equal(await page.textContent('#head-name'), await words(page, 'noFile'));
+  // The page converts as well afterwards.
+  await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
+}));
+
+// A single AVB given alone in either place is inspected and shown.
 const alone = [
-  { name: 'a two-table AVB', which: 'head', titles: ['head table: 6 records, 4 groups',
-                                                     'body table: 4 records, 3 groups'],
+  { name: 'a two-table AVB', which: 'head', outcome: 'alreadyConverted',
+    titles: ['head table: 6 records, 4 groups', 'body table: 4 records, 3 groups'],
     make: (file) => fs.writeFileSync(
       file, nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output) },
-  { name: 'a single-table body AVB', which: 'body', titles: ['table: 4 records, 3 groups'],
-    make: (file) => fs.copyFileSync(sampleBody, file) },
+  { name: 'a single-table body AVB', which: 'body', outcome: 'aloneBody',
+    titles: ['table: 4 records, 3 groups'], make: (file) => fs.copyFileSync(sampleBody, file) },
   // The sample head's name, 12 bytes, replaced by as many that JSON and HTML must escape.
   { name: 'an AVB named with quotes, a backslash, markup and a byte beyond ASCII', which: 'head',
-    titles: ['table: 6 records, 4 groups', 'R"i\\ve<b>&\\xE9\\x01'],
+    outcome: 'aloneHead', titles: ['table: 6 records, 4 groups', 'R"i\\ve<b>&\\xE9\\x01'],
     make: (file) => {
       const bytes = fs.readFileSync(sampleHead);
       Buffer.from('R"i\\ve<b>&\xe9\x01', 'latin1').copy(bytes, 8);
       fs.writeFileSync(file, bytes);
     } },
   // The converted samples with the image offset of head group 0 (3569) moved far outside.
-  { name: 'a two-table AVB with layout problems', which: 'head',
-    titles: ['head table: 6 records, 5 groups', 'problems: 2'],
+  { name: 'a two-table AVB with layout problems', which: 'head', outcome: 'alreadyConverted',
+    titles: ['head table: 6 records, 5 groups'],
     make: (file) => {
       const bytes = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb').output;
       const at = bytes.subarray(0, 443).indexOf(Buffer.from([0xf1, 0x0d, 0, 0]));
@@ -232,30 +534,35 @@ const alone = [
     } },
 ];
 for (const one of alone) {
-  test(`${one.name} given alone is previewed`, () => withPage(async (page) => {
+  test(`${one.name} given alone is shown`, () => withPage(async (page) => {
     const file = path.join(work, 'alone.avb');
     one.make(file);
     await give(page, one.which, file, 'avatar.avb');
     const shown = await settled(page);
+    assert.equal(shown.outcome, one.outcome);
     assert.equal(shown.failed, false, shown.lines.join('|'));
     assert.equal(shown.canSave, false, 'an AVB only shown can be saved');
-    assert.match(shown.status, /^avatar\.avb is shown as it is/);
-    const titles = await page.$$eval('#preview h2', (all) => all.map((h) => h.textContent));
+    assert.match(shown.status, /^avatar\.avb is (shown|already converted)\.$/);
+    await page.click('#details-summary');
+    await page.click('#layout-0');
+    await page.waitForSelector('#layout-0 ~ h3');  // drawn when first opened
+    const titles = await page.$$eval('#preview h3', (all) => all.map((h) => h.textContent));
     for (const title of one.titles) assert.ok(titles.includes(title), titles.join('|'));
     // The verdict and each problem as native avbinfo words them.
     const summary = nativeSummary(file, 'avatar.avb');
     const verdict = summary.slice(summary.indexOf('\nproblems: ') + 1).trimEnd().split('\n');
-    assert.equal(await page.textContent('#preview h2.verdict'), verdict[0]);
+    assert.equal(await page.textContent('#preview .verdict'), verdict[0]);
     assert.deepEqual(await page.$$eval('#preview .problems li', (all) =>
       all.map((li) => li.textContent)), verdict.slice(1).map((line) => line.trim()));
-    assert.equal(await page.textContent('#summary'), summary);
-    const pictures = await page.$$eval('#preview img', (all) =>
+    assert.equal(await page.textContent('#summaries pre'), summary);
+    const pictures = await page.$$eval('#pictures img', (all) =>
       all.filter((img) => img.complete && img.naturalWidth > 0).length);
     assert.ok(pictures > 0, 'no picture was decoded');
+    await axeClean(page, one.name);
   }));
 }
 
-test('a file that is no AVB, given alone, gets the reason and no preview',
+test('a file that is no AVB, given alone, gets the reason and no pictures',
      () => withPage(async (page) => {
   const file = path.join(work, 'notes.avb');
   fs.writeFileSync(file, 'not an avatar');
@@ -264,30 +571,11 @@ test('a file that is no AVB, given alone, gets the reason and no preview',
   await give(page, 'body', file, 'notes.avb');
   const shown = await settled(page);
   assert.ok(shown.failed);
-  assert.match(shown.status, /cannot be shown/);
-  assert.deepEqual(shown.lines, [native.stderr.toString().trim().replace(/^avbinfo: /, '')]);
+  assert.equal(shown.outcome, 'notAvb');
+  assert.equal(await page.textContent('#findings pre'),
+               native.stderr.toString().trim().replace(/^avbinfo: /, ''));
   assert.equal(shown.canSave, false);
-  assert.equal(await page.textContent('#preview'), '');
-}));
-
-test('files dropped on the two places convert like files chosen', () => withPage(async (page) => {
-  const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
-  for (const [which, file, name] of [['head', sampleHead, 'head.avb'],
-                                     ['body', sampleBody, 'body.avb']]) {
-    const bytes = [...fs.readFileSync(file)];
-    const transfer = await page.evaluateHandle(([bytes, name]) => {
-      const data = new DataTransfer();
-      data.items.add(new File([new Uint8Array(bytes)], name));
-      return data;
-    }, [bytes, name]);
-    await page.dispatchEvent(`#${which}-slot`, 'drop', { dataTransfer: transfer });
-    assert.equal(await page.$eval(`#${which}-file`, (input) => input.files[0]?.name), name,
-                 'the file input does not show the dropped file');
-  }
-  const shown = await settled(page);
-  assert.deepEqual(shown.lines, native.lines);
-  const saved = await saveDownload(page, () => page.click('#save'));
-  assert.ok(saved.bytes.equals(native.output));
+  assert.equal(await page.textContent('#pictures'), '');
 }));
 
 test('names beyond ASCII reach river and the saved file as given', () => withPage(async (page) => {
@@ -305,6 +593,31 @@ test('a body of the same name as the head is converted under another name',
   assert.equal(saved.name, 'Avatar.avb');
   assert.ok(saved.bytes.equals(native.output));
 }));
+
+// At 375 x 740 in both languages: the save button is in view right after the conversion, with
+// nothing scrolled, the page no wider than the screen, and the pictures kept short.
+for (const locale of ['en-US', 'ja-JP']) {
+  test(`at 375 x 740 the save button is in view after a conversion (${locale})`,
+       () => withPage(async (page) => {
+    await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
+    const layout = await page.evaluate(() => ({
+      width: document.documentElement.scrollWidth,
+      height: document.documentElement.scrollHeight,
+      scrolled: window.scrollY,
+      save: document.getElementById('save').getBoundingClientRect().toJSON(),
+      unchanged: document.getElementById('unchanged').getBoundingClientRect().toJSON(),
+    }));
+    assert.ok(layout.width <= 375, `the page is ${layout.width} px wide`);
+    assert.ok(layout.save.top >= 0 && layout.save.bottom <= 740 && layout.save.right <= 375,
+              `the save button is at ${JSON.stringify(layout.save)}`);
+    assert.ok(layout.unchanged.bottom <= 740, 'the note on the originals is out of view');
+    assert.equal(layout.scrolled, 0);
+    assert.ok(layout.height < 2000, `the page is ${layout.height} px long with Details closed`);
+    await axeClean(page, `375 px, ${locale}`);
+    const shot = process.env.RIVER_SCREENSHOTS;
+    if (shot) await page.screenshot({ path: path.join(shot, `page-375-${locale}.png`) });
+  }, { width: 375, height: 740 }, { locale }));
+}
 
 test('at phone width a 60-character name breaks no layout', () => withPage(async (page) => {
   // One with spaces to break at, one without.
@@ -327,8 +640,108 @@ async function checkWidth(page) {
   assert.ok(layout.save <= layout.view, 'the save button runs off the screen');
 }
 
+// The contrast of two CSS colours "rgb(r, g, b)", as WCAG defines it.
+function contrast(a, b) {
+  const luminance = (color) => {
+    const [r, g, bl] = color.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+// Light and dark from the system: each control the keyboard reaches gets a ring of at least
+// 3:1 against the background around it, and axe finds nothing after a conversion.
+for (const colorScheme of ['light', 'dark']) {
+  test(`${colorScheme}: the focus ring stands out on every background it meets`,
+       () => withPage(async (page) => {
+    const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    const dark = contrast(background, 'rgb(0, 0, 0)') < contrast(background, 'rgb(255, 255, 255)');
+    assert.equal(dark, colorScheme === 'dark', `the page's background is ${background}`);
+    // A warning, so that its buttons are there too, then a conversion.
+    await give(page, 'head', sampleBody, 'body.avb');
+    await give(page, 'body', sampleHead, 'head.avb');
+    assert.equal((await settled(page)).outcome, 'swapped');
+    const rings = await tabRings(page);
+    await page.click('#swap');
+    assert.equal((await settled(page)).outcome, 'converted');
+    rings.push(...await tabRings(page));
+    await page.click('#details-summary');  // and the layouts inside
+    rings.push(...await tabRings(page));
+    const seen = new Set(rings.map((ring) => ring.id));
+    for (const id of ['language-en', 'language-ja', 'head-file', 'body-file', 'swap', 'anyway',
+                      'save', 'start-over', 'details-summary', 'layout-0', 'layout-2']) {
+      assert.ok(seen.has(id), `the keyboard does not reach ${id}: ${[...seen].join(' ')}`);
+    }
+    for (const ring of rings) {
+      assert.ok(ring.width >= 2, `${ring.id}: no focus ring (${ring.style})`);
+      const ratio = contrast(ring.color, ring.behind);
+      assert.ok(ratio >= 3,
+                `${ring.id}: ring ${ring.color} on ${ring.behind} is ${ratio.toFixed(2)}:1`);
+    }
+    await axeClean(page, colorScheme);
+    const shot = process.env.RIVER_SCREENSHOTS;
+    if (shot) await page.screenshot({ path: path.join(shot, `page-1280-${colorScheme}.png`) });
+  }, { width: 1280, height: 900 }, { colorScheme }));
+}
+
+// Tabs through the whole page once: each focused control's ring and the background behind it.
+async function tabRings(page) {
+  await page.evaluate(() => document.activeElement?.blur());
+  const rings = [];
+  for (let i = 0; i < 30; ++i) {
+    await page.keyboard.press('Tab');
+    const ring = await page.evaluate(() => {
+      const focused = document.activeElement;
+      if (!focused || focused === document.body) return null;
+      const style = getComputedStyle(focused);
+      let behind = 'rgba(0, 0, 0, 0)';
+      for (let node = focused.parentElement; node; node = node.parentElement) {
+        const color = getComputedStyle(node).backgroundColor;
+        if (!/rgba\(.*, 0\)$|transparent/.test(color)) {
+          behind = color;
+          break;
+        }
+      }
+      return { id: focused.id || focused.tagName,
+               color: style.outlineColor, width: parseFloat(style.outlineWidth),
+               style: style.outlineStyle, behind };
+    });
+    if (!ring) break;
+    if (rings.some((seen) => seen.id === ring.id)) break;
+    rings.push(ring);
+  }
+  return rings;
+}
+
+test('a browser that refuses WebAssembly gets the words at once', () => {
+  // The page with a policy that lacks 'wasm-unsafe-eval', as an older browser treats it.
+  const refusing = path.join(work, 'refusing.html');
+  const html = fs.readFileSync(paths.page, 'utf8');
+  assert.ok(html.includes(" 'wasm-unsafe-eval'"));
+  fs.writeFileSync(refusing, html.replace(" 'wasm-unsafe-eval'", ''));
+  return withPage(async (page) => {
+    const shown = await settled(page);
+    assert.equal(shown.outcome, 'noWasm');
+    assert.match(shown.status, /does not let the page run its converter/);
+    assert.match(shown.advice, /WebAssembly/);
+    await give(page, 'head', sampleHead, 'head.avb');
+    await give(page, 'body', sampleBody, 'body.avb');
+    const still = await settled(page);
+    assert.equal(still.outcome, 'noWasm');
+    assert.doesNotMatch(await page.textContent('main'), /CompileError|ASSERTIONS/);
+    await axeClean(page, 'no WebAssembly');
+  }, { width: 1280, height: 900 }, { file: refusing });
+});
+
+// `node page_test.mjs WORDS` runs only the cases whose names hold WORDS.
+const only = process.argv[2];
+const chosen = only ? cases.filter((one) => one.name.includes(only)) : cases;
 let failed = 0;
-for (const one of cases) {
+for (const one of chosen) {
   try {
     await one.run();
     console.log(`ok: ${one.name}`);
@@ -339,6 +752,6 @@ for (const one of cases) {
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
-console.log(failed === 0 ? `all ${cases.length} cases passed`
-                         : `${failed} of ${cases.length} cases failed`);
+console.log(failed === 0 ? `all ${chosen.length} cases passed`
+                         : `${failed} of ${chosen.length} cases failed`);
 process.exit(failed === 0 ? 0 : 1);

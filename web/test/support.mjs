@@ -50,6 +50,9 @@ export function makeAvb(file, kind, groups, image, mask, icon) {
 // exit status and the converted AVB (null when there is none), and the time river took.
 export function nativeConvert(headFile, bodyFile, headName, bodyName) {
   const dir = tempDir('river-native-');
+  // A name without ".avb" gets it, as the page's copy does.
+  headName = copyName(headName);
+  bodyName = copyName(bodyName);
   try {
     fs.copyFileSync(headFile, path.join(dir, headName));
     fs.copyFileSync(bodyFile, path.join(dir, bodyName));
@@ -80,6 +83,10 @@ export function nativeSummary(file, name) {
   }
 }
 
+function copyName(name) {
+  return /\.avb$/i.test(name) && name.length > 4 ? name : name + '.avb';
+}
+
 export function baseOf(name) {
   return /\.avb$/i.test(name) && name.length > 4 ? name.slice(0, -4) : name;
 }
@@ -96,11 +103,13 @@ export async function launch() {
   });
 }
 
-// A fresh page on river.html from disk, recording every request it makes and those its policy
+// A fresh page on river.html (or options.file) from disk, in the browser's settings of
+// `options` (locale, colorScheme), recording every request it makes and those its policy
 // stopped.
-export async function openPage(browser, viewport) {
+export async function openPage(browser, viewport, options = {}) {
+  const { file, ...settings } = options;
   const context = await browser.newContext({ acceptDownloads: true, viewport: viewport,
-                                             deviceScaleFactor: 1 });
+                                             deviceScaleFactor: 1, locale: 'en-US', ...settings });
   // Waits for what is sure to come time out only on a hang, however slow or busy the machine.
   context.setDefaultTimeout(120000);
   const page = await context.newPage();
@@ -115,7 +124,7 @@ export async function openPage(browser, viewport) {
   });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(url.pathToFileURL(paths.page).href);
+  await page.goto(url.pathToFileURL(file || paths.page).href);
   return { context, page, requests, blocked, errors };
 }
 
@@ -126,12 +135,16 @@ export async function give(page, which, file, name) {
   });
 }
 
-// Waits until the page has answered the latest choice in full: converted and previewed, shown,
-// or failed.
+// Waits until the page has answered the latest choice in full: converted, shown, warned of or
+// refused. `outcome` names the answer (the key of its words in the page's language tables).
 export async function settled(page) {
   await page.waitForSelector('#result[aria-busy="false"]', { state: 'attached', timeout: 60000 });
+  await page.waitForSelector('body[data-outcome]:not([data-outcome=""])',
+                             { state: 'attached', timeout: 60000 });
   return {
+    outcome: await page.getAttribute('body', 'data-outcome'),
     status: await page.textContent('#status'),
+    advice: await page.textContent('#advice'),
     failed: await page.evaluate(() =>
       document.getElementById('status').classList.contains('failed')),
     lines: (await page.textContent('#output')).split('\n').filter((line) => line !== ''),

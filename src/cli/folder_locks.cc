@@ -1,0 +1,74 @@
+// Folder locks of a run and the one-folder test of easy mode.
+#include "cli/folder_locks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "format/messages.h"
+#include "format/side_files.h"
+#include "platform/console.h"
+#include "platform/file.h"
+
+namespace river {
+namespace {
+
+// The folder that holds `path`, as typed: the file layer's directory part, which on POSIX has
+// its backslashes turned into slashes but keeps every byte's place.
+std::string FolderOf(const std::string& path) {
+  return path.substr(0, DirectoryOf(path).size());
+}
+
+std::string SideFolderOf(const char* baseName) {
+  return FolderOf(BodyHeaderPath(SideDirOf(baseName)));
+}
+
+// A folder as the waiting line names it: "." for the current one, otherwise without the
+// separator that ends it (a root or a drive's root keeps its own).
+std::string Shown(std::string folder) {
+  if (folder.empty()) return ".";
+  const size_t n = folder.size();
+  if (n >= 2 && (folder[n - 1] == '/' || folder[n - 1] == '\\') && folder[n - 2] != ':' &&
+      folder[n - 2] != '/' && folder[n - 2] != '\\') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+}  // namespace
+
+RunLocks::RunLocks(std::initializer_list<const char*> baseNames) {
+  std::vector<std::pair<std::unique_ptr<FolderLock>, std::string>> folders;
+  for (const char* base : baseNames) {
+    if (base == nullptr) continue;
+    for (const std::string& folder :
+         {FolderOf(SuffixPath(base, kSplitAvbSuffix)), SideFolderOf(base)}) {
+      auto lock = std::make_unique<FolderLock>();
+      if (!lock->Open(folder)) continue;
+      const bool known = std::any_of(folders.begin(), folders.end(),
+                                     [&](const auto& f) { return f.first->id() == lock->id(); });
+      if (!known) folders.emplace_back(std::move(lock), folder);
+    }
+  }
+  std::sort(folders.begin(), folders.end(),
+            [](const auto& a, const auto& b) { return a.first->id() < b.first->id(); });
+  for (auto& [lock, folder] : folders) {
+    FolderLock::Result result = lock->TryTake();
+    if (result == FolderLock::kBusy) {
+      Print(kWaitingForFolder, Shown(folder).c_str());
+      std::fflush(stdout);
+      if (lock->Take()) result = FolderLock::kTaken;
+    }
+    if (result == FolderLock::kTaken) locks_.push_back(std::move(lock));
+  }
+}
+
+bool SideFoldersDiffer(const char* head, const char* body) {
+  FolderId headId;
+  FolderId bodyId;
+  return GetFolderId(SideFolderOf(head), &headId) && GetFolderId(SideFolderOf(body), &bodyId) &&
+         !(headId == bodyId);
+}
+
+}  // namespace river

@@ -1,0 +1,166 @@
+// Runs that share a folder: each locks the folders it uses before its first side file and keeps
+// them until it ends, so that runs started together leave what they leave one after another. A
+// run that finds a folder held says so once and waits; a holder that is killed releases it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/avb_fixture.h"
+#include "support/child_process.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace river::test {
+namespace {
+
+using Files = std::map<std::string, Bytes>;
+
+const char kWaitingHere[] = "Waiting for another river run in . ...\n";
+
+AvbDescription FirstHead() {
+  return AvbDescription()
+      .Name("Smile")
+      .Icon(MakeBitmap(16, 16, 120, 'c'))
+      .Group(MakeBitmap(64, 64, 3000, 'h'), MakeBitmap(64, 64, 500, 'm'), 2)
+      .Group(MakeBitmap(30, 30, 300, 'H'), MakeBitmap(30, 30, 100, 'M'));
+}
+
+// Another head with as many groups, so that the two runs write side files of the same names.
+AvbDescription SecondHead() {
+  return AvbDescription()
+      .Name("Frown")
+      .Icon(MakeBitmap(8, 8, 70, 'f'))
+      .Group(MakeBitmap(40, 40, 2000, 'g'), MakeBitmap(40, 40, 400, 'n'))
+      .Group(MakeBitmap(20, 20, 200, 'G'), MakeBitmap(20, 20, 90, 'N'), 3);
+}
+
+AvbDescription Body() {
+  return AvbDescription()
+      .Name("Figure")
+      .Group(MakeBitmap(32, 80, 900, 'b'), MakeBitmap(32, 80, 90, 'k'), 2)
+      .Group(MakeBitmap(32, 80, 800, 'B'), MakeBitmap(32, 80, 80, 'K'));
+}
+
+void WriteInputs(const TempDir& dir) {
+  dir.Write("first.avb", MakeAvb(FirstHead()).bytes);
+  dir.Write("second.avb", MakeAvb(SecondHead()).bytes);
+  dir.Write("body.avb", MakeAvb(Body()).bytes);
+}
+
+std::unique_ptr<ChildProcess> StartRiver(const std::string& directory,
+                                         const std::vector<std::string>& args) {
+  ChildOptions options{directory, RiverCommand()};
+  options.command.insert(options.command.end(), args.begin(), args.end());
+  return std::make_unique<ChildProcess>(options);
+}
+
+RunResult Finish(ChildProcess& child) {
+  RunResult run = child.Wait(kHangMs);
+  if (WindowsBinary()) run.out = UnixLineEnds(run.out);
+  return run;
+}
+
+std::string WithoutWaiting(const std::string& out) {
+  const std::string line = kWaitingHere;
+  return out.compare(0, line.size(), line) == 0 ? out.substr(line.size()) : out;
+}
+
+int Rounds() {
+  if (const char* rounds = std::getenv("RIVER_PARALLEL_ROUNDS")) return std::atoi(rounds);
+  // Each round starts sixteen programs; under an emulator such as wine each start is slow.
+  return std::getenv("RIVER_TEST_RUNNER") != nullptr ? 10 : 300;
+}
+
+// Eight folders at once, each with two easy-mode runs on different heads and one body, started
+// together round after round: every run ends, prints what it prints alone (after at most one
+// line that it waited) and every folder holds what the two runs leave one after the other.
+TEST(ParallelRuns, InOneFolderLeaveWhatTheyLeaveOneAfterAnother) {
+  TempDir reference;
+  WriteInputs(reference);
+  const RunResult first = RunRiverIn(reference.path(), {"5", "first", "body"}, "y");
+  const RunResult second = RunRiverIn(reference.path(), {"5", "second", "body"}, "y");
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(second.status, 0) << second.out;
+  const Files expected = reference.Files();
+  ASSERT_EQ(expected.size(), 3u);
+
+  constexpr int kFolders = 8;
+  const int rounds = Rounds();
+  int waited = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<std::unique_ptr<ChildProcess>> runs;
+    for (int f = 0; f < kFolders; ++f) {
+      dirs.push_back(std::make_unique<TempDir>());
+      WriteInputs(*dirs.back());
+    }
+    for (int f = 0; f < kFolders; ++f) {
+      for (const char* head : {"first", "second"}) {
+        runs.push_back(StartRiver(dirs[static_cast<size_t>(f)]->path(), {"5", head, "body"}));
+      }
+    }
+    for (auto& run : runs) {
+      ASSERT_TRUE(run->Send("y"));
+      run->CloseInput();
+    }
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const RunResult run = Finish(*runs[r]);
+      ASSERT_EQ(run.status, 0) << "round " << round << ", run " << r << ":\n" << run.out;
+      const std::string& alone = r % 2 == 0 ? first.out : second.out;
+      ASSERT_EQ(WithoutWaiting(run.out), alone) << "round " << round << ", run " << r;
+      if (run.out != alone) ++waited;
+    }
+    for (const auto& dir : dirs) ASSERT_EQ(dir->Files(), expected) << "round " << round;
+  }
+  // The runs did overlap: far more than none of them found its folder held.
+  EXPECT_GT(waited, 0);
+}
+
+// A run that holds the folder at the overwrite question keeps a second run waiting, with one
+// line, before that one writes anything; whether the first ends by its answer or is killed, the
+// second then runs as it would alone.
+TEST(ParallelRuns, ASecondRunWaitsForTheFirstHoweverItEnds) {
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "killed" : "answered");
+    TempDir alone;
+    WriteInputs(alone);
+    const RunResult split = RunRiverIn(alone.path(), {"1", "body"});
+    ASSERT_EQ(split.status, 0);
+
+    TempDir dir;
+    WriteInputs(dir);
+    const Files before = dir.Files();
+    auto holder = StartRiver(dir.path(), {"5", "first", "body"});
+    ASSERT_TRUE(holder->WaitForOutput("Over write ?(Y/N)", kHangMs));
+    const Files held = dir.Files();
+    auto waiter = StartRiver(dir.path(), {"1", "body"});
+    waiter->CloseInput();
+    ASSERT_TRUE(waiter->WaitForOutput(kWaitingHere, kHangMs));
+    EXPECT_EQ(dir.Files(), held);  // the waiting run has written nothing
+    if (kill) {
+      holder->Signal(SIGKILL);
+    } else {
+      ASSERT_TRUE(holder->Send("y"));
+    }
+    holder->CloseInput();
+    const RunResult first = Finish(*holder);
+    const RunResult second = Finish(*waiter);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, kWaitingHere + split.out);
+    if (!kill) {
+      EXPECT_EQ(first.status, 0) << first.out;
+      EXPECT_EQ(dir.Read("first.avb"), ExpectedBuild(FirstHead(), Body(), true));
+    } else {
+      // The old AVB as it was, and the side files of both splits.
+      EXPECT_EQ(dir.Read("first.avb"), before.at("first.avb"));
+      EXPECT_EQ(dir.Read("BODY.HED"), MakeAvb(Body()).InfoBlock());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace river::test

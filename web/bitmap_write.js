@@ -1,0 +1,213 @@
+// Pictures for the page's Replace and Download: a file the person gives turned into the bitmap
+// that takes a side file's place, and a bitmap's pixels as a PNG. A BMP is taken byte for byte,
+// as the console loop takes it. Any other picture (PNG, JPEG, GIF: whatever the browser's own
+// decoder reads) is written in the form of the bitmap it replaces: its headers and palette, its
+// bit depth, its row order and the rows padded to four bytes, each pixel the nearest colour of
+// the palette where there is one. The picture keeps its own width and height.
+'use strict';
+
+const BitmapWrite = (() => {
+  // A build reads the width and height at bytes 18 and 22, so a bitmap holds 26 bytes at least.
+  const SIZE_FIELDS_END = 26;
+  // Offsets in an AVB are 32-bit and stay below 2 GiB.
+  const OFFSET_LIMIT = 2 ** 31;
+  // Width and height fit the 16 bits in which a build halves them.
+  const DIMENSION_LIMIT = 32767;
+
+  const u16 = (b, at) => b[at] | (b[at + 1] << 8);
+  const u32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
+  const i32 = (b, at) => u32(b, at) | 0;
+  const put32 = (b, at, v) => {
+    b[at] = v & 255;
+    b[at + 1] = (v >>> 8) & 255;
+    b[at + 2] = (v >>> 16) & 255;
+    b[at + 3] = (v >>> 24) & 255;
+  };
+
+  const isBmp = (bytes) => bytes.length >= 2 && bytes[0] === 0x42 && bytes[1] === 0x4d;
+
+  // The form of the bitmap `bytes` to write a picture in, or {unwritable: why} when the page
+  // cannot write that form (then only a BMP can replace it). `why` is 'short', 'compressed' or
+  // 'depth'.
+  function formOf(bytes) {
+    if (bytes.length < 54 || !isBmp(bytes)) return { unwritable: 'short' };
+    const headerSize = u32(bytes, 14);
+    const pixels = u32(bytes, 10);
+    const bits = u16(bytes, 28);
+    const compression = u32(bytes, 30);
+    if (headerSize < 40 || pixels < 14 + headerSize || pixels > bytes.length) {
+      return { unwritable: 'short' };
+    }
+    const form = { pixels, bits, topDown: i32(bytes, 22) < 0, palette: [], masks: null };
+    if (bits === 1 || bits === 2 || bits === 4 || bits === 8) {
+      if (compression !== 0) return { unwritable: 'compressed' };
+      const used = u32(bytes, 46);
+      const count = Math.min(used === 0 || used > 1 << bits ? 1 << bits : used,
+                             Math.floor((pixels - 14 - headerSize) / 4));
+      for (let i = 0; i < count; ++i) {
+        const at = 14 + headerSize + 4 * i;
+        form.palette.push([bytes[at + 2], bytes[at + 1], bytes[at]]);
+      }
+      if (form.palette.length === 0) return { unwritable: 'short' };
+    } else if (bits === 16 || bits === 24 || bits === 32) {
+      if (compression === 3 && bits !== 24) {
+        // The channel masks follow a 40-byte header, or lie inside a longer one.
+        const at = 14 + 40;
+        if (at + 12 > pixels) return { unwritable: 'short' };
+        const alpha = headerSize >= 56 ? u32(bytes, at + 12) : 0;
+        form.masks = [u32(bytes, at), u32(bytes, at + 4), u32(bytes, at + 8), alpha];
+      } else if (compression === 0) {
+        form.masks = bits === 16 ? [0x7c00, 0x03e0, 0x001f, 0]
+                     : bits === 32 ? [0xff0000, 0xff00, 0xff, 0] : null;
+      } else {
+        return { unwritable: 'compressed' };
+      }
+    } else {
+      return { unwritable: 'depth' };
+    }
+    return form;
+  }
+
+  // Bytes of a row of `width` pixels at `bits` each, padded to four bytes.
+  const strideOf = (width, bits) => Math.floor((width * bits + 31) / 32) * 4;
+
+  // The index of the palette colour nearest to (r, g, b): the first of equal distance.
+  function nearest(palette, r, g, b, cache) {
+    const key = (r << 16) | (g << 8) | b;
+    const known = cache.get(key);
+    if (known !== undefined) return known;
+    let best = 0;
+    let bestDistance = Infinity;
+    for (let i = 0; i < palette.length; ++i) {
+      const [pr, pg, pb] = palette[i];
+      const distance = (pr - r) ** 2 + (pg - g) ** 2 + (pb - b) ** 2;
+      if (distance < bestDistance) {
+        best = i;
+        bestDistance = distance;
+      }
+    }
+    cache.set(key, best);
+    return best;
+  }
+
+  // A channel value 0..255 placed under `mask`, scaled to the mask's width.
+  function packChannel(value, mask) {
+    if (mask === 0) return 0;
+    let shift = 0;
+    while (((mask >>> shift) & 1) === 0) ++shift;
+    const max = mask >>> shift;
+    return (Math.round((value * max) / 255) << shift) >>> 0;
+  }
+
+  // The bitmap of `original`'s form holding `image` ({width, height, data}: RGBA rows from the
+  // top, as a canvas gives them). A form without an alpha channel gets the picture laid on white.
+  function encode(original, form, image) {
+    const { width, height, data } = image;
+    const stride = strideOf(width, form.bits);
+    const size = form.pixels + stride * height;
+    const out = new Uint8Array(size);
+    out.set(original.subarray(0, form.pixels));
+    put32(out, 2, size);
+    put32(out, 18, width);
+    put32(out, 22, form.topDown ? -height : height);
+    if (u32(original, 34) !== 0) put32(out, 34, stride * height);
+    const keepAlpha = form.masks !== null && form.masks[3] !== 0;
+    const cache = new Map();
+    for (let y = 0; y < height; ++y) {
+      const row = form.pixels + (form.topDown ? y : height - 1 - y) * stride;
+      for (let x = 0; x < width; ++x) {
+        const i = 4 * (y * width + x);
+        let [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+        const a = data[i + 3];
+        if (!keepAlpha && a !== 255) {
+          r = Math.round((r * a + 255 * (255 - a)) / 255);
+          g = Math.round((g * a + 255 * (255 - a)) / 255);
+          b = Math.round((b * a + 255 * (255 - a)) / 255);
+        }
+        if (form.bits === 24) {
+          out[row + 3 * x] = b;
+          out[row + 3 * x + 1] = g;
+          out[row + 3 * x + 2] = r;
+        } else if (form.masks) {
+          const [rm, gm, bm, am] = form.masks;
+          const value = (packChannel(r, rm) | packChannel(g, gm) | packChannel(b, bm) |
+                         packChannel(a, am)) >>> 0;
+          const at = row + (form.bits / 8) * x;
+          out[at] = value & 255;
+          out[at + 1] = (value >>> 8) & 255;
+          if (form.bits === 32) {
+            out[at + 2] = (value >>> 16) & 255;
+            out[at + 3] = (value >>> 24) & 255;
+          }
+        } else {
+          const index = nearest(form.palette, r, g, b, cache);
+          const bit = x * form.bits;
+          out[row + (bit >> 3)] |= index << (8 - form.bits - (bit & 7));
+        }
+      }
+    }
+    return out;
+  }
+
+  // The RGBA pixels of a picture the browser can decode, or null when it cannot.
+  async function decode(blob) {
+    let picture;
+    try {
+      picture = await createImageBitmap(blob, { premultiplyAlpha: 'none',
+                                                colorSpaceConversion: 'none' });
+    } catch (error) {
+      return null;
+    }
+    try {
+      const canvas = new OffscreenCanvas(picture.width, picture.height);
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      context.drawImage(picture, 0, 0);
+      return context.getImageData(0, 0, picture.width, picture.height);
+    } finally {
+      picture.close();
+    }
+  }
+
+  // The bitmap that takes the place of `original` (the bytes of the bitmap it replaces) in an
+  // AVB of `avbSize` bytes: {bytes} or {refused, ...}. `refused` is 'notPicture', 'shortBmp',
+  // 'tooLarge' (the AVB would reach 2 GiB), 'tooWide' (wider or taller than 32767 pixels) or
+  // 'form' (the bitmap it replaces is of a form only a BMP can replace; `why` tells which).
+  async function replacement(file, original, avbSize) {
+    const reaches = (size) => avbSize - original.length + size >= OFFSET_LIMIT;
+    // The size first: a file that would make the AVB too large is never read.
+    if (reaches(file.size)) return { refused: 'tooLarge' };
+    const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
+    if (isBmp(head)) {
+      if (file.size < SIZE_FIELDS_END) return { refused: 'shortBmp' };
+      return { bytes: new Uint8Array(await file.arrayBuffer()) };
+    }
+    const form = formOf(original);
+    const image = await decode(file);
+    if (image === null) return { refused: 'notPicture' };
+    if (form.unwritable) return { refused: 'form', why: form.unwritable };
+    if (image.width > DIMENSION_LIMIT || image.height > DIMENSION_LIMIT) {
+      return { refused: 'tooWide' };
+    }
+    if (reaches(form.pixels + strideOf(image.width, form.bits) * image.height)) {
+      return { refused: 'tooLarge' };
+    }
+    return { bytes: encode(original, form, image) };
+  }
+
+  // The bitmap `bytes` as a PNG Blob of its pixels, or null when the browser cannot draw it.
+  async function png(bytes) {
+    const image = await decode(new Blob([bytes], { type: 'image/bmp' }));
+    if (image === null || image.width === 0 || image.height === 0) return null;
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    canvas.getContext('2d').putImageData(image, 0, 0);
+    return canvas.convertToBlob({ type: 'image/png' });
+  }
+
+  // Width and height of a bitmap as a build reads them, rows as counted either way.
+  function sizeOf(bytes) {
+    if (bytes.length < SIZE_FIELDS_END) return null;
+    return { width: i32(bytes, 18), height: Math.abs(i32(bytes, 22)) };
+  }
+
+  return { replacement, png, sizeOf, formOf, encode, OFFSET_LIMIT };
+})();

@@ -1,0 +1,193 @@
+// Every text of river.html, one table per language. A text is a string or, where it names a
+// file, a size or a number, a function of them. river's and avbinfo's own lines are not here:
+// the page shows them as the programs print them.
+'use strict';
+
+const TEXTS = {
+  en: {
+    languageName: 'English',
+    title: 'river: convert an AVB avatar',
+    languages: 'Language',
+    lead: 'Turns an avatar of the old form, a head AVB and a body AVB, into one AVB of the new ' +
+          'form. Everything happens on this computer: the page needs no network, sends ' +
+          'nothing anywhere and leaves your files as they are.',
+    files: "The avatar's files",
+    head: 'Head AVB',
+    body: 'Body AVB',
+    noFile: 'No file chosen.',
+    fileLine: (name, size) => `${name}, ${size}`,
+    dropHint: 'You can also drop both files anywhere on this page: it tells the head from ' +
+              'the body by itself.',
+    startOver: 'Start over',
+    details: 'Details',
+    riverLines: "river's messages",
+    avbinfoLines: "avbinfo's findings",
+    layoutOf: (name) => `Layout of ${name}: byte ranges and offsets`,
+    summaryOf: (name) => `avbinfo's summary of ${name}`,
+    headBefore: (name) => `Head before: ${name}`,
+    bodyBefore: (name) => `Body before: ${name}`,
+    after: (name) => `After: ${name}, head and body in one file`,
+    shown: (name) => `${name} as it is`,
+    icon: 'Icon',
+    mood: (first, last) => first === last ? `Mood ${first}` : `Moods ${first}–${last}`,
+    noPicture: 'no picture',
+    save: (name, size) => `Save ${name} (${size})`,
+    unchanged: 'Your original files are unchanged: saving writes the converted avatar as a ' +
+               'new file.',
+    swap: 'Swap them',
+    asGiven: 'Convert as given',
+    anyway: 'Convert anyway',
+    // Sizes in the user's number format: n is already formatted.
+    bytes: (n) => `${n} bytes`,
+    kilobytes: (n) => `${n} kB`,
+    megabytes: (n) => `${n} MB`,
+    gigabytes: (n) => `${n} GB`,
+    // What the page is doing, and every outcome: a short status, then what to do.
+    waiting: 'Choose the head AVB and the body AVB.',
+    waitingAdvice: 'Both are files whose names end in .avb. The page converts them as soon as ' +
+                   'it has both.',
+    checking: 'Checking the files…',
+    converting: 'Converting…',
+    // A conversion that takes longer: seconds and percent are already formatted.
+    elapsed: (seconds, percent) => `${seconds} s, about ${percent} % done`,
+    cancel: 'Cancel',
+    cancelled: 'The conversion was cancelled.',
+    cancelledAdvice: 'Nothing was written and your files are unchanged. Press Convert again ' +
+                     'to start it once more.',
+    again: 'Convert again',
+    converted: (name) => `Converted: ${name} is ready to save.`,
+    convertedAdvice: 'Press Save and keep the new file with your avatars. Its pictures are ' +
+                     'below, beside the old ones.',
+    alreadyConverted: (name) => `${name} is already converted.`,
+    alreadyConvertedAdvice: 'It is an AVB of the new form, head and body in one file, so ' +
+                            'there is nothing to do. Its pictures are shown below.',
+    notAvb: (name) => `${name} is not an AVB avatar.`,
+    notAvbAdvice: 'Choose the avatar\'s file whose name ends in .avb.',
+    empty: (name) => `${name} is empty.`,
+    emptyAdvice: 'It holds no bytes at all. Choose the avatar\'s AVB file; if you copied or ' +
+                 'downloaded it, do that again.',
+    damaged: (name) => `${name} is damaged.`,
+    damagedAdvice: 'Try another copy of the file.',
+    cutShort: 'It is cut short: part of its pictures is missing, as after an interrupted copy ' +
+              'or download.',
+    badTable: 'The list of moods at its start is damaged.',
+    otherFault: (reason) => `The inspection found this fault: ${reason}.`,
+    bodyAsHead: (name) => `${name} looks like a body, not a head.`,
+    bodyAsHeadAdvice: 'A head AVB has an icon and this file has none. Choose the head AVB for ' +
+                      'the head. If it is a head without an icon, convert it anyway.',
+    headAsBody: (name) => `${name} looks like a head, not a body.`,
+    headAsBodyAdvice: 'It has an icon, which only a head AVB has. Choose the body AVB for the ' +
+                      'body, or convert it anyway.',
+    swapped: 'The head and the body seem to be the other way round.',
+    swappedAdvice: (head, body) => `${body} has an icon, so it is the head; ${head} has none, ` +
+                                   'so it is the body. Swap them to convert them.',
+    same: 'The same file is given twice.',
+    sameAdvice: (name) => `${name} is both the head and the body. Choose the head AVB for the ` +
+                          'head and the body AVB for the body.',
+    aloneHead: (name) => `${name} is shown.`,
+    aloneHeadAdvice: 'It is a head AVB. Choose the body AVB too to convert them.',
+    aloneBody: (name) => `${name} is shown.`,
+    aloneBodyAdvice: 'It is a body AVB. Choose the head AVB too to convert them.',
+    riverFailed: 'Nothing was converted.',
+    riverFailedAdvice: 'river stopped; its message is under Details. Check that both files ' +
+                       'are whole AVBs of the old form.',
+    pageFailed: 'The page ran into a fault.',
+    pageFailedAdvice: 'Reload the page and try again. The message is under Details.',
+    noWasm: 'This browser does not let the page run its converter.',
+    noWasmAdvice: 'The page needs WebAssembly, which this browser has switched off or blocks ' +
+                  '(a setting, an extension or a company policy). Open river.html in a current ' +
+                  'Chrome, Edge, Firefox or Safari that allows it, or use the river program.',
+  },
+  ja: {
+    languageName: '日本語',
+    title: 'river: AVB アバターの変換',
+    languages: '言語',
+    lead: '古い形式のアバター（頭の AVB と体の AVB）を、新しい形式の一つの AVB に変換します。' +
+          'すべてこのコンピューターの中で行います。ネットワークは不要で、どこにも何も送らず、' +
+          'お手元のファイルも変えません。',
+    files: 'アバターのファイル',
+    head: '頭の AVB',
+    body: '体の AVB',
+    noFile: 'ファイルが選ばれていません。',
+    fileLine: (name, size) => `${name}（${size}）`,
+    dropHint: '二つのファイルをこのページのどこにドロップしても構いません。頭と体はページが' +
+              '見分けます。',
+    startOver: 'やり直す',
+    details: '詳細',
+    riverLines: 'river のメッセージ',
+    avbinfoLines: 'avbinfo の検査結果',
+    layoutOf: (name) => `${name} の構成：バイト範囲とオフセット`,
+    summaryOf: (name) => `avbinfo による ${name} の概要`,
+    headBefore: (name) => `変換前の頭：${name}`,
+    bodyBefore: (name) => `変換前の体：${name}`,
+    after: (name) => `変換後：${name}（頭と体を一つに）`,
+    shown: (name) => `${name} の中身`,
+    icon: 'アイコン',
+    mood: (first, last) => first === last ? `表情 ${first}` : `表情 ${first}〜${last}`,
+    noPicture: '画像なし',
+    save: (name, size) => `${name} を保存（${size}）`,
+    unchanged: '元のファイルは変わっていません。保存すると、変換したアバターが新しいファイルと' +
+               'して書き出されます。',
+    swap: '入れ替える',
+    asGiven: 'このまま変換する',
+    anyway: 'それでも変換する',
+    bytes: (n) => `${n} バイト`,
+    kilobytes: (n) => `${n} KB`,
+    megabytes: (n) => `${n} MB`,
+    gigabytes: (n) => `${n} GB`,
+    waiting: '頭の AVB と体の AVB を選んでください。',
+    waitingAdvice: 'どちらも名前が .avb で終わるファイルです。二つそろうとすぐに変換します。',
+    checking: 'ファイルを確かめています…',
+    converting: '変換しています…',
+    elapsed: (seconds, percent) => `${seconds} 秒経過、約 ${percent} % 完了`,
+    cancel: 'キャンセル',
+    cancelled: '変換をキャンセルしました。',
+    cancelledAdvice: '何も書き出されず、元のファイルもそのままです。もう一度変換するには' +
+                     '「もう一度変換」を押してください。',
+    again: 'もう一度変換',
+    converted: (name) => `変換しました。${name} を保存できます。`,
+    convertedAdvice: '「保存」を押して、新しいファイルをアバターと一緒にしまってください。' +
+                     '変換後の画像を変換前の画像と並べて下に示します。',
+    alreadyConverted: (name) => `${name} はすでに変換済みです。`,
+    alreadyConvertedAdvice: '頭と体が一つになった新しい形式の AVB なので、何もする必要は' +
+                            'ありません。中の画像を下に示します。',
+    notAvb: (name) => `${name} は AVB アバターではありません。`,
+    notAvbAdvice: '名前が .avb で終わるアバターのファイルを選んでください。',
+    empty: (name) => `${name} は空です。`,
+    emptyAdvice: '中身が 0 バイトです。アバターの AVB ファイルを選んでください。コピーや' +
+                 'ダウンロードで得たファイルなら、もう一度やり直してください。',
+    damaged: (name) => `${name} は壊れています。`,
+    damagedAdvice: 'ファイルの別のコピーをお試しください。',
+    cutShort: 'ファイルが途中で切れていて、画像の一部がありません。コピーやダウンロードが' +
+              '途中で止まったときのようです。',
+    badTable: '先頭にある表情の一覧が壊れています。',
+    otherFault: (reason) => `検査でこの問題が見つかりました：${reason}`,
+    bodyAsHead: (name) => `${name} は頭ではなく体のようです。`,
+    bodyAsHeadAdvice: '頭の AVB にはアイコンがありますが、このファイルにはありません。頭には' +
+                      '頭の AVB を選んでください。アイコンのない頭なら、それでも変換できます。',
+    headAsBody: (name) => `${name} は体ではなく頭のようです。`,
+    headAsBodyAdvice: '頭の AVB にしかないアイコンがあります。体には体の AVB を選ぶか、' +
+                      'それでも変換してください。',
+    swapped: '頭と体が逆になっているようです。',
+    swappedAdvice: (head, body) => `${body} にはアイコンがあるので頭、${head} にはないので` +
+                                   '体です。入れ替えて変換してください。',
+    same: '同じファイルが二つの欄に入っています。',
+    sameAdvice: (name) => `${name} が頭にも体にもなっています。頭には頭の AVB を、体には体の ` +
+                          'AVB を選んでください。',
+    aloneHead: (name) => `${name} を表示しています。`,
+    aloneHeadAdvice: '頭の AVB です。変換するには体の AVB も選んでください。',
+    aloneBody: (name) => `${name} を表示しています。`,
+    aloneBodyAdvice: '体の AVB です。変換するには頭の AVB も選んでください。',
+    riverFailed: '変換できませんでした。',
+    riverFailedAdvice: 'river が止まりました。そのメッセージは「詳細」にあります。二つとも' +
+                       '古い形式の完全な AVB か確かめてください。',
+    pageFailed: 'ページで問題が起きました。',
+    pageFailedAdvice: 'ページを読み込み直して、もう一度お試しください。メッセージは「詳細」に' +
+                      'あります。',
+    noWasm: 'このブラウザーでは、ページの変換機能を動かせません。',
+    noWasmAdvice: 'このページには WebAssembly が必要ですが、このブラウザーでは無効になっているか、' +
+                  '設定・拡張機能・会社のポリシーで止められています。WebAssembly を使える最新の ' +
+                  'Chrome、Edge、Firefox、Safari で river.html を開くか、river のプログラムを' +
+                  'お使いください。',
+  },
+};
