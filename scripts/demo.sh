@@ -95,7 +95,9 @@ echo "To change a picture, edit a bitmap in $shown_demo/edit (any paint program 
 echo "24-bit BMP) and run river 2 $shown_demo/edit/head again."
 echo "Run the demo again to start over."
 echo "Without a console, dist/river.html does the same conversion in a web browser: open it, give"
-echo "it the head and the body AVB, and it saves the converted avatar."
+echo "it the head and the body AVB, and it saves the converted avatar. It runs this round trip"
+echo "too: under \"Change a picture\", Replace any picture by a BMP, PNG, JPEG or GIF (Download"
+echo "gives it as PNG for a paint program), and Save gives the avatar built again with it."
 echo
 echo "The programs are $(shown "$river") and $(shown "$avbinfo")."
 if [ -n "${build:-}" ]; then

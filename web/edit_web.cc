@@ -7,11 +7,12 @@
 #include <string>
 
 #include "avbinfo/cli.h"
+#include "avbinfo/extract.h"
 #include "avbinfo/extract_plan.h"
-#include "avbinfo/fmt.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "avbinfo/source.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace river {
@@ -46,8 +47,7 @@ int RunEditExtract(int argc, const char* const* argv) {
     std::printf("usage: extract DIR AVB LIST\n");
     return kInfoFailure;
   }
-  const char* args[] = {"avbinfo", "--extract", argv[1], argv[2]};
-  const int status = RunAvbinfo(4, args, stdout, stdout);
+  const int status = RunExtraction(argv[1], argv[2], false, stdout, stdout);
   std::fflush(stdout);
   if (status != kInfoSound) return status;
   if (!WriteList(argv[2], argv[3])) {

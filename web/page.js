@@ -36,12 +36,12 @@ function readableSize(bytes) {
   return t(unit[0], format(bytes / unit[1], 1));
 }
 
-// ---- The worker, behind three calls: inspect(file), convert(head, body, progress) and
-// cancel(), the first two a promise of the worker's answer (see worker.js). A newer call, or
-// drop(), replaces the one running: its promise then gives null. A conversion runs in a worker
-// of its own: the worker ends with its answer, which hands the converted AVB over, and so gives
-// back at once all the memory that the conversion took. A conversion replaced or cancelled ends
-// its worker at once too; a fresh one starts in its place, ready for the next task.
+// ---- The worker, behind inspect(file), convert(head, body, progress), edit(...) and cancel(),
+// the first three a promise of the worker's answer (see worker.js). A newer call, or drop(),
+// replaces the one running: its promise then gives null. A conversion or an edit runs in a
+// worker of its own: the worker ends with its answer, which hands the AVB written over, and so
+// gives back at once all the memory that the task took. One replaced or cancelled ends its
+// worker at once too; a fresh one starts in its place, ready for the next task.
 
 const engine = (() => {
   let worker = null;
@@ -69,7 +69,12 @@ const engine = (() => {
         if (waiting.progress) waiting.progress(answer.done, answer.total);
         return;
       }
-      if (answer.kind === 'convert') restart();
+      if (writes(answer.kind)) restart();
+      // The AVB written comes in parts: one copy joins them into the Blob that is saved and
+      // shown.
+      if (answer.output) {
+        answer.output = new Blob(answer.output, { type: 'application/octet-stream' });
+      }
       settle(answer);
     };
     worker.onerror = (event) => {
@@ -82,6 +87,9 @@ const engine = (() => {
     };
   }
 
+  // The tasks that write files, and so take memory: a conversion and an edit.
+  const writes = (kind) => kind === 'convert' || kind === 'edit';
+
   // Ends the worker, whatever it is doing, and starts a fresh one.
   function restart() {
     if (worker) worker.terminate();
@@ -91,7 +99,7 @@ const engine = (() => {
 
   // Lets go of the task awaited; a conversion still running is ended.
   function drop() {
-    if (waiting && waiting.kind === 'convert') restart();
+    if (waiting && writes(waiting.kind)) restart();
     settle(null);
   }
 
@@ -117,6 +125,7 @@ const engine = (() => {
       restart();
       settle({ id, cancelled: true });
     },
+    edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
     drop,
   };
 })();
@@ -378,6 +387,7 @@ function setStatus(text, mood) {
 // "Advice", what to do; `args` are their arguments.
 function draw() {
   clearShown();
+  drawEdit(outcome);  // Replace and Download, edit.js
   const o = outcome;
   if (!o) return;
   // While the page works, the status is empty and what it does is told outside the live
@@ -515,8 +525,7 @@ async function convert(now, head, body) {
                   lines: answer.lines });
   }
   const name = head.file.name;
-  // The converted AVB comes in parts: one copy joins them into the Blob that is saved and shown.
-  const blob = new Blob(answer.output, { type: 'application/octet-stream' });
+  const blob = new Blob([answer.output], { type: 'application/octet-stream' });
   show({
     key: 'converted', args: [name], save: { name, blob }, lines: answer.lines,
     avatars: [{ title: 'headBefore', name, avb: head.file, report: head.seen.report },

@@ -7,11 +7,12 @@
 
 #include "avbinfo/cli.h"
 #include "avbinfo/extract_plan.h"
-#include "avbinfo/fmt.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/put_in_place.h"
 #include "format/side_files.h"
+#include "platform/console.h"
 #include "platform/copy_buffer.h"
+#include "platform/fast_copy.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
@@ -26,18 +27,12 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + (ends ? "" : "/") + name;
 }
 
-// Copies [start, end) of the AVB into `out` through the copy buffer.
+// Copies [start, end) of the AVB into the empty `out`: by the platform's fast copy as far as it
+// goes, the rest through the copy loop.
 bool CopyRangeTo(AvbSource& source, int64_t start, int64_t end, std::FILE* out) {
-  if (!SeekTo(source.file.get(), start)) return false;
-  unsigned char* buffer = CopyBuffer();
-  for (int64_t left = end - start; left > 0;) {
-    const size_t n =
-        left < static_cast<int64_t>(kCopyBufferSize) ? static_cast<size_t>(left) : kCopyBufferSize;
-    if (std::fread(buffer, 1, n, source.file.get()) != n) return false;
-    if (std::fwrite(buffer, 1, n, out) != n) return false;
-    left -= static_cast<int64_t>(n);
-  }
-  return true;
+  const int64_t done = FastCopy(source.file.get(), start, out, 0, end - start);
+  if (!SeekTo(source.file.get(), start + done) || !SeekTo(out, done)) return false;
+  return CopyBlocks(source.file.get(), out, end - start - done).stop == BlockCopy::kDone;
 }
 
 bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::string& path,
@@ -62,12 +57,12 @@ bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::strin
 }
 
 void PrintLines(std::FILE* out, const char* lead, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(out, "%s%s\n", lead, line.c_str());
+  for (const std::string& line : lines) Put(out, Fmt("%s%s\n", lead, line.c_str()));
 }
 
 int Refuse(std::FILE* out, std::FILE* err, const std::string& file, const std::string& why) {
   std::fflush(out);
-  std::fprintf(err, "avbinfo: %s: not extracted: %s\n", file.c_str(), why.c_str());
+  Put(err, Fmt("avbinfo: %s: not extracted: %s\n", file.c_str(), why.c_str()));
   return kInfoFailure;
 }
 
@@ -139,7 +134,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   AvbReport report;
   std::string reason;
   if (!InspectAvb(file, &report, &reason)) {
-    std::fprintf(err, "avbinfo: %s: %s\n", file.c_str(), reason.c_str());
+    Put(err, Fmt("avbinfo: %s: %s\n", file.c_str(), reason.c_str()));
     return kInfoFailure;
   }
   if (report.form == AvbForm::kSingleTable) {
@@ -156,7 +151,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   AvbSource source;
   ExtractPlan plan;
   if (!OpenAvbSource(file, &source, &reason) || !PlanExtraction(source, report, &plan, &reason)) {
-    std::fprintf(err, "avbinfo: %s: %s\n", file.c_str(), reason.c_str());
+    Put(err, Fmt("avbinfo: %s: %s\n", file.c_str(), reason.c_str()));
     return kInfoFailure;
   }
   if (source.size != report.fileSize) {
@@ -176,14 +171,13 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   for (size_t i = 0; i < plan.files.size(); ++i) {
     if (!WriteSideFile(source, plan.files[i], paths[i], &reason)) {
       std::fflush(out);
-      std::fprintf(err, "avbinfo: %s\n", reason.c_str());
-      if (i > 0) std::fprintf(err, "avbinfo: the %zu side files before it are in place\n", i);
+      Put(err, Fmt("avbinfo: %s\n", reason.c_str()));
+      if (i > 0) Put(err, Fmt("avbinfo: the %zu side files before it are in place\n", i));
       return kInfoFailure;
     }
   }
-  std::fprintf(out, "%zu side files written into %s\n", plan.files.size(), directory.c_str());
-  std::fprintf(out, "build it again with: river 2 %s\n",
-               JoinPath(directory, plan.baseName).c_str());
+  Put(out, Fmt("%zu side files written into %s\n", plan.files.size(), directory.c_str()));
+  Put(out, Fmt("build it again with: river 2 %s\n", JoinPath(directory, plan.baseName).c_str()));
   std::fflush(out);
   return kInfoSound;
 }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "avbinfo/fmt.h"
 #include "format/path.h"
 #include "format/side_files.h"
+#include "platform/console.h"
 
 namespace river {
 namespace {
@@ -56,7 +56,8 @@ bool MakeHeader(AvbSource& source, const TablePlan& t, const std::string& name, 
   const int64_t n = static_cast<int64_t>(name.size());
   std::memcpy(bytes.data(), source.window, sizeof kLeadBytes);
   std::memcpy(bytes.data() + kNamePos, name.data(), name.size());
-  std::memcpy(bytes.data() + n + 9, source.window + l + 9, sizeof kFixedWords);
+  std::memcpy(bytes.data() + FixedWordsPos(n), source.window + FixedWordsPos(l),
+              sizeof kFixedWords);
   PutU32(bytes.data() + BlockSizePos(n), static_cast<uint32_t>(size));
   PutU16(bytes.data() + TableTypePos(n), kSingleTableType);
   PutU16(bytes.data() + CountPos(n), static_cast<uint16_t>(count));
@@ -183,9 +184,9 @@ bool PlanExtraction(AvbSource& source, const AvbReport& report, ExtractPlan* pla
     plan->notCarried.push_back("lead: bytes " + HexBytes(source.window, sizeof kLeadBytes) +
                                ", where a build writes " + HexBytes(kLeadBytes, sizeof kLeadBytes));
   }
-  if (std::memcmp(source.window + l + 9, kFixedWords, sizeof kFixedWords) != 0) {
+  if (std::memcmp(source.window + FixedWordsPos(l), kFixedWords, sizeof kFixedWords) != 0) {
     plan->notCarried.push_back(
-        "fixed words: bytes " + HexBytes(source.window + l + 9, sizeof kFixedWords) +
+        "fixed words: bytes " + HexBytes(source.window + FixedWordsPos(l), sizeof kFixedWords) +
         ", where a build writes " + HexBytes(kFixedWords, sizeof kFixedWords));
   }
   if (!CheckReserved(source, head, plan, reason) || !CheckReserved(source, body, plan, reason)) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "avbinfo/fmt.h"
+#include "platform/console.h"
 
 namespace river {
 namespace {
@@ -57,8 +57,8 @@ bool ReadRecords(AvbSource& source, int64_t pos, int64_t size, int64_t count, bo
     r.mask = OffsetAt(bytes + 4 * kFieldMaskB);
     if (head) {
       r.maskA = OffsetAt(bytes + 4 * kFieldMaskA);
-      r.xSize = GetI16(bytes + (HeadXSizePos(0, 0) - FirstRecordPos(0)));
-      r.ySize = GetI16(bytes + (HeadYSizePos(0, 0) - FirstRecordPos(0)));
+      r.xSize = GetI16(bytes + kHeadXSizeOffset);
+      r.ySize = GetI16(bytes + kHeadYSizeOffset);
     }
     records->push_back(r);
   }

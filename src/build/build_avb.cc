@@ -68,17 +68,10 @@ bool CheckHeader(const std::string& path, const unsigned char* header, int64_t s
 
 // Puts the complete temporary output in the place of the output, saying why when it cannot.
 bool PutInPlace(TempFile& temp, const std::string& outputPath) {
-  switch (temp.PutInPlace()) {
-    case TempFile::kReplaced:
-      return true;
-    case TempFile::kCannotWrite:
-      Print(kCantFinishOutput, outputPath.c_str());
-      return false;
-    case TempFile::kCannotReplace:
-      Print(kCantReplace, outputPath.c_str());
-      return false;
-  }
-  return false;
+  const char* failure =
+      ByOutcome<const char*>(temp.PutInPlace(), nullptr, kCantFinishOutput, kCantReplace);
+  if (failure != nullptr) Print(failure, outputPath.c_str());
+  return failure == nullptr;
 }
 
 // A side file whose name has become ambiguous since the build used it stays, with its line.

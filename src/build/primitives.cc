@@ -1,6 +1,6 @@
 // The build primitives. PatchOffset and AppendFile never return a failure: they print the
 // message and end the run through ProcessEnd. AppendFile lets the platform's fast copy move what
-// it can and moves the rest, if any, through the copy buffer.
+// it can and moves the rest, if any, through the copy loop of the copy buffer.
 #include "build/primitives.h"
 
 #include <cstdio>
@@ -21,6 +21,12 @@ namespace {
   throw ProcessEnd{kFailureStatus};
 }
 
+// Ends the run with the line of `format` about the side file `path`.
+[[noreturn]] void EndRunAt(const char* format, const std::string& path) {
+  Print(format, path.c_str());
+  throw ProcessEnd{kFailureStatus};
+}
+
 // Appends as much of `file`, whose whole length keeps the output below 2 GiB, as the fast copy
 // moves, and places both streams behind what was copied, so that the buffered loop goes on from
 // there. Returns the output's new end.
@@ -32,10 +38,7 @@ int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& 
   // the next files are copied shortens that wait.
   if (done > 0) StartWriteback(state.outputFile, end, done);
   if (!SeekTo(state.outputFile, end + done)) EndRun(kSeekError);
-  if (!SeekTo(file, done)) {
-    Print(kCantReadFile, path.c_str());
-    throw ProcessEnd{kFailureStatus};
-  }
+  if (!SeekTo(file, done)) EndRunAt(kCantReadFile, path);
   return end + done;
 }
 
@@ -60,28 +63,23 @@ void AppendFile(const BuildState& state, const std::string& path) {
   File file = OpenRead(path, &clash);
   if (!file) {
     SayIfAmbiguous(path, clash);
-    Print(kCantOpenFile, path.c_str());
-    throw ProcessEnd{kFailureStatus};
+    EndRunAt(kCantOpenFile, path);
   }
   // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
-  const auto TooLarge = [&path] {
-    Print(kReach2GiB, path.c_str());
-    throw ProcessEnd{kFailureStatus};
-  };
-  if (end + FileLength(file.get()) >= kOffsetLimit) TooLarge();
+  if (end + FileLength(file.get()) >= kOffsetLimit) EndRunAt(kReach2GiB, path);
   end = AppendFast(state, file.get(), path, end);
-  unsigned char* buffer = CopyBuffer();
-  for (;;) {
-    const size_t n = std::fread(buffer, 1, kCopyBufferSize, file.get());
-    if (n == 0) break;
-    end += static_cast<int64_t>(n);
-    if (end >= kOffsetLimit) TooLarge();
-    if (std::fwrite(buffer, 1, n, state.outputFile) != n) EndRun(kCantWriteFile);
-  }
-  // A read that fails must not pass for the end of the file: the bitmap would be cut short.
-  if (std::ferror(file.get())) {
-    Print(kCantReadFile, path.c_str());
-    throw ProcessEnd{kFailureStatus};
+  const BlockCopy rest =
+      CopyBlocks(file.get(), state.outputFile, kToTheEnd, kOffsetLimit - 1 - end);
+  switch (rest.stop) {
+    case BlockCopy::kDone:
+      return;
+    case BlockCopy::kTooLong:
+      EndRunAt(kReach2GiB, path);
+    case BlockCopy::kWriteFailed:
+      EndRun(kCantWriteFile);
+    case BlockCopy::kReadFailed:
+      // A read that fails must not pass for the end of the file: the bitmap would be cut short.
+      EndRunAt(kCantReadFile, path);
   }
 }
 

@@ -37,6 +37,9 @@ constexpr int64_t kRecordImageOffset = 0;
 constexpr int64_t kRecordMaskOffset = 8;
 constexpr int64_t kKeptBytesPos = 12;
 constexpr int64_t kKeptBytesSize = 7;
+// Byte offsets inside a 43-byte head record: half the image's width and height.
+constexpr int64_t kHeadXSizeOffset = 23;
+constexpr int64_t kHeadYSizeOffset = 25;
 
 // Field indexes of the 4-byte offset fields of a record, counted in 4-byte steps.
 constexpr int kFieldImage = 0;
@@ -46,6 +49,9 @@ constexpr int kFieldBodyMask = 2;
 
 // Positions of the information block, as functions of the name length L, the head and body
 // record counts H and B, the record index i and the field index k.
+constexpr int64_t FixedWordsPos(int64_t l) {
+  return kNamePos + l + 1;  // after the name string's zero byte
+}
 constexpr int64_t BlockSizePos(int64_t l) {
   return l + 19;
 }
@@ -65,10 +71,10 @@ constexpr int64_t HeadFieldPos(int64_t l, int64_t i, int64_t k) {
   return FirstRecordPos(l) + kHeadRecordSize * i + 4 * k;
 }
 constexpr int64_t HeadXSizePos(int64_t l, int64_t i) {
-  return l + 50 + kHeadRecordSize * i;
+  return FirstRecordPos(l) + kHeadRecordSize * i + kHeadXSizeOffset;
 }
 constexpr int64_t HeadYSizePos(int64_t l, int64_t i) {
-  return l + 52 + kHeadRecordSize * i;
+  return FirstRecordPos(l) + kHeadRecordSize * i + kHeadYSizeOffset;
 }
 // The body table follows the head table's records: its type, its count, then its records.
 constexpr int64_t BodyTableTypePos(int64_t l, int64_t h) {

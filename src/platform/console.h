@@ -1,6 +1,12 @@
-// The console: every line the program prints, and the keys that answer the overwrite question.
+// The console: the one output path of every line that river and avbinfo print, and the keys
+// that answer the overwrite question.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+// MinGW-w64 formats with the C99 printf that gnu_printf names.
 #if defined(__MINGW32__)
 #define RIVER_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
 #else
@@ -9,10 +15,17 @@
 
 namespace river {
 
-// Prints formatted text on standard output, where the program's every message goes. Its names
-// are UTF-8. A Windows console is given the text through the wide console output, at once and
-// with CR LF line ends, so that it shows every name as typed whatever the code pages; elsewhere,
-// and on POSIX, the bytes go to standard output as the C library writes them.
+// printf into a string of whatever length the text takes (console.cc).
+std::string Fmt(const char* format, ...) RIVER_PRINTF_FORMAT;
+std::string FmtV(const char* format, std::va_list args);
+
+// Writes UTF-8 `text` to `stream`. Standard output or standard error that is a Windows console
+// is given the text through the wide console output, at once and with CR LF line ends, so that
+// it shows every name as typed whatever the code pages; every other stream, and every stream on
+// POSIX, gets the bytes as the C library writes them.
+void Put(std::FILE* stream, const std::string& text);
+
+// Put(stdout, Fmt(format, ...)): standard output is where river's every message goes.
 void Print(const char* format, ...) RIVER_PRINTF_FORMAT;
 
 // Reads keys until `isAnswer` takes one: on a terminal each key at once, without echo and

@@ -1,4 +1,4 @@
-// Storage of the copy buffer.
+// Storage of the copy buffer, and the copy loop through it.
 #include "platform/copy_buffer.h"
 
 namespace river {
@@ -6,6 +6,27 @@ namespace river {
 unsigned char* CopyBuffer() {
   static unsigned char buffer[kCopyBufferSize];
   return buffer;
+}
+
+BlockCopy CopyBlocks(std::FILE* source, std::FILE* dest, int64_t length, int64_t limit) {
+  unsigned char* buffer = CopyBuffer();
+  const bool toTheEnd = length == kToTheEnd;
+  int64_t copied = 0;
+  while (toTheEnd || copied < length) {
+    const size_t want = !toTheEnd && length - copied < static_cast<int64_t>(kCopyBufferSize)
+                            ? static_cast<size_t>(length - copied)
+                            : kCopyBufferSize;
+    const size_t got = std::fread(buffer, 1, want, source);
+    if (toTheEnd && got == 0) {
+      // A read that fails must not pass for the end of the source.
+      return BlockCopy{std::ferror(source) ? BlockCopy::kReadFailed : BlockCopy::kDone, copied};
+    }
+    if (!toTheEnd && got != want) return BlockCopy{BlockCopy::kReadFailed, copied};
+    if (copied + static_cast<int64_t>(got) > limit) return BlockCopy{BlockCopy::kTooLong, copied};
+    if (std::fwrite(buffer, 1, got, dest) != got) return BlockCopy{BlockCopy::kWriteFailed, copied};
+    copied += static_cast<int64_t>(got);
+  }
+  return BlockCopy{BlockCopy::kDone, copied};
 }
 
 }  // namespace river

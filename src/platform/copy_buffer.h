@@ -1,19 +1,41 @@
-// The one copy buffer of the program. Every byte that a split copies into a side file, and
-// every byte that a build appends to its output, moves through it unless the platform's fast
-// copy moves it (platform/fast_copy.h); it carries nothing from one copy to the next, and no two
-// copies ever run at once.
+// The one copy buffer of the program, and the one loop that copies through it. Every byte that
+// a split copies into a side file, that a build appends to its output and that an extraction
+// copies out of an AVB moves through it unless the platform's fast copy moves it
+// (platform/fast_copy.h); it carries nothing from one copy to the next, and no two copies ever
+// run at once.
 #pragma once
 
 #include <cstddef>
-
-#include "format/layout.h"
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 
 namespace river {
 
-// A copy moves whole chunks of the window's size and then the rest: the bytes a failed copy
-// leaves behind, and the code it fails with, are counted in these chunks.
-constexpr size_t kCopyBufferSize = static_cast<size_t>(kWindowSize);
+// A copy moves whole blocks of this size and then the rest: the bytes a failed copy leaves
+// behind, and the code a split fails with, are counted in these blocks. It is the size of the
+// window in which the file format's fields are looked for.
+constexpr size_t kCopyBufferSize = 4096;
 
 unsigned char* CopyBuffer();
+
+// How a CopyBlocks ended, and the bytes it moved before: whole blocks, each read and written in
+// full; the block that failed counts for nothing.
+struct BlockCopy {
+  enum Stop { kDone, kReadFailed, kWriteFailed, kTooLong };
+  Stop stop;
+  int64_t copied;
+};
+
+// With CopyBlocks: copy up to the end of the source, however far that is.
+constexpr int64_t kToTheEnd = -1;
+
+// Copies from the current position of `source` to the current position of `dest`, block by block
+// through the copy buffer. Either `length` bytes, every block read whole (a short read fails it),
+// or with kToTheEnd everything up to the source's end, where a short last block is no failure
+// but a read error is. kTooLong, before the block is written, when the bytes copied would pass
+// `limit`.
+BlockCopy CopyBlocks(std::FILE* source, std::FILE* dest, int64_t length,
+                     int64_t limit = std::numeric_limits<int64_t>::max());
 
 }  // namespace river

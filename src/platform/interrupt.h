@@ -1,7 +1,8 @@
-// What happens before a signal ends the process (POSIX: SIGINT, SIGTERM and SIGHUP; Windows: the
-// console's control events): the registered cleanup runs, the terminal is restored, and the
-// process then ends as that signal ends it, so the exit status still tells what happened. And on
-// POSIX, what a stop and a continue do to the terminal while the console asks a question.
+// What happens before a signal ends the process (POSIX: every signal whose default action ends
+// it and that can be caught; Windows: the console's control events): the registered cleanup runs,
+// the terminal is restored, and the process then ends as that signal ends it, so the exit status
+// still tells what happened. And on POSIX, what a stop and a continue do to the terminal while the
+// console asks a question.
 #pragma once
 
 namespace river {

@@ -1,8 +1,8 @@
 // The range copy behind every side file of a split. The copy goes into a temporary file beside the
 // destination, which is renamed over it only once complete and is removed on every failure. A
 // range that lies within the source is first copied by the platform's fast copy; whatever that
-// leaves undone, and every range that runs past the end of the source, goes through the chunked
-// loop, whose whole chunks and rest decide the code.
+// leaves undone, and every range that runs past the end of the source, goes through the copy
+// loop of the copy buffer, whose whole blocks and rest decide the code.
 #include "split/copy_range.h"
 
 #include <cstdio>
@@ -18,6 +18,7 @@ namespace river {
 namespace {
 
 constexpr int64_t kChunk = static_cast<int64_t>(kCopyBufferSize);
+static_assert(kCopyBufferSize == kWindowSize, "a split copies in blocks of the window's size");
 
 // Copies the range by the fast copy as far as it can and returns where the chunked loop must
 // go on: a chunk boundary (or the start of the rest), with both streams placed there and the
@@ -63,30 +64,13 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
 
   const int64_t copied = CopyFast(source.get(), dest, offset, length);
   if (copied < 0) return static_cast<int16_t>(copied);
-  if (copied < length) {
-    unsigned char* buffer = CopyBuffer();
-    for (int64_t left = (length - copied) / kChunk; left > 0; --left) {
-      if (std::fread(buffer, 1, kCopyBufferSize, source.get()) != kCopyBufferSize) {
-        return kCopyChunkRead;
-      }
-      if (std::fwrite(buffer, 1, kCopyBufferSize, dest) != kCopyBufferSize) {
-        return kCopyChunkWrite;
-      }
-    }
-    const size_t rest = static_cast<size_t>(length % kChunk);
-    if (std::fread(buffer, 1, rest, source.get()) != rest) return kCopyRestRead;
-    if (std::fwrite(buffer, 1, rest, dest) != rest) return kCopyRestWrite;
-  }
+  // The loop goes on from a block boundary: the block that fails tells whole block or rest.
+  const BlockCopy rest = CopyBlocks(source.get(), dest, length - copied);
+  const bool inWholeBlocks = copied + rest.copied < length / kChunk * kChunk;
+  if (rest.stop == BlockCopy::kReadFailed) return inWholeBlocks ? kCopyChunkRead : kCopyRestRead;
+  if (rest.stop != BlockCopy::kDone) return inWholeBlocks ? kCopyChunkWrite : kCopyRestWrite;
   // Bytes still buffered must reach the file too; a full disk may refuse them only at the close.
-  switch (temp.PutInPlace()) {
-    case TempFile::kReplaced:
-      return kCopyOk;
-    case TempFile::kCannotWrite:
-      return kCopyRestWrite;
-    case TempFile::kCannotReplace:
-      return kCopyDestOpen;
-  }
-  return kCopyDestOpen;
+  return ByOutcome<int16_t>(temp.PutInPlace(), kCopyOk, kCopyRestWrite, kCopyDestOpen);
 }
 
 }  // namespace river

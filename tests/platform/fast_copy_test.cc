@@ -1,12 +1,16 @@
-// The platform's fast copy between open files, and cutting a file short.
+// The platform's fast copy between open files, the copy loop of the copy buffer, and cutting a
+// file short.
 #include "platform/fast_copy.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cstdint>
 #if !defined(_WIN32)
 #include <sys/wait.h>
 #endif
 
+#include "platform/copy_buffer.h"
 #include "platform/file.h"
 #include "support/temp_dir.h"
 
@@ -105,6 +109,63 @@ TEST(FastCopy, CopiesNothingFromASourceWhoseReadFails) {
   }
 }
 
+#endif
+
+TEST(CopyBlocks, CopiesALengthOrToTheEndAndSaysWhereItStopped) {
+  const int64_t block = static_cast<int64_t>(kCopyBufferSize);
+  const std::string source = Pattern(static_cast<size_t>(3 * block + 5), 3);
+  const struct {
+    const char* what;
+    int64_t from;
+    int64_t length;
+    int64_t limit;
+    BlockCopy::Stop stop;
+    int64_t copied;
+  } cases[] = {
+      {"whole blocks and a rest", 0, 2 * block + 7, INT64_MAX, BlockCopy::kDone, 2 * block + 7},
+      {"nothing", 0, 0, INT64_MAX, BlockCopy::kDone, 0},
+      {"a length past the end: the short block fails", 1, 3 * block + 5, INT64_MAX,
+       BlockCopy::kReadFailed, 3 * block},
+      {"to the end", 2, kToTheEnd, INT64_MAX, BlockCopy::kDone, 3 * block + 3},
+      {"to the end, exactly at the limit", 2, kToTheEnd, 3 * block + 3, BlockCopy::kDone,
+       3 * block + 3},
+      {"to the end, one byte past the limit", 2, kToTheEnd, 3 * block + 2, BlockCopy::kTooLong,
+       3 * block},
+      {"a length past the limit", 0, 2 * block, block, BlockCopy::kTooLong, block},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("src", source);
+    File in = OpenRead(dir / "src");
+    File out = OpenWrite(dir / "dst");
+    ASSERT_TRUE(in && out);
+    ASSERT_TRUE(SeekTo(in.get(), c.from));
+    const BlockCopy result = CopyBlocks(in.get(), out.get(), c.length, c.limit);
+    EXPECT_EQ(result.stop, c.stop);
+    EXPECT_EQ(result.copied, c.copied);
+    ASSERT_TRUE(CloseChecked(out));
+    EXPECT_EQ(dir.Read("dst"),
+              source.substr(static_cast<size_t>(c.from), static_cast<size_t>(c.copied)));
+  }
+}
+
+#if !defined(_WIN32)
+TEST(CopyBlocks, AReadErrorIsNoEndOfTheSource) {
+  // A directory opens for reading but fails every read.
+  TempDir dir;
+  dir.MakeDir("folder");
+  std::FILE* in = std::fopen((dir / "folder").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  File out = OpenWrite(dir / "dst");
+  ASSERT_TRUE(out);
+  for (const int64_t length : {kToTheEnd, int64_t{10}}) {
+    const BlockCopy result = CopyBlocks(in, out.get(), length);
+    EXPECT_EQ(result.stop, BlockCopy::kReadFailed) << length;
+    EXPECT_EQ(result.copied, 0);
+  }
+  std::fclose(in);
+}
 #endif
 
 TEST(TruncateTo, CutsAFileBehindBufferedBytes) {

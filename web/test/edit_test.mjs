@@ -1,7 +1,11 @@
-// Browser test of the page's Replace and Download: opens the built page from disk in Chromium and
-// checks what it writes against the console loop it stands for (native `avbinfo --extract`, a
+// Browser test of the page's Replace and Download: opens the built page from disk in Chromium,
+// converts the samples (or gives it a converted AVB alone) through its file inputs, replaces
+// pictures through each picture's own Replace input, presses Undo, Download and Save, and
+// checks what it saves against the console loop it stands for (native `avbinfo --extract`, a
 // bitmap copied over its side file, `river 2`), byte for byte; the bitmaps that it writes from
-// PNG pictures against the ones they replace; what it refuses; and the PNG it downloads.
+// PNG pictures against the ones they replace; what it refuses, in words; and the PNG it
+// downloads. RIVER_EDIT_SCREENSHOTS names a folder for pictures of the section at 1280 and 375
+// pixels.
 //
 //   node edit_test.mjs      (RIVER_PAGE, RIVER_BINARY, RIVER_AVBINFO, RIVER_BENCH_AVB and
 //                            CHROMIUM name other places than the defaults)
@@ -13,7 +17,8 @@ import path from 'node:path';
 
 import { decodeBmp, decodePng } from './pixels.mjs';
 import { encodePng } from './png_write.mjs';
-import { launch, missing, nativeConvert, openPage, paths, tempDir } from './support.mjs';
+import { give, launch, missing, nativeConvert, openPage, paths, saveDownload, settled,
+         tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -64,140 +69,201 @@ function nativeInfo(bytes, name) {
   return { status: run.status, text: run.stdout.toString() };
 }
 
-async function withPage(run) {
-  const opened = await openPage(browser, { width: 1280, height: 900 });
+async function withPage(run, viewport = { width: 1280, height: 900 }, options = {}) {
+  const opened = await openPage(browser, viewport, options);
   try {
     await run(opened.page);
+    const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url));
+    assert.deepEqual(foreign, [], 'the page made a request that leaves the machine');
     assert.deepEqual(opened.errors, [], 'the page threw');
   } finally {
     await opened.context.close();
   }
 }
 
-// The worker's edit of `bytes` (named `name`) with `replaced` ({index: bytes}), through a worker
-// started from the page's own engine, as the page starts it.
-async function workerEdit(page, bytes, name, replaced) {
-  const answer = await page.evaluate(async ({ avb, name, replaced }) => {
-    const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-    const source = document.getElementById('engine').textContent;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    const worker = new Worker(url);
-    URL.revokeObjectURL(url);
-    const answer = await new Promise((resolve) => {
-      worker.onmessage = (event) => resolve(event.data);
-      worker.postMessage({ id: 1, kind: 'edit', avb: new Blob([decode(avb)]), name,
-                           replaced: replaced.map(([index, bytes]) =>
-                             ({ index: Number(index), bytes: decode(bytes) })) });
-    });
-    worker.terminate();
-    // The AVB comes as the parts of a Blob.
-    const output = answer.output ? new Uint8Array(await new Blob(answer.output).arrayBuffer())
-                                 : null;
-    let text = '';
-    for (const b of output || []) text += String.fromCharCode(b);
-    return { status: answer.status, lines: answer.lines, stage: answer.stage || null,
-             sides: answer.sides || null, report: answer.report, output: output && btoa(text) };
-  }, { avb: bytes.toString('base64'), name,
-       replaced: Object.entries(replaced).map(([i, b]) => [i, Buffer.from(b).toString('base64')]) });
-  return Object.assign(answer, { output: answer.output && Buffer.from(answer.output, 'base64') });
+const sampleHead = path.join(paths.examples, 'head.avb');
+const sampleBody = path.join(paths.examples, 'body.avb');
+
+// The samples given to the page and converted; waits for the section of Replace.
+async function convertSamples(page) {
+  await give(page, 'head', sampleHead, 'head.avb');
+  await settled(page);
+  await give(page, 'body', sampleBody, 'body.avb');
+  const shown = await settled(page);
+  assert.ok(shown.canSave, 'no save button after the conversion');
+  await openEdit(page);
 }
 
-// The bitmap that the page's own writer makes of `picture` for the place of `original`.
-async function written(page, picture, original, avbSize) {
-  const result = await page.evaluate(async ({ picture, original, avbSize }) => {
-    const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-    const made = await BitmapWrite.replacement(new Blob([decode(picture)]), decode(original),
-                                               avbSize);
-    if (!made.bytes) return made;
-    let text = '';
-    for (const b of made.bytes) text += String.fromCharCode(b);
-    // The browser's own decoder must read it too.
-    const shown = await createImageBitmap(new Blob([made.bytes], { type: 'image/bmp' }))
-      .then((b) => [b.width, b.height], () => null);
-    return { bytes: btoa(text), shown };
-  }, { picture: Buffer.from(picture).toString('base64'),
-       original: Buffer.from(original).toString('base64'), avbSize: avbSize || avb.length });
-  if (result.bytes) result.bytes = Buffer.from(result.bytes, 'base64');
-  return result;
+// Opens the section of Replace by a click on its title.
+async function openEdit(page) {
+  await page.waitForSelector('#edit:not([hidden])');
+  assert.equal(await page.$eval('#edit', (box) => box.open), false, 'the section starts open');
+  await page.click('#edit-title');
+  await page.waitForSelector('#edit[open]');
 }
 
-// The side files of the converted samples, by the extraction's list: name -> index.
-let sideIndex = null;
-let sideFiles = null;
-function indexOf(name) {
-  const index = sideIndex.findIndex((side) => side.name === name);
-  assert.ok(index >= 0, `no side file ${name}`);
-  return index;
+const answered = (page) => page.$eval('#edit', (box) => Number(box.dataset.done));
+
+// Waits until the section has answered one more change than `before`.
+async function changed(page, before) {
+  await page.waitForFunction((n) => {
+    const box = document.getElementById('edit');
+    return Number(box.dataset.done) > n && box.getAttribute('aria-busy') === 'false';
+  }, before);
 }
 
-test('nothing replaced: the rebuild in the page gives the AVB given, byte for byte',
-     () => withPage(async (page) => {
-  const answer = await workerEdit(page, avb, 'head.avb', {});
-  assert.equal(answer.status, 0, answer.lines.join('|'));
-  assert.ok(answer.output.equals(avb), 'the rebuilt AVB differs from the one given');
-  sideIndex = answer.sides;
-  sideFiles = nativeEdit(avb, 'head.avb', {}).sides;
-  // The list names every bitmap that the native extraction writes, each with its range.
-  const bitmaps = Object.keys(sideFiles).filter((name) => /\.bmp$/i.test(name)).sort();
-  assert.deepEqual(sideIndex.map((side) => side.name).sort(), bitmaps);
-  for (const side of sideIndex) {
-    assert.ok(avb.subarray(side.start, side.end).equals(sideFiles[side.name]), side.name);
+// Gives `bytes` to the Replace input of picture `index` under `name`, and waits for the answer.
+async function replace(page, index, bytes, name) {
+  const before = await answered(page);
+  await page.setInputFiles(`#replace-${index}`, typeof bytes === 'string' ? bytes : {
+    name, mimeType: /\.png$/.test(name) ? 'image/png' : 'image/bmp', buffer: Buffer.from(bytes),
+  });
+  await changed(page, before);
+}
+
+async function undo(page, index) {
+  const before = await answered(page);
+  await page.click(`#undo-${index}`);
+  await changed(page, before);
+}
+
+const saved = async (page) => (await saveDownload(page, () => page.click('#save'))).bytes;
+
+// The native extraction's side file of `name` in `bytes`.
+const sideOf = (bytes, name) => nativeEdit(bytes, 'head.avb', {}).sides[name];
+
+// The side files of the converted samples, and the index of each picture on the page: the
+// icon, then each head group's image, mask A and mask B, then each body group's image and mask.
+const sideFiles = nativeEdit(avb, 'head.avb', {}).sides;
+const pictureNames = ['head.bmp'];
+for (let g = 0; g < 4; ++g) {
+  pictureNames.push(...['HDGRP_', 'HDMSKA', 'HDMSKB'].map((p) => `${p}0${g}.BMP`));
+}
+for (let g = 0; g < 3; ++g) pictureNames.push(...['BDGRP_', 'BDMSK_'].map((p) => `${p}0${g}.BMP`));
+const indexOf = (name) => pictureNames.indexOf(name);
+
+// The bitmaps that a saved AVB holds and a decoder of its own reads, as the browser reads them
+// on the page: every picture that the section shows after a change.
+async function everyBitmapReads(page, bytes) {
+  const sides = nativeEdit(bytes, 'head.avb', {}).sides;
+  for (const name of pictureNames) {
+    if (sides[name].length === 0) continue;  // mask A at mask B's offset
+    const bitmap = decodeBmp(sides[name]);
+    assert.ok(bitmap && bitmap.width > 0 && bitmap.height > 0, `${name} does not decode`);
   }
-  assert.equal(sideIndex[0].name, 'head.bmp', 'the icon comes first');
+  await page.waitForFunction(() =>
+    [...document.querySelectorAll('#edit img')].every((img) => img.complete));
+  const undrawn = await page.$$eval('#edit img', (all) =>
+    all.filter((img) => img.naturalWidth === 0).map((img) => img.alt));
+  assert.deepEqual(undrawn, [], 'the browser cannot draw these pictures');
+}
+
+test('nothing replaced, or replaced and undone, or a BMP by the same BMP: the same bytes',
+     () => withPage(async (page) => {
+  await convertSamples(page);
+  const cards = await page.$$eval('#edit .edit-card', (all) => all.length);
+  assert.equal(cards, pictureNames.length, 'a card for every picture');
+  assert.ok((await saved(page)).equals(avb), 'the converted AVB without a change');
+  const i = indexOf('HDGRP_01.BMP');
+  await replace(page, i, sideFiles['BDGRP_00.BMP'], 'other.bmp');
+  assert.ok(!(await saved(page)).equals(avb));
+  await undo(page, i);
+  assert.equal(await page.$(`#undo-${i}`), null, 'Undo stays after the undo');
+  assert.ok((await saved(page)).equals(avb), 'replaced and undone');
+  await replace(page, i, sideFiles['HDGRP_01.BMP'], 'HDGRP_01.BMP');
+  assert.ok((await saved(page)).equals(avb), 'a BMP replaced by the same BMP');
 }));
 
-test('a BMP replaced by the same BMP gives the same bytes; another BMP what the console gives',
+test('a two-table AVB given alone: nothing to save until a picture is replaced',
      () => withPage(async (page) => {
-  const same = await workerEdit(page, avb, 'head.avb',
-                                { [indexOf('HDGRP_01.BMP')]: sideFiles['HDGRP_01.BMP'] });
-  assert.ok(same.output.equals(avb));
-  // Sad face in the place of the happy one, and the icon in that of a body mask: other sizes.
-  const replaced = { 'HDGRP_00.BMP': sideFiles['HDGRP_01.BMP'], 'BDMSK_02.BMP': sideFiles['head.bmp'] };
+  const file = path.join(work, 'converted.avb');
+  fs.writeFileSync(file, avb);
+  await give(page, 'head', file, 'Converted.avb');
+  await settled(page);
+  await openEdit(page);
+  assert.equal(await page.isVisible('#save'), false);
+  await replace(page, indexOf('head.bmp'), sideFiles['head.bmp'], 'icon.bmp');
+  const bytes = await saveDownload(page, () => page.click('#save'));
+  assert.equal(bytes.name, 'Converted.avb');
+  assert.ok(bytes.bytes.equals(avb), 'the icon replaced by itself');
+  await undo(page, indexOf('head.bmp'));
+  assert.equal(await page.isVisible('#save'), false, 'nothing to save once undone');
+}));
+
+test('BMPs replaced through the page give what the console loop gives, byte for byte',
+     () => withPage(async (page) => {
+  await convertSamples(page);
+  // The sad face in the place of the happy one, a body mask in that of mask A (stored then for
+  // the first time), and the icon in that of a body mask: bitmaps of other sizes.
+  const replaced = { 'HDGRP_00.BMP': sideFiles['HDGRP_01.BMP'],
+                     'HDMSKA02.BMP': sideFiles['BDMSK_01.BMP'],
+                     'BDMSK_02.BMP': sideFiles['head.bmp'] };
+  // Two through their Replace inputs, one dropped on its picture.
+  await replace(page, indexOf('HDGRP_00.BMP'), replaced['HDGRP_00.BMP'], 'sad.bmp');
+  await replace(page, indexOf('HDMSKA02.BMP'), replaced['HDMSKA02.BMP'], 'mask.bmp');
+  const before = await answered(page);
+  await page.evaluate(({ index, bytes }) => {
+    const list = new DataTransfer();
+    list.items.add(new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], 'icon.bmp',
+                            { type: 'image/bmp' }));
+    const card = document.querySelector(`#edit .edit-card[data-index="${index}"]`);
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      card.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true,
+                                               dataTransfer: list }));
+    }
+  }, { index: indexOf('BDMSK_02.BMP'), bytes: replaced['BDMSK_02.BMP'].toString('base64') });
+  await changed(page, before);
+  assert.equal(await page.textContent('#status'), 'Converted: head.avb is ready to save.',
+               'the drop on a picture was taken for AVBs');
   const native = nativeEdit(avb, 'head.avb', replaced).output;
-  assert.ok(!native.equals(avb));
-  const answer = await workerEdit(page, avb, 'head.avb',
-                                  Object.fromEntries(Object.entries(replaced)
-                                    .map(([name, bytes]) => [indexOf(name), bytes])));
-  assert.equal(answer.status, 0, answer.lines.join('|'));
-  assert.ok(answer.output.equals(native), 'the page and the console loop give other bytes');
+  const bytes = await saved(page);
+  assert.ok(bytes.equals(native), `the page saves ${bytes.length} bytes, the console loop ` +
+                                  `${native.length} other ones`);
+  assert.match(await page.textContent('#edit-state'), /3 pictures replaced/);
+  // The avatar after the conversion shows the new pictures, under its own title.
+  assert.match(await page.textContent('#pictures'), /After: head\.avb, head and body in one file/);
+  await everyBitmapReads(page, bytes);
+  // Before and after, side by side, for each replaced picture (mask A's before is mask B's).
+  const pairs = await page.$$eval('#edit .edit-card', (all) => all.filter((card) =>
+    card.querySelectorAll('figure').length === 2).map((card) => Number(card.dataset.index)));
+  assert.deepEqual(pairs, Object.keys(replaced).map(indexOf).sort((a, b) => a - b));
 }));
 
-test("a PNG of a 24-bit image's own pixels gives the same pixel rows", () => withPage(async (page) => {
+test("PNGs of the 24-bit images' own pixels give back the same AVB",
+     () => withPage(async (page) => {
+  await convertSamples(page);
   for (const name of ['HDGRP_02.BMP', 'BDGRP_01.BMP', 'head.bmp']) {
-    const original = sideFiles[name];
-    const bitmap = decodeBmp(original);
-    assert.equal(original.readUInt16LE(28), 24);
-    const png = encodePng(bitmap.width, bitmap.height, (x, y) => bitmap.at(x, y));
-    const made = await written(page, png, original);
-    assert.ok(made.bytes, JSON.stringify(made));
-    const offset = original.readUInt32LE(10);
-    assert.ok(made.bytes.subarray(0, offset).equals(original.subarray(0, offset)),
-              `${name}: the headers differ`);
-    assert.ok(made.bytes.subarray(offset).equals(original.subarray(offset)),
-              `${name}: the pixel rows differ`);
-    assert.deepEqual(made.shown, [bitmap.width, bitmap.height]);
+    const bitmap = decodeBmp(sideFiles[name]);
+    assert.equal(sideFiles[name].readUInt16LE(28), 24);
+    await replace(page, indexOf(name),
+                  encodePng(bitmap.width, bitmap.height, (x, y) => bitmap.at(x, y)), 'own.png');
   }
+  assert.ok((await saved(page)).equals(avb), 'the pixel rows, headers or layout differ');
 }));
 
-test('a PNG for a 1-bit mask gives its palette and the nearest colours', () => withPage(async (page) => {
+test('a PNG for a 1-bit mask gives its palette and the nearest colours',
+     () => withPage(async (page) => {
+  await convertSamples(page);
   const original = sideFiles['HDMSKB00.BMP'];
   assert.equal(original.readUInt16LE(28), 1);
-  const palette = original.subarray(54, 62);
   // Greys and colours of another size: dark ones become the palette's black, light ones white.
   const width = 37, height = 11;
   const colours = [[0, 0, 0], [255, 255, 255], [100, 100, 100], [200, 180, 220], [20, 200, 10],
                    [130, 126, 127], [250, 10, 10]];
   const pick = (x, y) => colours[(x + 3 * y) % colours.length];
-  const made = await written(page, encodePng(width, height, pick), original);
-  assert.ok(made.bytes, JSON.stringify(made));
-  assert.equal(made.bytes.readUInt16LE(28), 1);
-  assert.ok(made.bytes.subarray(54, 62).equals(palette), 'the palette changed');
-  assert.equal(made.bytes.readInt32LE(18), width);
-  assert.equal(made.bytes.readInt32LE(22), height, 'rows bottom-up as in the mask');
+  await replace(page, indexOf('HDMSKB00.BMP'), encodePng(width, height, pick), 'mask.png');
+  const bytes = await saved(page);
+  const made = sideOf(bytes, 'HDMSKB00.BMP');
+  assert.equal(made.readUInt16LE(28), 1);
+  assert.ok(made.subarray(14, 62).equals(Buffer.concat([original.subarray(14, 18),
+    made.subarray(18, 26), original.subarray(26, 34), made.subarray(34, 38),
+    original.subarray(38, 62)])), 'the header or the palette changed beyond the size fields');
+  assert.equal(made.readInt32LE(18), width);
+  assert.equal(made.readInt32LE(22), height, 'rows bottom-up as in the mask');
   const stride = 8;  // 37 bits, padded to four bytes
-  assert.equal(made.bytes.length, original.readUInt32LE(10) + stride * height);
-  assert.equal(made.bytes.readUInt32LE(2), made.bytes.length);
-  const bitmap = decodeBmp(made.bytes);
+  assert.equal(made.length, original.readUInt32LE(10) + stride * height);
+  assert.equal(made.readUInt32LE(2), made.length);
+  const bitmap = decodeBmp(made);
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
       const [r, g, b] = pick(x, y);
@@ -205,75 +271,125 @@ test('a PNG for a 1-bit mask gives its palette and the nearest colours', () => w
                      ? [0, 0, 0] : [255, 255, 255];
       assert.deepEqual(bitmap.at(x, y), want, `pixel ${x},${y} of ${pick(x, y)}`);
     }
-  }
-  // The padding bits and bytes of every row are zero.
-  for (let y = 0; y < height; ++y) {
-    const row = made.bytes.subarray(62 + y * stride, 62 + (y + 1) * stride);
+    // The padding bits and bytes of every row are zero.
+    const row = made.subarray(62 + y * stride, 62 + (y + 1) * stride);
     assert.equal(row[4] & 0x07, 0);
     assert.deepEqual([...row.subarray(5)], [0, 0, 0]);
   }
-  assert.deepEqual(made.shown, [width, height]);
+  await everyBitmapReads(page, bytes);
+  // The mask is now of another size than its image: said beside the image.
+  const note = await page.textContent(`#edit .edit-card[data-index="${indexOf('HDGRP_00.BMP')}"]`);
+  assert.match(note, /This picture is 96 × 96 pixels, its mask B 37 × 11\./);
 }));
 
 test('an image of another size: no problem, new half sizes, extracted back as written',
      () => withPage(async (page) => {
-  const original = sideFiles['HDGRP_03.BMP'];
+  await convertSamples(page);
   const width = 71, height = 45;
-  const made = await written(page, encodePng(width, height,
-                                             (x, y) => [x * 3, y * 5, (x * y) & 255]), original);
-  const answer = await workerEdit(page, avb, 'head.avb', { [indexOf('HDGRP_03.BMP')]: made.bytes });
-  assert.equal(answer.status, 0, answer.lines.join('|'));
-  const info = nativeInfo(answer.output, 'other-size.avb');
+  const png = encodePng(width, height, (x, y) => [x * 3, y * 5, (x * y) & 255]);
+  await replace(page, indexOf('HDGRP_03.BMP'), png, 'bigger.png');
+  const bytes = await saved(page);
+  const info = nativeInfo(bytes, 'other-size.avb');
   assert.equal(info.status, 0, info.text);
   assert.match(info.text, /problems: none/);
-  // Every record of group 3 (emotions 5) carries half the new width and height.
-  const l = answer.output.indexOf(0, 8) - 8;
-  const groupOf = answer.report.tables[0].groups[3].summary.match(/^records? (\d+)(?:-(\d+))?/);
-  const first = Number(groupOf[1]), last = Number(groupOf[2] || groupOf[1]);
-  for (let i = first; i <= last; ++i) {
-    assert.equal(answer.output.readInt16LE(l + 50 + 43 * i), Math.trunc(width / 2), `record ${i}`);
-    assert.equal(answer.output.readInt16LE(l + 52 + 43 * i), Math.trunc(height / 2), `record ${i}`);
-  }
-  const again = nativeEdit(answer.output, 'head.avb', {}).sides;
-  assert.ok(again['HDGRP_03.BMP'].equals(made.bytes), 'a second extraction differs');
-  const image = decodeBmp(again['HDGRP_03.BMP']);
-  assert.deepEqual(image.at(70, 44), [210, 220, (70 * 44) & 255]);
-}));
-
-test('a picture that cannot be used is refused in words', () => withPage(async (page) => {
-  const original = sideFiles['HDGRP_00.BMP'];
-  const short = Buffer.from('BM' + 'x'.repeat(23));
-  const cases = [
-    [Buffer.from('these are my notes, not a picture\n'), { refused: 'notPicture' }],
-    [short, { refused: 'shortBmp' }],
-    // One byte more: taken byte for byte, as the console would take it.
-    [Buffer.concat([short, Buffer.from('x')]), null],
-  ];
-  for (const [picture, want] of cases) {
-    const made = await written(page, picture, original);
-    if (want) {
-      assert.deepEqual(made, want);
-    } else {
-      assert.ok(made.bytes.equals(picture));
+  // Group 3 is the sixth mood, record 5: it carries half the new width and height.
+  const l = bytes.indexOf(0, 8) - 8;
+  assert.equal(bytes.readInt16LE(l + 50 + 43 * 5), Math.trunc(width / 2));
+  assert.equal(bytes.readInt16LE(l + 52 + 43 * 5), Math.trunc(height / 2));
+  assert.equal(bytes.readInt16LE(l + 50 + 43 * 4), 48, 'another group changed');
+  const again = sideOf(bytes, 'HDGRP_03.BMP');
+  const image = decodeBmp(again);
+  assert.deepEqual([image.width, image.height], [width, height]);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      assert.deepEqual(image.at(x, y), [x * 3, y * 5, (x * y) & 255], `pixel ${x},${y}`);
     }
   }
-  // A picture that would make the AVB reach 2 GiB, of a 24-bit and of a 1-bit bitmap.
-  const png = encodePng(300, 200, () => [1, 2, 3]);
-  const big = 2 ** 31 - (54 + 900 * 200) + original.length;
-  assert.deepEqual(await written(page, png, original, big), { refused: 'tooLarge' });
-  assert.ok((await written(page, png, original, big - 1)).bytes);
+  const card = `#edit .edit-card[data-index="${indexOf('HDGRP_03.BMP')}"]`;
+  assert.match(await page.textContent(card),
+               /This picture is 71 × 45 pixels, its mask B 96 × 96\./);
+  // A second change of the same picture replaces the first; Undo goes back to the original.
+  const again2 = encodePng(20, 30, () => [9, 8, 7]);
+  await replace(page, indexOf('HDGRP_03.BMP'), again2, 'small.png');
+  assert.equal(decodeBmp(sideOf(await saved(page), 'HDGRP_03.BMP')).width, 20);
+  await undo(page, indexOf('HDGRP_03.BMP'));
+  assert.ok((await saved(page)).equals(avb));
 }));
 
-test("a picture's PNG download decodes to the bitmap's pixels", () => withPage(async (page) => {
+test('a picture that cannot be used is refused in words, and the avatar stays',
+     () => withPage(async (page) => {
+  await convertSamples(page);
+  const i = indexOf('BDGRP_02.BMP');
+  await replace(page, i, sideFiles['HDGRP_01.BMP'], 'sad.bmp');
+  const before = await saved(page);
+  const card = `#edit .edit-card[data-index="${i}"]`;
+  // A file of 2 GiB on disk, without its bytes: it is refused by its size, never read.
+  const huge = path.join(work, 'huge.bmp');
+  fs.writeFileSync(huge, 'BM');
+  fs.truncateSync(huge, 2 ** 31);
+  const cases = [
+    ['notes.png', Buffer.from('these are my notes, not a picture\n'),
+     /notes\.png is not a picture this page can read\. Choose a BMP, PNG, JPEG or GIF file\./],
+    ['short.bmp', Buffer.from('BM' + 'x'.repeat(23)),
+     /short\.bmp is too short for a bitmap: a BMP holds 26 bytes at least\./],
+    [huge, null, /huge\.bmp the avatar would reach 2 GiB, more than an AVB can hold\./],
+  ];
+  for (const [name, bytes, words] of cases) {
+    await replace(page, i, bytes || name, name);
+    assert.match(await page.textContent(card), words);
+    assert.ok((await saved(page)).equals(before), `${name} changed the avatar`);
+  }
+  fs.rmSync(huge);
+  // A BMP of 26 bytes is taken byte for byte, as the console takes it: the avatar is then what
+  // the console loop gives.
+  const tiny = Buffer.concat([Buffer.from('BM'), Buffer.alloc(24)]);
+  await replace(page, i, tiny, 'tiny.bmp');
+  const native = nativeEdit(avb, 'head.avb', { 'BDGRP_02.BMP': tiny }).output;
+  assert.ok((await saved(page)).equals(native));
+}));
+
+test('an AVB that a rebuild would not give back the same has nothing replaced',
+     () => withPage(async (page) => {
+  // A byte of the first head record that a build writes as zero.
+  const other = Buffer.from(avb);
+  const l = other.indexOf(0, 8) - 8;
+  other[l + 27 + 20] = 7;
+  const file = path.join(work, 'elsewhere.avb');
+  fs.writeFileSync(file, other);
+  await give(page, 'head', file, 'elsewhere.avb');
+  await settled(page);
+  await openEdit(page);
+  await replace(page, indexOf('head.bmp'), sideFiles['head.bmp'], 'icon.bmp');
+  assert.match(await page.textContent('#edit-state'),
+               /The pictures of this AVB cannot be replaced/);
+  assert.match(await page.textContent('#edit'),
+               /not carried over: head record 0: bytes 19-22 are not zero, as a build writes them/);
+  assert.equal(await page.isVisible('#save'), false, 'something to save');
+  assert.equal(await page.$(`#undo-${indexOf('head.bmp')}`), null);
+}));
+
+test('the edge of 2 GiB, for a picture written in the form of a 24-bit bitmap',
+     () => withPage(async (page) => {
+  const original = sideFiles['HDGRP_00.BMP'];
+  const png = encodePng(300, 200, () => [1, 2, 3]);
+  // 300 pixels of 3 bytes are 900 bytes a row, no padding: the new bitmap has 54 + 180000.
+  const edge = 2 ** 31 - (54 + 900 * 200) + original.length;
+  const tried = (size) => page.evaluate(async ({ png, original, size }) => {
+    const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const made = await BitmapWrite.replacement(new Blob([bytes(png)]), bytes(original), size);
+    return made.bytes ? made.bytes.length : made.refused;
+  }, { png: png.toString('base64'), original: original.toString('base64'), size });
+  assert.equal(await tried(edge), 'tooLarge');
+  assert.equal(await tried(edge - 1), 54 + 900 * 200);
+}));
+
+test("Download gives each picture as a PNG of the bitmap's pixels", () => withPage(async (page) => {
+  await convertSamples(page);
   for (const name of ['head.bmp', 'HDGRP_01.BMP', 'HDMSKB01.BMP', 'BDMSK_00.BMP']) {
     const bitmap = decodeBmp(sideFiles[name]);
-    const png = await page.evaluate(async (bytes) => {
-      const blob = await BitmapWrite.png(Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)));
-      let text = '';
-      for (const b of new Uint8Array(await blob.arrayBuffer())) text += String.fromCharCode(b);
-      return btoa(text);
-    }, sideFiles[name].toString('base64'));
-    const decoded = decodePng(Buffer.from(png, 'base64'));
+    const file = await saveDownload(page, () => page.click(`#download-${indexOf(name)}`));
+    assert.match(file.name, /^head .*\.png$/);
+    const decoded = decodePng(file.bytes);
     assert.deepEqual([decoded.width, decoded.height], [bitmap.width, bitmap.height]);
     for (let y = 0; y < bitmap.height; ++y) {
       for (let x = 0; x < bitmap.width; ++x) {
@@ -281,7 +397,33 @@ test("a picture's PNG download decodes to the bitmap's pixels", () => withPage(a
       }
     }
   }
+  // Mask A at mask B's offset has no picture of its own to download.
+  assert.equal(await page.$(`#download-${indexOf('HDMSKA00.BMP')}`), null);
 }));
+
+test('the section speaks Japanese, and is seen at 1280 and 375 pixels', async () => {
+  for (const width of [1280, 375]) {
+    await withPage(async (page) => {
+      await convertSamples(page);
+      await replace(page, indexOf('HDGRP_00.BMP'), sideFiles['HDGRP_02.BMP'], 'angry.bmp');
+      const overflow = await page.evaluate(() =>
+        document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      assert.equal(overflow, 0, `the page scrolls sideways at ${width} px`);
+      if (process.env.RIVER_EDIT_SCREENSHOTS) {
+        const folder = process.env.RIVER_EDIT_SCREENSHOTS;
+        fs.mkdirSync(folder, { recursive: true });
+        await page.screenshot({ fullPage: true, path: path.join(folder, `page-${width}.png`) });
+        await page.locator('#edit').screenshot({ path: path.join(folder, `edit-${width}.png`) });
+      }
+      await page.click('#language-ja');
+      assert.equal(await page.textContent('#edit-title'), '画像を差し替える');
+      const label = `label[for="replace-${indexOf('head.bmp')}"]`;
+      assert.equal(await page.textContent(label), '差し替える…');
+      assert.match(await page.textContent('#edit-state'), /1 枚の画像を差し替えました/);
+      assert.equal(await page.textContent(`#undo-${indexOf('HDGRP_00.BMP')}`), '元に戻す');
+    }, { width, height: 900 });
+  }
+});
 
 let failures = 0;
 for (const one of cases) {

@@ -426,6 +426,23 @@ test('a swapped pair is warned of and converts once swapped', () => withPage(asy
   assert.ok(saved.bytes.equals(native.output));
 }));
 
+test('a swapped pair converts as given when told to, as river does it',
+     () => withPage(async (page) => {
+  await give(page, 'head', sampleBody, 'figure.avb');
+  await give(page, 'body', sampleHead, 'face.avb');
+  assert.equal((await settled(page)).outcome, 'swapped');
+  assert.equal(await page.textContent('#anyway'), await words(page, 'asGiven'));
+  await page.click('#anyway');
+  const native = nativeConvert(sampleBody, sampleHead, 'figure.avb', 'face.avb');
+  assert.equal(native.status, 0, native.lines.join('|'));
+  const done = await settled(page);
+  assert.equal(done.outcome, 'converted');
+  assert.deepEqual(done.lines, native.lines);
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.equal(saved.name, 'figure.avb');
+  assert.ok(saved.bytes.equals(native.output));
+}));
+
 test('the same file twice, under two names, is not converted', () => withPage(async (page) => {
   await give(page, 'head', sampleHead, 'head.avb');
   await give(page, 'body', sampleHead, 'copy of head.avb');
