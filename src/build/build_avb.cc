@@ -27,7 +27,7 @@ bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    SayIfAmbiguous(path, clash);
+    SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     return false;
   }
   *size = static_cast<int64_t>(std::fread(buffer, 1, kWindowSize, file.get()));
@@ -78,7 +78,7 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath) {
 void RemoveSideFile(const std::string& path) {
   NameClash clash;
   Remove(path, &clash);
-  SayIfAmbiguous(path, clash);
+  SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
 }
 
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
@@ -105,7 +105,7 @@ void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
 bool OutputIsAmbiguous(const std::string& outputPath) {
   NameClash clash;
   ResolvePath(outputPath, &clash);
-  SayIfAmbiguous(outputPath, clash);
+  SayIfRefused(outputPath, clash, kAmbiguousName, kFolderUnlisted);
   return clash.refused();
 }
 

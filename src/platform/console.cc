@@ -36,4 +36,11 @@ void Print(const char* format, ...) {
   Put(stdout, text);
 }
 
+void SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
+                  const char* unlisted) {
+  if (clash.unlisted) Print(unlisted, path.c_str());
+  if (clash.first.empty()) return;
+  Print(ambiguous, path.c_str(), clash.first.c_str(), clash.second.c_str());
+}
+
 }  // namespace river

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file.h"
+
 // MinGW-w64 formats with the C99 printf that gnu_printf names.
 #if defined(__MINGW32__)
 #define RIVER_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
@@ -27,6 +29,13 @@ void Put(std::FILE* stream, const std::string& text);
 
 // Put(stdout, Fmt(format, ...)): standard output is where river's every message goes.
 void Print(const char* format, ...) RIVER_PRINTF_FORMAT;
+
+// When a lookup of `path` found no entry to choose (`clash` filled in, platform/file.h), prints
+// the line that refuses it, in the caller's words: `ambiguous` with the name as composed, then
+// two of its entries; `unlisted`, for a folder that cannot be listed, with the name as composed.
+// Otherwise prints nothing.
+void SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
+                  const char* unlisted);
 
 // Reads keys until `isAnswer` takes one: on a terminal each key at once, without echo and
 // without waiting for Enter, the terminal kept so from the first key to the answer, so that a key
