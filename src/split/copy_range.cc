@@ -54,14 +54,12 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
     SayIfRefused(sourcePath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopySourceOpen;
   }
-  // The destination's name is looked up before anything is made for it.
-  if (ResolvePath(destPath, &clash).empty()) {
+  TempFile temp(destPath, TempFile::kNotSynced, &clash);
+  std::FILE* dest = temp.get();
+  if (dest == nullptr) {
     SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopyDestOpen;
   }
-  TempFile temp(destPath, TempFile::kNotSynced);
-  std::FILE* dest = temp.get();
-  if (dest == nullptr) return kCopyDestOpen;
   if (!SeekTo(source.get(), offset)) return kCopySeek;
 
   const int64_t copied = CopyFast(source.get(), dest, offset, length);
