@@ -9,10 +9,10 @@
 #include "avbinfo/cli.h"
 #include "avbinfo/extract.h"
 #include "avbinfo/extract_plan.h"
-#include "avbinfo/fmt.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "avbinfo/source.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace river {

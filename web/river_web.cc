@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "avbinfo/cli.h"
-#include "avbinfo/fmt.h"
 #include "avbinfo/html_page.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
 #include "cli/entry.h"
 #include "edit_web.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace river {

@@ -11,6 +11,7 @@
 #include "avbinfo/inspect.h"
 #include "avbinfo/report.h"
 #include "avbinfo/text_report.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace river {
@@ -33,8 +34,8 @@ const char kUsage[] =
     "or is no AVB.\n";
 
 int UsageError(std::FILE* err, const std::string& message) {
-  if (!message.empty()) std::fprintf(err, "avbinfo: %s\n", message.c_str());
-  std::fputs(kUsage, err);
+  if (!message.empty()) Put(err, Fmt("avbinfo: %s\n", message.c_str()));
+  Put(err, kUsage);
   return kInfoFailure;
 }
 
@@ -76,7 +77,7 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (options && arg == "--help") {
-      std::fputs(kUsage, out);
+      Put(out, kUsage);
       return kInfoSound;
     }
     if (options && arg == "--html") {
@@ -114,8 +115,8 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   if (force) return UsageError(err, "--force goes only with --extract");
   // The page never takes the place of the AVB it shows, under whatever name or link.
   if (!page.empty() && SameFile(page, files[0])) {
-    std::fprintf(err, "avbinfo: %s is %s itself: the page would replace the AVB\n", page.c_str(),
-                 files[0].c_str());
+    Put(err, Fmt("avbinfo: %s is %s itself: the page would replace the AVB\n", page.c_str(),
+                 files[0].c_str()));
     return kInfoFailure;
   }
 
@@ -125,17 +126,17 @@ int RunAvbinfo(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     std::string reason;
     if (!InspectAvb(files[f], &report, &reason)) {
       std::fflush(out);
-      std::fprintf(err, "avbinfo: %s: %s\n", files[f].c_str(), reason.c_str());
+      Put(err, Fmt("avbinfo: %s: %s\n", files[f].c_str(), reason.c_str()));
       status = kInfoFailure;
       continue;
     }
-    if (f > 0) std::fputc('\n', out);
+    if (f > 0) Put(out, std::string(1, '\n'));
     PrintReport(out, report);
     if (!report.problems.empty() && status == kInfoSound) status = kInfoProblems;
     if (!page.empty()) {
       if (!WriteHtmlPage(page, report, &reason)) {
         std::fflush(out);
-        std::fprintf(err, "avbinfo: %s\n", reason.c_str());
+        Put(err, Fmt("avbinfo: %s\n", reason.c_str()));
         return kInfoFailure;
       }
     }

@@ -7,10 +7,10 @@
 
 #include "avbinfo/cli.h"
 #include "avbinfo/extract_plan.h"
-#include "avbinfo/fmt.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/put_in_place.h"
 #include "format/side_files.h"
+#include "platform/console.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -57,12 +57,12 @@ bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::strin
 }
 
 void PrintLines(std::FILE* out, const char* lead, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(out, "%s%s\n", lead, line.c_str());
+  for (const std::string& line : lines) Put(out, Fmt("%s%s\n", lead, line.c_str()));
 }
 
 int Refuse(std::FILE* out, std::FILE* err, const std::string& file, const std::string& why) {
   std::fflush(out);
-  std::fprintf(err, "avbinfo: %s: not extracted: %s\n", file.c_str(), why.c_str());
+  Put(err, Fmt("avbinfo: %s: not extracted: %s\n", file.c_str(), why.c_str()));
   return kInfoFailure;
 }
 
@@ -134,7 +134,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   AvbReport report;
   std::string reason;
   if (!InspectAvb(file, &report, &reason)) {
-    std::fprintf(err, "avbinfo: %s: %s\n", file.c_str(), reason.c_str());
+    Put(err, Fmt("avbinfo: %s: %s\n", file.c_str(), reason.c_str()));
     return kInfoFailure;
   }
   if (report.form == AvbForm::kSingleTable) {
@@ -151,7 +151,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   AvbSource source;
   ExtractPlan plan;
   if (!OpenAvbSource(file, &source, &reason) || !PlanExtraction(source, report, &plan, &reason)) {
-    std::fprintf(err, "avbinfo: %s: %s\n", file.c_str(), reason.c_str());
+    Put(err, Fmt("avbinfo: %s: %s\n", file.c_str(), reason.c_str()));
     return kInfoFailure;
   }
   if (source.size != report.fileSize) {
@@ -171,14 +171,13 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   for (size_t i = 0; i < plan.files.size(); ++i) {
     if (!WriteSideFile(source, plan.files[i], paths[i], &reason)) {
       std::fflush(out);
-      std::fprintf(err, "avbinfo: %s\n", reason.c_str());
-      if (i > 0) std::fprintf(err, "avbinfo: the %zu side files before it are in place\n", i);
+      Put(err, Fmt("avbinfo: %s\n", reason.c_str()));
+      if (i > 0) Put(err, Fmt("avbinfo: the %zu side files before it are in place\n", i));
       return kInfoFailure;
     }
   }
-  std::fprintf(out, "%zu side files written into %s\n", plan.files.size(), directory.c_str());
-  std::fprintf(out, "build it again with: river 2 %s\n",
-               JoinPath(directory, plan.baseName).c_str());
+  Put(out, Fmt("%zu side files written into %s\n", plan.files.size(), directory.c_str()));
+  Put(out, Fmt("build it again with: river 2 %s\n", JoinPath(directory, plan.baseName).c_str()));
   std::fflush(out);
   return kInfoSound;
 }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "avbinfo/fmt.h"
 #include "format/path.h"
 #include "format/side_files.h"
+#include "platform/console.h"
 
 namespace river {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "avbinfo/fmt.h"
 #include "avbinfo/put_in_place.h"
 #include "avbinfo/text_report.h"
 #include "format/layout.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "avbinfo/fmt.h"
+#include "platform/console.h"
 
 namespace river {
 namespace {

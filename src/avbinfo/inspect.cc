@@ -1,10 +1,10 @@
 // Inspection of one AVB: which form it has, then its tables and its image data.
 #include "avbinfo/inspect.h"
 
-#include "avbinfo/fmt.h"
 #include "avbinfo/image_data.h"
 #include "avbinfo/source.h"
 #include "avbinfo/tables.h"
+#include "platform/console.h"
 
 namespace river {
 

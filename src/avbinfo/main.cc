@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "avbinfo/cli.h"
+#include "format/messages.h"
 #include "platform/program.h"
 
 namespace {
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
 #endif
   return river::RunProgram(
       argc, argv, Run,
-      {stderr, "avbinfo: argument %d holds an unpaired UTF-16 surrogate\n", river::kInfoFailure});
+      {stderr, "avbinfo: argument %d holds an unpaired UTF-16 surrogate\n", river::kInfoFailure},
+      river::kPressAKeyToClose);
 }

@@ -4,21 +4,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/console.h"
+
 namespace river {
 
 bool PutInPlace(TempFile& temp, const std::string& path, std::string* reason) {
   errno = 0;
-  switch (temp.PutInPlace()) {
-    case TempFile::kReplaced:
-      return true;
-    case TempFile::kCannotWrite:
-      *reason = "cannot write " + path;
-      return false;
-    case TempFile::kCannotReplace:
-      *reason = "cannot put " + path + " in place: " + std::strerror(errno);
-      return false;
-  }
-  return false;
+  const char* failure = ByOutcome<const char*>(temp.PutInPlace(), nullptr, "cannot write %s",
+                                               "cannot put %s in place: %s");
+  if (failure != nullptr) *reason = Fmt(failure, path.c_str(), std::strerror(errno));
+  return failure == nullptr;
 }
 
 }  // namespace river

@@ -1,7 +1,7 @@
 // The names under which the parts of a report are shown: the avatar's name and each group's.
 #include "avbinfo/report.h"
 
-#include "avbinfo/fmt.h"
+#include "platform/console.h"
 
 namespace river {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "avbinfo/fmt.h"
+#include "platform/console.h"
 
 namespace river {
 namespace {

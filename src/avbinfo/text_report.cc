@@ -2,7 +2,7 @@
 // and group with its bitmaps, the remarks, and the problems last.
 #include "avbinfo/text_report.h"
 
-#include "avbinfo/fmt.h"
+#include "platform/console.h"
 
 namespace river {
 
@@ -40,28 +40,28 @@ std::string GroupSummary(const GroupInfo& g) {
 }
 
 void PrintReport(std::FILE* out, const AvbReport& r) {
-  std::fprintf(out, "%s: %s, %lld bytes\n", r.path.c_str(), FormName(r.form),
-               static_cast<long long>(r.fileSize));
-  std::fprintf(out, "name: %s\n", PrintableName(r.name).c_str());
-  std::fprintf(out, "infoBlockSize: %lld\n", static_cast<long long>(r.infoBlockSize));
-  std::fprintf(out, "icon: %s\n", BitmapSummary(r.icon).c_str());
+  Put(out, Fmt("%s: %s, %lld bytes\n", r.path.c_str(), FormName(r.form),
+               static_cast<long long>(r.fileSize)));
+  Put(out, Fmt("name: %s\n", PrintableName(r.name).c_str()));
+  Put(out, Fmt("infoBlockSize: %lld\n", static_cast<long long>(r.infoBlockSize)));
+  Put(out, Fmt("icon: %s\n", BitmapSummary(r.icon).c_str()));
   for (const TableInfo& table : r.tables) {
-    std::fprintf(out, "%s\n", TableTitle(table).c_str());
+    Put(out, Fmt("%s\n", TableTitle(table).c_str()));
     for (size_t g = 0; g < table.groups.size(); ++g) {
       const GroupInfo& group = table.groups[g];
-      std::fprintf(out, "  group %zu: %s\n", g, GroupSummary(group).c_str());
+      Put(out, Fmt("  group %zu: %s\n", g, GroupSummary(group).c_str()));
       for (const BitmapInfo& bitmap : group.bitmaps) {
-        std::fprintf(out, "    %s: %s\n", bitmap.label.c_str(), BitmapSummary(bitmap).c_str());
+        Put(out, Fmt("    %s: %s\n", bitmap.label.c_str(), BitmapSummary(bitmap).c_str()));
       }
     }
   }
-  for (const std::string& remark : r.remarks) std::fprintf(out, "note: %s\n", remark.c_str());
+  for (const std::string& remark : r.remarks) Put(out, Fmt("note: %s\n", remark.c_str()));
   if (r.problems.empty()) {
-    std::fprintf(out, "problems: none\n");
+    Put(out, Fmt("problems: none\n"));
     return;
   }
-  std::fprintf(out, "problems: %zu\n", r.problems.size());
-  for (const std::string& problem : r.problems) std::fprintf(out, "  %s\n", problem.c_str());
+  Put(out, Fmt("problems: %zu\n", r.problems.size()));
+  for (const std::string& problem : r.problems) Put(out, Fmt("  %s\n", problem.c_str()));
 }
 
 }  // namespace river

@@ -27,7 +27,7 @@ bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    SayIfAmbiguous(path, clash);
+    SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     return false;
   }
   *size = static_cast<int64_t>(std::fread(buffer, 1, kWindowSize, file.get()));
@@ -68,24 +68,17 @@ bool CheckHeader(const std::string& path, const unsigned char* header, int64_t s
 
 // Puts the complete temporary output in the place of the output, saying why when it cannot.
 bool PutInPlace(TempFile& temp, const std::string& outputPath) {
-  switch (temp.PutInPlace()) {
-    case TempFile::kReplaced:
-      return true;
-    case TempFile::kCannotWrite:
-      Print(kCantFinishOutput, outputPath.c_str());
-      return false;
-    case TempFile::kCannotReplace:
-      Print(kCantReplace, outputPath.c_str());
-      return false;
-  }
-  return false;
+  const char* failure =
+      ByOutcome<const char*>(temp.PutInPlace(), nullptr, kCantFinishOutput, kCantReplace);
+  if (failure != nullptr) Print(failure, outputPath.c_str());
+  return failure == nullptr;
 }
 
 // A side file whose name has become ambiguous since the build used it stays, with its line.
 void RemoveSideFile(const std::string& path) {
   NameClash clash;
   Remove(path, &clash);
-  SayIfAmbiguous(path, clash);
+  SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
 }
 
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
@@ -112,7 +105,7 @@ void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
 bool OutputIsAmbiguous(const std::string& outputPath) {
   NameClash clash;
   ResolvePath(outputPath, &clash);
-  SayIfAmbiguous(outputPath, clash);
+  SayIfRefused(outputPath, clash, kAmbiguousName, kFolderUnlisted);
   return clash.refused();
 }
 

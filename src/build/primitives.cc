@@ -62,7 +62,7 @@ void AppendFile(const BuildState& state, const std::string& path) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    SayIfAmbiguous(path, clash);
+    SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     EndRunAt(kCantOpenFile, path);
   }
   // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
@@ -87,7 +87,7 @@ int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    SayIfAmbiguous(path, clash);
+    SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     return -1;
   }
   if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;

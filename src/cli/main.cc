@@ -8,5 +8,6 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
 #endif
-  return river::RunProgram(argc, argv, river::RunRiver, {stdout, river::kUnreadableArgument, 255});
+  return river::RunProgram(argc, argv, river::RunRiver, {stdout, river::kUnreadableArgument, 255},
+                           river::kPressAKeyToClose);
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "format/messages.h"
-#include "platform/console.h"
 
 namespace river {
 
@@ -26,12 +25,6 @@ std::string NumberedName(const char* pattern, int group) {
 
 std::string SidePath(const SideDir& side, const std::string& name, const char* extension) {
   return MergePath(side.drive, side.directory, name, extension);
-}
-
-void SayIfAmbiguous(const std::string& path, const NameClash& clash) {
-  if (clash.unlisted) Print(kFolderUnlisted, path.c_str());
-  if (clash.first.empty()) return;
-  Print(kAmbiguousName, path.c_str(), clash.first.c_str(), clash.second.c_str());
 }
 
 std::string BodyHeaderPath(const SideDir& side) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "format/path.h"
-#include "platform/file.h"
 
 namespace river {
 
@@ -28,11 +27,6 @@ constexpr const char* kHeadMaskAPattern = "HDMSKA%02d";
 constexpr const char* kHeadMaskBPattern = "HDMSKB%02d";
 constexpr const char* kBodyImagePattern = "BDGRP_%02d";
 constexpr const char* kBodyMaskPattern = "BDMSK_%02d";
-
-// When a lookup of `path` found no entry to choose (`clash` filled in), prints the line that
-// refuses it: for an ambiguous name the name as composed, then two of its entries; for a folder
-// that cannot be listed the name as composed. Otherwise prints nothing.
-void SayIfAmbiguous(const std::string& path, const NameClash& clash);
 
 // The drive and directory of a base name, where every side path of one run lies.
 struct SideDir {

@@ -1,6 +1,14 @@
-// The console: every line the program prints, and the keys that answer the overwrite question.
+// The console: the one output path of every line that river and avbinfo print, and the keys
+// that answer the overwrite question.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/file.h"
+
+// MinGW-w64 formats with the C99 printf that gnu_printf names.
 #if defined(__MINGW32__)
 #define RIVER_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
 #else
@@ -9,11 +17,25 @@
 
 namespace river {
 
-// Prints formatted text on standard output, where the program's every message goes. Its names
-// are UTF-8. A Windows console is given the text through the wide console output, at once and
-// with CR LF line ends, so that it shows every name as typed whatever the code pages; elsewhere,
-// and on POSIX, the bytes go to standard output as the C library writes them.
+// printf into a string of whatever length the text takes (console.cc).
+std::string Fmt(const char* format, ...) RIVER_PRINTF_FORMAT;
+std::string FmtV(const char* format, std::va_list args);
+
+// Writes UTF-8 `text` to `stream`. Standard output or standard error that is a Windows console
+// is given the text through the wide console output, at once and with CR LF line ends, so that
+// it shows every name as typed whatever the code pages; every other stream, and every stream on
+// POSIX, gets the bytes as the C library writes them.
+void Put(std::FILE* stream, const std::string& text);
+
+// Put(stdout, Fmt(format, ...)): standard output is where river's every message goes.
 void Print(const char* format, ...) RIVER_PRINTF_FORMAT;
+
+// When a lookup of `path` found no entry to choose (`clash` filled in, platform/file.h), prints
+// the line that refuses it, in the caller's words: `ambiguous` with the name as composed, then
+// two of its entries; `unlisted`, for a folder that cannot be listed, with the name as composed.
+// Otherwise prints nothing.
+void SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
+                  const char* unlisted);
 
 // Reads keys until `isAnswer` takes one: on a terminal each key at once, without echo and
 // without waiting for Enter, the terminal kept so from the first key to the answer, so that a key

@@ -1,11 +1,10 @@
-// POSIX console: the answer to a question is read with the terminal out of canonical, echoing
-// mode from the first key to the answer, then put back; on a pipe or file the bytes are read as
-// they come.
+// POSIX console: text goes to its stream as it is; the answer to a question is read with the
+// terminal out of canonical, echoing mode from the first key to the answer, then put back; on a
+// pipe or file the bytes are read as they come.
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -26,11 +25,8 @@ int ReadByte() {
 
 }  // namespace
 
-void Print(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
+void Put(std::FILE* stream, const std::string& text) {
+  (void)std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 int ReadAnswerKey(bool (*isAnswer)(int key)) {

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -31,9 +30,11 @@ int ReadConsoleKey(HANDLE input) {
   return static_cast<unsigned char>(key);
 }
 
-// Standard output when it is a console, otherwise null.
-HANDLE ConsoleOutput() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+// The console behind standard output or standard error, when that stream is one; otherwise null.
+HANDLE ConsoleOf(std::FILE* stream) {
+  const DWORD which = stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+  if (stream != stdout && stream != stderr) return nullptr;
+  const HANDLE output = GetStdHandle(which);
   DWORD mode = 0;
   if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) {
     return nullptr;
@@ -70,28 +71,19 @@ void WriteToConsole(HANDLE console, const std::string& text) {
 
 }  // namespace
 
-void Print(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  static const HANDLE console = ConsoleOutput();
+void Put(std::FILE* stream, const std::string& text) {
+  static const HANDLE outputConsole = ConsoleOf(stdout);
+  static const HANDLE errorConsole = ConsoleOf(stderr);
+  const HANDLE console = stream == stdout   ? outputConsole
+                         : stream == stderr ? errorConsole
+                                            : nullptr;
   if (console == nullptr) {
-    std::vprintf(format, args);
-    va_end(args);
+    (void)std::fwrite(text.data(), 1, text.size(), stream);
     return;
   }
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  if (length > 0) {
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(length));
-    // Whatever went to standard output through the C library comes first.
-    std::fflush(stdout);
-    WriteToConsole(console, text);
-  }
-  va_end(again);
+  // Whatever went to the stream through the C library comes first.
+  std::fflush(stream);
+  WriteToConsole(console, text);
 }
 
 int ReadAnswerKey(bool (*isAnswer)(int key)) {

@@ -16,11 +16,19 @@
 #include <utility>
 #include <vector>
 
-#include "format/path.h"
 #include "platform/file.h"
 
 namespace river {
 namespace {
+
+// The key under which a listing keeps a name: its ASCII letters A-Z in lower case, every other
+// byte as it is, which is how this layer matches names without regard to case.
+std::string LookupKey(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
 
 std::string NativeSeparators(std::string path) {
   for (char& c : path) {
@@ -88,7 +96,7 @@ bool ReadDirectory(const std::string& dirName, const std::string* only, Listing*
   if (dir == nullptr) return false;
   listing->byLowerName.clear();
   while (const dirent* entry = readdir(dir)) {
-    std::string lower = AsciiLowerCase(entry->d_name);
+    std::string lower = LookupKey(entry->d_name);
     if (only != nullptr && lower != *only) continue;
     listing->byLowerName[std::move(lower)].push_back(entry->d_name);
   }
@@ -123,7 +131,7 @@ Listing* CachedListing(const std::string& dirName, bool reread, bool* denied) {
 // The entries of the directory whose names equal `parts.name` ignoring ASCII case, in byte order.
 // `denied` tells that the directory exists but may not be read, so that none could be looked for.
 std::vector<std::string> CaseMatches(const LastComponent& parts, bool* denied) {
-  const std::string lower = AsciiLowerCase(parts.name);
+  const std::string lower = LookupKey(parts.name);
   std::vector<std::string> matches;
   if (Cache().scopes == 0) {
     Listing listing;
@@ -185,7 +193,7 @@ void NoteEntry(const std::string& native, bool present, const DirectoryBefore& b
   const auto found = Cache().listings.find(DirectoryId{info.st_dev, info.st_ino});
   if (found == Cache().listings.end()) return;
   Listing& listing = found->second;
-  std::vector<std::string>& names = listing.byLowerName[AsciiLowerCase(parts.name)];
+  std::vector<std::string>& names = listing.byLowerName[LookupKey(parts.name)];
   const auto at = std::find(names.begin(), names.end(), parts.name);
   if (present && at == names.end()) names.push_back(parts.name);
   if (!present && at != names.end()) names.erase(at);

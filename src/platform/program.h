@@ -21,11 +21,13 @@ struct UnreadableArgument {
 // Runs `body` on the arguments and returns its exit status, after flushing standard output and
 // error. POSIX hands the arguments over as they came; Windows converts them from the wide
 // command line (wmain's arguments), and when the program has its console to itself (a
-// double-click started it) prints one more line and waits for a key before it returns.
+// double-click started it) prints `pressAKey` and waits for a key before it returns.
 #if defined(_WIN32)
-int RunProgram(int argc, wchar_t** argv, ProgramBody body, const UnreadableArgument& unreadable);
+int RunProgram(int argc, wchar_t** argv, ProgramBody body, const UnreadableArgument& unreadable,
+               const char* pressAKey);
 #else
-int RunProgram(int argc, char** argv, ProgramBody body, const UnreadableArgument& unreadable);
+int RunProgram(int argc, char** argv, ProgramBody body, const UnreadableArgument& unreadable,
+               const char* pressAKey);
 #endif
 
 }  // namespace river

@@ -4,7 +4,7 @@
 
 namespace river {
 
-int RunProgram(int argc, char** argv, ProgramBody body, const UnreadableArgument&) {
+int RunProgram(int argc, char** argv, ProgramBody body, const UnreadableArgument&, const char*) {
   const int status = body(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "format/messages.h"
 #include "platform/lone_console.h"
 #include "platform/program.h"
 #include "platform/utf16_win32.h"
 
 namespace river {
 
-int RunProgram(int argc, wchar_t** argv, ProgramBody body, const UnreadableArgument& unreadable) {
+int RunProgram(int argc, wchar_t** argv, ProgramBody body, const UnreadableArgument& unreadable,
+               const char* pressAKey) {
   std::vector<std::string> arguments(argc > 0 ? static_cast<size_t>(argc) : 0);
   for (int i = 0; i < argc; ++i) {
     if (!Utf8FromWide(argv[i], std::wcslen(argv[i]), &arguments[i])) {
@@ -29,7 +29,7 @@ int RunProgram(int argc, wchar_t** argv, ProgramBody body, const UnreadableArgum
   const int status = body(argc, pointers.data());
   std::fflush(stdout);
   std::fflush(stderr);
-  if (AloneInConsole()) WaitForKey(kPressAKeyToClose);
+  if (AloneInConsole()) WaitForKey(pressAKey);
   return status;
 }
 

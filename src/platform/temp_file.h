@@ -50,4 +50,19 @@ class TempFile {
   std::string path_;  // empty when there is no file to remove
 };
 
+// What each way of ending a PutInPlace means to its caller, chosen in one step:
+// ByOutcome(temp.PutInPlace(), whenReplaced, whenCannotWrite, whenCannotReplace).
+template <typename T>
+T ByOutcome(TempFile::Outcome outcome, T replaced, T cannotWrite, T cannotReplace) {
+  switch (outcome) {
+    case TempFile::kReplaced:
+      return replaced;
+    case TempFile::kCannotWrite:
+      return cannotWrite;
+    case TempFile::kCannotReplace:
+      break;
+  }
+  return cannotReplace;
+}
+
 }  // namespace river

@@ -8,7 +8,9 @@
 #include <cstdio>
 
 #include "format/layout.h"
+#include "format/messages.h"
 #include "format/side_files.h"
+#include "platform/console.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
@@ -49,12 +51,12 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
   NameClash clash;
   File source = OpenRead(sourcePath, &clash);
   if (!source) {
-    SayIfAmbiguous(sourcePath, clash);
+    SayIfRefused(sourcePath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopySourceOpen;
   }
   // The destination's name is looked up before anything is made for it.
   if (ResolvePath(destPath, &clash).empty()) {
-    SayIfAmbiguous(destPath, clash);
+    SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopyDestOpen;
   }
   TempFile temp(destPath, TempFile::kNotSynced);
@@ -70,15 +72,7 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
   if (rest.stop == BlockCopy::kReadFailed) return inWholeBlocks ? kCopyChunkRead : kCopyRestRead;
   if (rest.stop != BlockCopy::kDone) return inWholeBlocks ? kCopyChunkWrite : kCopyRestWrite;
   // Bytes still buffered must reach the file too; a full disk may refuse them only at the close.
-  switch (temp.PutInPlace()) {
-    case TempFile::kReplaced:
-      return kCopyOk;
-    case TempFile::kCannotWrite:
-      return kCopyRestWrite;
-    case TempFile::kCannotReplace:
-      return kCopyDestOpen;
-  }
-  return kCopyDestOpen;
+  return ByOutcome<int16_t>(temp.PutInPlace(), kCopyOk, kCopyRestWrite, kCopyDestOpen);
 }
 
 }  // namespace river

@@ -166,7 +166,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   NameClash clash;
   File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
-    SayIfAmbiguous(in.avbPath, clash);
+    SayIfRefused(in.avbPath, clash, kAmbiguousName, kFolderUnlisted);
     Print(kCantOpenAvb, baseName);
     return -1;
   }

@@ -162,5 +162,76 @@ TEST(ParallelRuns, ASecondRunWaitsForTheFirstHoweverItEnds) {
   }
 }
 
+bool IsWaitingLine(const std::string& line) {
+  return line.rfind("Waiting for another river run in ", 0) == 0;
+}
+
+// The output without the lines that say the run waited.
+std::string WithoutAnyWaiting(const std::string& out) {
+  std::string kept;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end == std::string::npos ? end : end - at + 1);
+    if (!IsWaitingLine(line)) kept += line;
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  return kept;
+}
+
+// A run on the base name "sub/.." uses two folders: its AVB and header file lie in sub, its
+// group bitmaps in sub/.., the folder above. Such a run and one that finds the same two folders
+// the other way round lock them in one order, so neither waits for the other for ever. A third
+// run holds the folder above at the overwrite question until both wait, then lets them go.
+TEST(ParallelRuns, TwoFoldersAreLockedInOneOrder) {
+  const std::vector<std::string> splitUp = {"0", "sub/.."};        // sub, then the folder above
+  const std::vector<std::string> easy = {"5", "first", "sub/.."};  // the folder above, then sub
+  auto prepare = [](const TempDir& dir) {
+    dir.MakeDir("sub");
+    dir.Write("first.avb", MakeAvb(FirstHead()).bytes);
+    dir.Write("sub/...avb", MakeAvb(Body()).bytes);
+  };
+  // What the two runs leave one after the other, in either order.
+  std::vector<std::pair<Files, std::pair<std::string, std::string>>> orders;
+  for (const bool splitFirst : {true, false}) {
+    TempDir dir;
+    prepare(dir);
+    const RunResult one = RunRiverIn(dir.path(), splitFirst ? splitUp : easy, "y");
+    const RunResult other = RunRiverIn(dir.path(), splitFirst ? easy : splitUp, "y");
+    ASSERT_EQ(one.status, 0) << one.out;
+    ASSERT_EQ(other.status, 0) << other.out;
+    orders.push_back({dir.Files(), splitFirst ? std::make_pair(one.out, other.out)
+                                              : std::make_pair(other.out, one.out)});
+  }
+  // Which of the two gets the folders first once they are free is up to the system.
+  for (int round = 0; round < 10; ++round) {
+    TempDir dir;
+    prepare(dir);
+    auto holder = StartRiver(dir.path(), {"2", "first"});
+    ASSERT_TRUE(holder->WaitForOutput("Over write ?(Y/N)", kHangMs));
+    // The run that would take the folder above first waits for it first, and is so the first to
+    // be woken: taken in the order it finds them, the other would by then hold sub.
+    auto both = StartRiver(dir.path(), easy);
+    ASSERT_TRUE(both->WaitForOutput("Waiting for another river run in ", kHangMs));
+    auto split = StartRiver(dir.path(), splitUp);
+    ASSERT_TRUE(split->WaitForOutput("Waiting for another river run in ", kHangMs));
+    ASSERT_TRUE(both->Send("y"));
+    both->CloseInput();
+    split->CloseInput();
+    ASSERT_TRUE(holder->Send("n"));  // the holder ends and changes nothing
+    holder->CloseInput();
+    EXPECT_EQ(Finish(*holder).status, 255);
+    const RunResult splitRun = Finish(*split);
+    const RunResult bothRun = Finish(*both);
+    ASSERT_EQ(splitRun.status, 0) << "round " << round << ":\n" << splitRun.out;
+    ASSERT_EQ(bothRun.status, 0) << "round " << round << ":\n" << bothRun.out;
+    const Files files = dir.Files();
+    const bool asSplitFirst = files == orders[0].first;
+    EXPECT_TRUE(asSplitFirst || files == orders[1].first) << "round " << round;
+    const auto& outs = orders[asSplitFirst ? 0 : 1].second;
+    EXPECT_EQ(WithoutAnyWaiting(splitRun.out), outs.first) << "round " << round;
+    EXPECT_EQ(WithoutAnyWaiting(bothRun.out), outs.second) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace river::test
