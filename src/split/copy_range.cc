@@ -45,19 +45,19 @@ int64_t CopyFast(std::FILE* source, std::FILE* dest, int64_t offset, int64_t len
 }  // namespace
 
 int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, int64_t offset,
-                  int64_t length) {
+                  int64_t length, Reporter& report) {
   if (offset < 0 || length < 0 || length >= kOffsetLimit) return kCopyBadRange;
   // Declared in this order so that the destination is always closed before the source.
   NameClash clash;
   File source = OpenRead(sourcePath, &clash);
   if (!source) {
-    SayIfRefused(sourcePath, clash, kAmbiguousName, kFolderUnlisted);
+    report.SayIfRefused(sourcePath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopySourceOpen;
   }
   TempFile temp(destPath, TempFile::kNotSynced, &clash);
   std::FILE* dest = temp.get();
   if (dest == nullptr) {
-    SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
+    report.SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopyDestOpen;
   }
   if (!SeekTo(source.get(), offset)) return kCopySeek;
