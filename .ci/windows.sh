@@ -24,6 +24,7 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v wine >/dev/null || need+=(wine wine64)
 [ -f /usr/share/i18n/locales/ja_JP ] || need+=(locales)
+command -v groff >/dev/null || need+=(groff)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
@@ -45,8 +46,9 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" || [ -d "$locales/ja_JP.UTF-8" ]
 fi
 
-# The zip takes the web page too: the built one kept in dist/, which the web stage checks.
-web_page=(-DRIVER_WEB_PAGE="$PWD/dist/river.html")
+# No page is given, as README's commands give none (one left in the cache by an earlier run is
+# forgotten): the zip takes the built one kept in dist/, which the web stage checks.
+web_page=(-U RIVER_WEB_PAGE)
 # Names reach wine as the host's bytes and wine reads them by the host's locale, so every run
 # here has a UTF-8 one: C.UTF-8, under which wine takes the Western code page 1252, and then the
 # Japanese locale, under which it takes the double-byte code page 932.
@@ -61,7 +63,8 @@ cmake --preset ci && cmake --build --preset ci --target e2e_test
 wine_log="$PWD/build/mingw/wine.log"
 run_e2e() {
   RIVER_TEST_RUNNER="$PWD/.ci/wine_run.sh" RIVER_WINE_LOG="$wine_log" \
-    RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" "$@"
+    RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" \
+    RIVER_TEST_AVBINFO="$PWD/build/mingw/src/avbinfo/avbinfo.exe" "$@"
 }
 # Now and then wine fails to start a program at all when many start one after another, and says
 # so itself on its error output ("wine: failed to open ...", "wine: could not load ...", "wine
@@ -93,5 +96,6 @@ run_e2e_twice "${japanese[@]}" RIVER_TEST_JAPANESE_LOCALE=ja_JP.UTF-8 \
 
 cpack --preset mingw
 cmake -E tar tf build/mingw/river-*-win64.zip
+bash .ci/windows_zip.sh
 wineserver -w
 echo "Windows stage took $(($(date +%s) - start)) s"

@@ -1,7 +1,8 @@
 # Installation of the manual pages and the copyright file, and packaging with CPack: a .deb
 # package on Linux, an archive elsewhere. The package holds whatever `cmake --install` puts in
 # place: bin/river, bin/avbinfo, share/man/man1/river.1 and avbinfo.1 (both compressed, as
-# Debian wants them, when gzip is at hand) and share/doc/river/copyright.
+# Debian wants them, when gzip is at hand) and share/doc/river/copyright. The Windows zip holds
+# the manuals as text instead (package_win32.cmake).
 include(GNUInstallDirs)
 
 set(RIVER_MANUAL_PAGES river.1 avbinfo.1)
@@ -24,8 +25,8 @@ endforeach()
 # Built by default; the demo builds it by name beside the two programs, so that its build folder
 # can be installed.
 add_custom_target(manpages ALL DEPENDS ${RIVER_MANPAGE_FILES})
-install(FILES ${RIVER_MANPAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(NOT WIN32)
+  install(FILES ${RIVER_MANPAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 

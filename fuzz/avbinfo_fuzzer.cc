@@ -22,7 +22,6 @@ using river::fuzz::Fail;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  river::fuzz::SilenceStdout();
   static std::FILE* const null = std::fopen("/dev/null", "w");
   if (null == nullptr) Fail("cannot open /dev/null");
   const std::string input(reinterpret_cast<const char*>(data), size);

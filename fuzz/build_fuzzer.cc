@@ -95,7 +95,6 @@ void CheckBuilt(const std::string& built) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  river::fuzz::SilenceStdout();
   if (size == 0) return 0;
   const unsigned flags = data[0];
   const bool deleteFlag = (flags & 1) != 0;
@@ -118,15 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string output = dir / "HEAD.AVB";
   if (existing) river::fuzz::WriteBytes(output, kOldAvb);
 
-  int status = 0;
-  try {
-    const int16_t result = river::BuildAvb(dir / "HEAD", deleteFlag);
-    if (result != 0 && result != -1) Fail("the build returned neither 0 nor -1");
-    status = result == 0 ? 0 : 255;
-  } catch (const river::ProcessEnd& end) {
-    if (end.status != river::kFailureStatus) Fail("the run ended with a status other than 255");
-    status = end.status;
+  river::Reporter report;  // the lines are not checked here
+  const int16_t result = river::BuildAvb(dir / "HEAD", deleteFlag, report);
+  if (result != 0 && result != -1 && result != river::kRunEnded) {
+    Fail("the build returned neither 0, -1 nor the end of the run");
   }
+  const int status = result == 0 ? 0 : 255;
 
   if (river::fuzz::HasTempFile(dir.path())) Fail("a temporary file was left behind");
   bool found = false;

@@ -59,18 +59,6 @@ bool HasTempFile(const std::string& directory) {
   return ListNames(directory).find(kTempFilePrefix) != std::string::npos;
 }
 
-void SilenceStdout() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::fflush(stdout);
-  const int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) {
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-}
-
 void Fail(const char* what) {
   std::fflush(stdout);
   std::fprintf(stderr, "river fuzz property broken: %s\n", what);

@@ -28,9 +28,6 @@ std::string ReadBytes(const std::string& path, bool* found);
 std::string ListNames(const std::string& path);
 bool HasTempFile(const std::string& directory);
 
-// Sends the program's standard output to /dev/null, once: its messages are not checked here.
-void SilenceStdout();
-
 // Stops the run with a message on standard error when a property does not hold.
 [[noreturn]] void Fail(const char* what);
 

@@ -62,8 +62,9 @@ std::string PackBuild(const river::test::Avb& head, const river::test::Avb& body
   river::fuzz::ScratchDir dir;
   river::fuzz::WriteBytes(dir / "HEAD.avb", head.bytes);
   river::fuzz::WriteBytes(dir / "BODY.avb", body.bytes);
-  if (river::SplitAvb((dir / "HEAD").c_str(), false, false) != 0 ||
-      river::SplitAvb((dir / "BODY").c_str(), true, false) != 0) {
+  river::Reporter report;
+  if (river::SplitAvb((dir / "HEAD").c_str(), false, false, report) != 0 ||
+      river::SplitAvb((dir / "BODY").c_str(), true, false, report) != 0) {
     river::fuzz::Fail("a seed AVB does not split");
   }
   bool found = false;

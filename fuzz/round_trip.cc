@@ -19,11 +19,10 @@ int ExtractAndRebuild(const std::string& avbPath, const std::string& directory, 
   if (HasTempFile(directory)) Fail("an extraction left a temporary file");
   if (status != 0) return status;
   const std::string base = directory + "/" + ExtractBaseName(avbPath);
-  try {
-    if (BuildAvb(base, false) != 0) Fail("an extraction that succeeded does not build");
-  } catch (const ProcessEnd&) {
-    Fail("the build of an extraction ended the run");
-  }
+  Reporter report;
+  const int16_t built = BuildAvb(base, false, report);
+  if (built == kRunEnded) Fail("the build of an extraction ended the run");
+  if (built != 0) Fail("an extraction that succeeded does not build");
   bool found = false;
   *rebuilt = ReadBytes(base + ".AVB", &found);
   if (!found) Fail("the build of an extraction left no AVB");

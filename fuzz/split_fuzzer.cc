@@ -22,14 +22,14 @@ void CheckPrefix(const std::string& path, const std::string& avb) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  river::fuzz::SilenceStdout();
   const std::string avb(reinterpret_cast<const char*>(data), size);
   river::fuzz::ScratchDir dir;
   const std::string base = dir / "X";
   river::fuzz::WriteBytes(base + ".avb", avb);
 
   for (const bool isBody : {false, true}) {
-    const int16_t result = river::SplitAvb(base.c_str(), isBody, false);
+    river::Reporter report;  // the lines are not checked here
+    const int16_t result = river::SplitAvb(base.c_str(), isBody, false, report);
     if (result != 0 && result != -1) Fail("the split returned neither 0 nor -1");
     bool found = false;
     if (river::fuzz::ReadBytes(base + ".avb", &found) != avb || !found) {

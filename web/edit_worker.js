@@ -27,7 +27,7 @@ function readSides(FS, path) {
 function doEdit(module, task, answer) {
   const FS = module.FS;
   const copy = copyName(task.name);
-  FS.writeFile(copy.file, new Uint8Array(new FileReaderSync().readAsArrayBuffer(task.avb)));
+  placeReadThrough(FS, copy.file, task.avb);  // worker.js
   const start = performance.now();
   const extracted = run(module, ['extract', 'edit', copy.file, '.sides'], '');
   answer.lines = extracted.lines;
@@ -53,7 +53,7 @@ function doEdit(module, task, answer) {
   // The new AVB takes the given one's place under its name, and is inspected there.
   FS.rename('edit/' + base + '.AVB', copy.file);
   const seen = inspect(module, copy.file);
-  answer.output = new Blob([FS.readFile(copy.file)], { type: 'application/octet-stream' });
+  answer.output = filePieces(FS, copy.file);  // worker.js
   Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
   answer.lines = answer.lines.concat(seen.lines);
   return answer;

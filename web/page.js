@@ -36,14 +36,17 @@ function readableSize(bytes) {
   return t(unit[0], format(bytes / unit[1], 1));
 }
 
-// ---- The worker, behind two calls: inspect(file) and convert(head, body), each a promise of
-// the worker's answer (see worker.js). A newer call, or drop(), replaces the one running: its
-// promise then gives null.
+// ---- The worker, behind inspect(file), convert(head, body, progress), edit(...) and cancel(),
+// the first three a promise of the worker's answer (see worker.js). A newer call, or drop(),
+// replaces the one running: its promise then gives null. A conversion or an edit runs in a
+// worker of its own: the worker ends with its answer, which hands the AVB written over, and so
+// gives back at once all the memory that the task took. One replaced or cancelled ends its
+// worker at once too; a fresh one starts in its place, ready for the next task.
 
 const engine = (() => {
   let worker = null;
   let lastId = 0;
-  let waiting = null;  // { id, resolve } of the task whose answer is awaited
+  let waiting = null;  // { id, kind, resolve, progress } of the task whose answer is awaited
 
   function settle(answer) {
     const was = waiting;
@@ -60,7 +63,19 @@ const engine = (() => {
     worker = new Worker(url);
     URL.revokeObjectURL(url);
     worker.onmessage = (event) => {
-      if (waiting && event.data.id === waiting.id) settle(event.data);
+      const answer = event.data;
+      if (!waiting || answer.id !== waiting.id) return;
+      if (answer.kind === 'progress') {
+        if (waiting.progress) waiting.progress(answer.done, answer.total);
+        return;
+      }
+      if (writes(answer.kind)) restart();
+      // The AVB written comes in parts: one copy joins them into the Blob that is saved and
+      // shown.
+      if (answer.output) {
+        answer.output = new Blob(answer.output, { type: 'application/octet-stream' });
+      }
+      settle(answer);
     };
     worker.onerror = (event) => {
       event.preventDefault();
@@ -72,12 +87,28 @@ const engine = (() => {
     };
   }
 
-  function run(task) {
+  // The tasks that write files, and so take memory: a conversion and an edit.
+  const writes = (kind) => kind === 'convert' || kind === 'edit';
+
+  // Ends the worker, whatever it is doing, and starts a fresh one.
+  function restart() {
+    if (worker) worker.terminate();
+    worker = null;
     start();
+  }
+
+  // Lets go of the task awaited; a conversion still running is ended.
+  function drop() {
+    if (waiting && writes(waiting.kind)) restart();
     settle(null);
+  }
+
+  function run(task, progress) {
+    start();
+    drop();
     task.id = ++lastId;
     return new Promise((resolve) => {
-      waiting = { id: task.id, resolve };
+      waiting = { id: task.id, kind: task.kind, resolve, progress };
       worker.postMessage(task);
     });
   }
@@ -85,9 +116,58 @@ const engine = (() => {
   return {
     start,
     inspect: (file) => run({ kind: 'inspect', file }),
-    convert: (head, body) => run({ kind: 'convert', head, body }),
+    convert: (head, body, progress) =>
+      run({ kind: 'convert', head, body, progress: Boolean(progress) }, progress),
+    // Ends the conversion running at once; its promise gives { cancelled: true }.
+    cancel: () => {
+      if (!waiting || waiting.kind !== 'convert') return;
+      const id = waiting.id;
+      restart();
+      settle({ id, cancelled: true });
+    },
     edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
-    drop: () => settle(null),
+    drop,
+  };
+})();
+
+// ---- A conversion's progress: once it has run half a second, the time it has taken and how
+// far it is, and the Cancel button, until its answer comes.
+
+const progressShown = (() => {
+  let timer = null;
+  let started = 0;
+  let done = 0, total = 0;
+  const seconds = new Intl.NumberFormat(undefined, { minimumFractionDigits: 1,
+                                                    maximumFractionDigits: 1 });
+  function tick() {
+    const elapsed = performance.now() - started;
+    if (elapsed < 500) return;
+    const percent = total > 0 ? Math.min(99, Math.floor((100 * done) / total)) : 0;
+    $('elapsed').textContent = t('elapsed', seconds.format(elapsed / 1000), String(percent));
+    $('progress').hidden = false;
+  }
+  let ticket = 0;
+  return {
+    // Starts the display for a conversion; returns its ticket for stop().
+    start: () => {
+      clearInterval(timer);
+      started = performance.now();
+      done = total = 0;
+      timer = setInterval(tick, 100);
+      return ++ticket;
+    },
+    update: (doneNow, totalNow) => {
+      done = doneNow;
+      total = totalNow;
+    },
+    // Ends the display, unless a later conversion has started it again.
+    stop: (of) => {
+      if (of !== ticket) return;
+      clearInterval(timer);
+      timer = null;
+      $('progress').hidden = true;
+      $('elapsed').textContent = '';
+    },
   };
 })();
 
@@ -329,7 +409,7 @@ function draw() {
     $('choices').hidden = false;
     $('swap').hidden = !o.swap;
     $('anyway').hidden = !o.anyway;
-    $('anyway').textContent = t(o.swap ? 'asGiven' : 'anyway');
+    $('anyway').textContent = t(o.swap ? 'asGiven' : o.again ? 'again' : 'anyway');
   }
   for (const one of o.avatars || []) avatarPictures(t(one.title, one.name), one.avb, one.report);
   riverLines(o.lines);
@@ -430,8 +510,13 @@ async function check() {
 
 async function convert(now, head, body) {
   show({ key: 'converting', busy: true });
-  const answer = await engine.convert(head.file, body.file);
+  const ticket = progressShown.start();
+  const answer = await engine.convert(head.file, body.file, progressShown.update);
+  progressShown.stop(ticket);
   if (now !== generation || !answer) return;
+  if (answer.cancelled) {
+    return show({ key: 'cancelled', mood: 'warned', anyway: true, again: true });
+  }
   if (answer.status === -1 && /could not start river/.test(answer.lines.join(' '))) {
     return wasmRefusedNow();
   }
@@ -614,6 +699,7 @@ $('anyway').addEventListener('click', () => {
   check();
 });
 $('start-over').addEventListener('click', startOver);
+$('cancel').addEventListener('click', () => engine.cancel());
 
 // WebAssembly may be refused by the browser or by a policy that does not know
 // 'wasm-unsafe-eval': an empty module tells at once, before any file is chosen.

@@ -48,6 +48,13 @@ const TEXTS = {
                    'it has both.',
     checking: 'Checking the files…',
     converting: 'Converting…',
+    // A conversion that takes longer: seconds and percent are already formatted.
+    elapsed: (seconds, percent) => `${seconds} s, about ${percent} % done`,
+    cancel: 'Cancel',
+    cancelled: 'The conversion was cancelled.',
+    cancelledAdvice: 'Nothing was written and your files are unchanged. Press Convert again ' +
+                     'to start it once more.',
+    again: 'Convert again',
     converted: (name) => `Converted: ${name} is ready to save.`,
     convertedAdvice: 'Press Save and keep the new file with your avatars. Its pictures are ' +
                      'below, beside the old ones.',
@@ -132,6 +139,12 @@ const TEXTS = {
     waitingAdvice: 'どちらも名前が .avb で終わるファイルです。二つそろうとすぐに変換します。',
     checking: 'ファイルを確かめています…',
     converting: '変換しています…',
+    elapsed: (seconds, percent) => `${seconds} 秒経過、約 ${percent} % 完了`,
+    cancel: 'キャンセル',
+    cancelled: '変換をキャンセルしました。',
+    cancelledAdvice: '何も書き出されず、元のファイルもそのままです。もう一度変換するには' +
+                     '「もう一度変換」を押してください。',
+    again: 'もう一度変換',
     converted: (name) => `変換しました。${name} を保存できます。`,
     convertedAdvice: '「保存」を押して、新しいファイルをアバターと一緒にしまってください。' +
                      '変換後の画像を変換前の画像と並べて下に示します。',

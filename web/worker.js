@@ -1,18 +1,29 @@
 // The worker of river.html. It follows the WebAssembly build of river (RiverModule) in the same
-// script and does every task on copies of the user's files in the in-memory file system, so the
-// page stays responsive however large the files are.
+// script and does every task in the in-memory file system, so the page stays responsive however
+// large the files are. The user's files are not copied in: each lies in the task's directory
+// as a file that reads its bytes from the File itself when river reads them. Only what river
+// writes (the side files of easy mode and the converted AVB) takes memory here, and the page
+// gives all of it back by ending the worker: it starts a fresh one for every conversion.
 //
-// A task is a message {id, kind: 'convert', head, body} or {id, kind: 'inspect', file}, each
-// file a File that the worker reads itself. The answer is {id, kind, lines, status, output,
-// report, summary, inspected, ms}: river's own lines and exit status, the converted AVB (or
-// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
-// that is ('output', 'file' or null), and how long river took. A task {kind: 'edit'} rebuilds
-// an AVB with pictures replaced (edit_worker.js).
+// A task is a message {id, kind: 'convert', head, body, progress} or {id, kind: 'inspect', file},
+// each file a File. While a conversion runs, and when its task asked for it with `progress`, the
+// worker tells how far it is with messages {id, kind: 'progress', done, total}: the bytes river
+// has written so far, of about twice the pair's size that easy mode writes in all (its side
+// files, then the converted AVB). The answer is {id, kind, lines, status, output, report,
+// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a list of
+// parts for a Blob (or null), the report of the AVB previewed (or null), avbinfo's text summary
+// of it, which AVB that is ('output', 'file' or null), and how long river took. A task
+// {kind: 'edit'} rebuilds an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
 let runtime = null;
 let printed = [];
 let input = [];
+
+const READ_WINDOW = 8 << 20;
+const PREFETCH = 256 << 20;
+// What the current conversion has written, of about how much in all, and where its progress goes.
+let expected = { written: 0, total: 0, report: null };
 
 function loadRuntime() {
   if (!runtime) {
@@ -25,19 +36,198 @@ function loadRuntime() {
       // The runtime starts with a umask that leaves nothing to a new file's owner; a process
       // normally inherits 022, under which river's output is readable, as it is on disk.
       module._umask(0o022);
-      // Past 1 MiB the in-memory file system grows a file by an eighth at a time, copying it
-      // whole each time, so a 10 MiB AVB written in blocks was copied some twenty times. Doubling
-      // keeps that to a few copies, at the cost of up to twice the file's size in memory.
-      const MEMFS = module.FS.filesystems.MEMFS;
-      const grow = MEMFS.expandFileStorage;
-      MEMFS.expandFileStorage = (node, capacity) => {
-        const now = node.contents ? node.contents.length : 0;
-        grow(node, capacity > now ? Math.max(capacity, 2 * now) : capacity);
-      };
+      storeInChunks(module.FS);
       return module;
     });
   }
   return runtime;
+}
+
+// The in-memory file system keeps a file in one array, which it replaces by a larger copy as
+// the file grows: the side files and the converted AVB, written in blocks, were copied again
+// and again, and the last copy held up to twice the file's size. Here a file is kept in pieces
+// of CHUNK bytes instead, each piece made once: a file's first piece grows as a small file
+// does, every later piece is made whole. The converted AVB goes to the page as its pieces.
+const CHUNK = 512 << 10;
+
+function storeInChunks(FS) {
+  const MEMFS = FS.filesystems.MEMFS;
+  const ops = MEMFS.ops_table.file.stream;
+  // A view of bytes of the runtime's memory (an Int8Array) as unsigned bytes, so that copies
+  // between it and the pieces are plain copies.
+  const bytes = (array, offset, length) =>
+    new Uint8Array(array.buffer, array.byteOffset + offset, length);
+  const pieces = (node) => {
+    if (!node.chunks) {
+      const old = node.contents && node.usedBytes > 0 ? node.contents : null;
+      node.chunks = [];
+      node.contents = null;
+      const size = node.usedBytes;
+      node.usedBytes = 0;
+      if (old) put(node, new Uint8Array(old.subarray(0, size)), 0, size, 0);
+    }
+    return node.chunks;
+  };
+  const put = (node, buffer, offset, length, position) => {
+    const chunks = pieces(node);
+    for (let at = position, done = 0; done < length;) {
+      const index = Math.floor(at / CHUNK);
+      const from = at - index * CHUNK;
+      const n = Math.min(length - done, CHUNK - from);
+      let chunk = chunks[index];
+      if (!chunk || chunk.length < from + n) {
+        const whole = index > 0 && chunks[index - 1] && chunks[index - 1].length === CHUNK;
+        const grown = new Uint8Array(
+          whole ? CHUNK : Math.min(CHUNK, Math.max(from + n, chunk ? 2 * chunk.length : 0)));
+        if (chunk) grown.set(chunk);
+        chunks[index] = chunk = grown;
+      }
+      chunk.set(bytes(buffer, offset + done, n), from);
+      at += n;
+      done += n;
+    }
+    node.usedBytes = Math.max(node.usedBytes, position + length);
+    node.timestamp = Date.now();
+    return length;
+  };
+  ops.write = (stream, buffer, offset, length, position) => {
+    const done = put(stream.node, buffer, offset, length, position);
+    expected.written += done;
+    if (expected.report) expected.report();
+    return done;
+  };
+  ops.read = (stream, buffer, offset, length, position) => {
+    const node = stream.node;
+    const chunks = pieces(node);
+    const end = Math.min(node.usedBytes, position + length);
+    for (let at = position; at < end;) {
+      const index = Math.floor(at / CHUNK);
+      const from = at - index * CHUNK;
+      const n = Math.min(end - at, CHUNK - from);
+      const target = bytes(buffer, offset + at - position, n);
+      const chunk = chunks[index];
+      const have = chunk ? Math.max(0, Math.min(n, chunk.length - from)) : 0;
+      if (have > 0) target.set(chunk.subarray(from, from + have));
+      if (have < n) target.fill(0, have);  // a hole, or a piece not yet grown so far
+      at += n;
+    }
+    return Math.max(0, end - position);
+  };
+  ops.allocate = (stream, offset, length) => {
+    pieces(stream.node);
+    stream.node.usedBytes = Math.max(stream.node.usedBytes, offset + length);
+  };
+  ops.mmap = () => {
+    throw new FS.ErrnoError(43);  // ENODEV: river maps no file
+  };
+  MEMFS.resizeFileStorage = (node, size) => {
+    const chunks = pieces(node);
+    if (size < node.usedBytes) {
+      chunks.length = Math.ceil(size / CHUNK);
+      const last = chunks[chunks.length - 1];
+      if (last) last.fill(0, size - (chunks.length - 1) * CHUNK);
+    }
+    node.usedBytes = size;
+  };
+  MEMFS.getFileDataAsTypedArray = (node) => {
+    const all = new Uint8Array(node.usedBytes);
+    ops.read({ node }, all, 0, node.usedBytes, 0);
+    return all;
+  };
+}
+
+// The file's bytes as they lie, as a list of pieces that the answer hands over without a copy.
+function filePieces(FS, path) {
+  const node = FS.lookupPath(path).node;
+  const chunks = node.chunks || [];
+  const parts = [];
+  for (let index = 0; index * CHUNK < node.usedBytes; ++index) {
+    const length = Math.min(CHUNK, node.usedBytes - index * CHUNK);
+    const chunk = chunks[index] || new Uint8Array(0);
+    if (chunk.length >= length) {
+      parts.push(chunk.subarray(0, length));
+    } else {
+      const filled = new Uint8Array(length);  // a hole, or a piece not grown so far
+      filled.set(chunk);
+      parts.push(filled);
+    }
+  }
+  return parts;
+}
+
+// A file of the task's directory that reads from `blob` (a File) whenever river reads it, so
+// that its bytes are never copied whole into the file system. The bytes come a window of 8 MiB
+// at a time (each read of a File is a request to the browser), from `windows` when they were
+// fetched beforehand; river reads forward, so a window is let go once a read lies past it, and
+// read again should river come back to it.
+function placeReadThrough(FS, name, blob, windows = new Map()) {
+  const parent = FS.lookupPath('.').node;
+  const node = FS.createNode(parent, name, 0o100644, 0);
+  node.timestamp = blob.lastModified || Date.now();
+  node.node_ops = {
+    getattr: (n) => ({
+      dev: 1, ino: n.id, mode: n.mode, nlink: 1, uid: 0, gid: 0, rdev: 0, size: blob.size,
+      atime: new Date(n.timestamp), mtime: new Date(n.timestamp), ctime: new Date(n.timestamp),
+      blksize: 4096, blocks: Math.ceil(blob.size / 4096),
+    }),
+    setattr: (n, attr) => {
+      if (attr.size !== undefined) throw new FS.ErrnoError(63);  // EPERM: it cannot change
+      if (attr.mode !== undefined) n.mode = attr.mode;
+      if (attr.timestamp !== undefined) n.timestamp = attr.timestamp;
+    },
+  };
+  const window = (index) => {
+    if (!windows.has(index)) {
+      const start = index * READ_WINDOW;
+      try {
+        windows.set(index, new Uint8Array(new FileReaderSync().readAsArrayBuffer(
+                             blob.slice(start, start + READ_WINDOW))));
+      } catch (error) {
+        throw new FS.ErrnoError(29);  // EIO: the file is gone or changed since it was chosen
+      }
+    }
+    for (const earlier of windows.keys()) if (earlier < index) windows.delete(earlier);
+    return windows.get(index);
+  };
+  node.stream_ops = {
+    read: (stream, buffer, offset, length, position) => {
+      const end = Math.min(blob.size, position + length);
+      let at = position;
+      while (at < end) {
+        const bytes = window(Math.floor(at / READ_WINDOW));
+        const from = at % READ_WINDOW;
+        const part = bytes.subarray(from, Math.min(bytes.length, from + end - at));
+        if (part.length === 0) break;  // the file is shorter than it was
+        buffer.set(part, offset + at - position);
+        at += part.length;
+      }
+      return at - position;
+    },
+    llseek: (stream, offset, whence) => {
+      const position = offset + (whence === 1 ? stream.position : whence === 2 ? blob.size : 0);
+      if (position < 0) throw new FS.ErrnoError(28);  // EINVAL
+      return position;
+    },
+  };
+  parent.contents[name] = node;
+}
+
+// Fetches the first windows of `files` (up to PREFETCH bytes in all), all at once: the browser
+// reads them in parallel, several times faster than one after the other.
+async function prefetch(files) {
+  const fetched = files.map(() => new Map());
+  const reads = [];
+  let budget = PREFETCH;
+  for (let f = 0; f < files.length; ++f) {
+    for (let start = 0; start < files[f].size && budget > 0; start += READ_WINDOW) {
+      budget -= READ_WINDOW;
+      const index = start / READ_WINDOW;
+      reads.push(files[f].slice(start, start + READ_WINDOW).arrayBuffer().then(
+        (bytes) => fetched[f].set(index, new Uint8Array(bytes)), () => {}));
+    }
+  }
+  await Promise.all(reads);
+  return fetched;
 }
 
 // Runs the program on `args` with `stdin` as standard input; returns its lines and status.
@@ -52,7 +242,7 @@ function removeTree(FS, dir) {
   for (const name of FS.readdir(dir)) {
     if (name === '.' || name === '..') continue;
     const path = dir + '/' + name;
-    if (FS.isDir(FS.stat(path).mode)) {
+    if (FS.isDir(FS.lstat(path).mode)) {
       removeTree(FS, path);
     } else {
       FS.unlink(path);
@@ -61,7 +251,7 @@ function removeTree(FS, dir) {
   FS.rmdir(dir);
 }
 
-// The copy's name in the task's directory and river's base name for it: the file's own name
+// The file's name in the task's directory and river's base name for it: the file's own name
 // with its ".avb" extension, or that name with ".avb" added. A backslash, which river takes
 // for a separator, becomes an underscore.
 function copyName(name) {
@@ -89,8 +279,17 @@ function inspect(module, file) {
   };
 }
 
-async function read(file) {
-  return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+// Tells the page of the conversion's progress, at most every 50 ms.
+function progressReporter(task) {
+  let last = 0;
+  return () => {
+    const now = performance.now();
+    if (now - last < 50) return;
+    last = now;
+    self.postMessage({ id: task.id, kind: 'progress', done: Math.min(expected.written,
+                                                                    expected.total),
+                       total: expected.total });
+  };
 }
 
 function doTask(module, task) {
@@ -103,38 +302,44 @@ function doTask(module, task) {
     if (task.kind === 'edit') return doEdit(module, task, answer);  // edit_worker.js
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
-      FS.writeFile(copy.file, task.file.bytes);
+      placeReadThrough(FS, copy.file, task.file);
       const seen = inspect(module, copy.file);
       Object.assign(answer, seen, { status: seen.report ? 0 : 2, inspected: 'file' });
       return answer;
     }
     const head = copyName(task.head.name);
     let body = copyName(task.body.name);
-    // Both copies lie in one directory, as easy mode wants them: a body of the head's name
+    // Both files lie in one directory, as easy mode wants them: a body of the head's name
     // gets another.
     if (body.file.toLowerCase() === head.file.toLowerCase()) body = copyName('body-' + body.file);
-    FS.writeFile(head.file, task.head.bytes);
-    FS.writeFile(body.file, task.body.bytes);
+    placeReadThrough(FS, head.file, task.head, task.fetched[0]);
+    placeReadThrough(FS, body.file, task.body, task.fetched[1]);
+    const pair = task.head.size + task.body.size;
+    expected = { written: 0, total: 2 * pair,
+                 report: task.progress ? progressReporter(task) : null };
     const start = performance.now();
     const river = run(module, ['river', '5', head.base, body.base], 'y');
     answer.ms = performance.now() - start;
+    expected.report = null;
     answer.lines = river.lines;
     answer.status = river.status;
     if (river.status !== 0) return answer;
-    // The build replaced the head's copy under its own name.
-    answer.output = FS.readFile(head.file);
+    // The build replaced the head's file under its own name: its bytes go into the answer as
+    // they lie, copied once into the Blob that the page saves and previews.
     const seen = inspect(module, head.file);
+    answer.output = filePieces(FS, head.file);
     Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
     answer.lines = answer.lines.concat(seen.lines);
     return answer;
   } finally {
+    expected = { written: 0, total: 0, report: null };
     FS.chdir('/');
     removeTree(FS, dir);
   }
 }
 
-// The latest task given: one that a later one has replaced by the time its files are read is
-// dropped, and so is its answer on the page.
+// The latest task given: one that a later one has replaced by the time it starts is dropped,
+// and so is its answer on the page.
 let latest = 0;
 
 function failed(task, line) {
@@ -142,36 +347,27 @@ function failed(task, line) {
 }
 
 self.onmessage = async (event) => {
-  const given = event.data;
-  latest = given.id;
+  const task = event.data;
+  latest = task.id;
   let answer;
   try {
     const module = await loadRuntime();
-    let task;
+    if (task.kind === 'convert') task.fetched = await prefetch([task.head, task.body]);
+    if (task.id !== latest) return;
     try {
-      task = given.kind === 'edit' ? given  // it reads its files itself
-             : given.kind === 'inspect'
-               ? { id: given.id, kind: given.kind, file: await read(given.file) }
-               : { id: given.id, kind: given.kind, head: await read(given.head),
-                   body: await read(given.body) };
+      answer = doTask(module, task);
     } catch (error) {
-      answer = failed(given, 'The file could not be read: ' + error);
-    }
-    if (task && task.id !== latest) return;
-    if (task) {
-      try {
-        answer = doTask(module, task);
-      } catch (error) {
-        // The runtime may be left in no state to run again: the next task starts a new one.
-        runtime = null;
-        answer = failed(given, 'The page failed: ' + error);
-      }
+      // The runtime may be left in no state to run again: the next task starts a new one.
+      runtime = null;
+      answer = failed(task, 'The page failed: ' + error);
     }
   } catch (error) {
     runtime = null;
-    answer = failed(given, 'The page could not start river: ' + error);
+    answer = failed(task, 'The page could not start river: ' + error);
   }
-  self.postMessage(answer, answer.output instanceof Uint8Array ? [answer.output.buffer] : []);
+  const parts = answer.output || [];
+  self.postMessage(answer, parts.filter((part) => part instanceof Uint8Array)
+                             .map((part) => part.buffer));
 };
 
 // The runtime starts with the worker, before the first task arrives.

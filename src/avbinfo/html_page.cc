@@ -183,9 +183,14 @@ bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::str
   // Written beside its place and renamed into it, so that a page that cannot be finished
   // leaves whatever was there before.
   errno = 0;
-  TempFile out(outPath);
+  NameClash clash;
+  TempFile out(outPath, TempFile::kSynced, &clash);
   if (out.get() == nullptr) {
-    *reason = "cannot create " + outPath + ": " + std::strerror(errno);
+    const std::string why =
+        !clash.first.empty() ? clash.first + " and " + clash.second + " differ only in letter case"
+        : clash.unlisted     ? "its folder cannot be read to look for it in any letter case"
+                             : std::strerror(errno);
+    *reason = "cannot create " + outPath + ": " + why;
     return false;
   }
   page.out = out.get();

@@ -23,11 +23,11 @@ namespace {
 
 // Loads the first 4096 bytes of a header file into `buffer`, of which the file fills `size`; a
 // shorter file leaves zeros. A file that cannot be read counts as one that cannot be opened.
-bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size) {
+bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size, Reporter& report) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+    report.SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     return false;
   }
   *size = static_cast<int64_t>(std::fread(buffer, 1, kWindowSize, file.get()));
@@ -59,42 +59,43 @@ std::string HeaderFault(const unsigned char* header, int64_t size) {
   return std::string();
 }
 
-bool CheckHeader(const std::string& path, const unsigned char* header, int64_t size) {
+bool CheckHeader(const std::string& path, const unsigned char* header, int64_t size,
+                 Reporter& report) {
   const std::string fault = HeaderFault(header, size);
   if (fault.empty()) return true;
-  Print(kBrokenHeader, path.c_str(), fault.c_str());
+  report.Say(kBrokenHeader, path.c_str(), fault.c_str());
   return false;
 }
 
 // Puts the complete temporary output in the place of the output, saying why when it cannot.
-bool PutInPlace(TempFile& temp, const std::string& outputPath) {
+bool PutInPlace(TempFile& temp, const std::string& outputPath, Reporter& report) {
   const char* failure =
       ByOutcome<const char*>(temp.PutInPlace(), nullptr, kCantFinishOutput, kCantReplace);
-  if (failure != nullptr) Print(failure, outputPath.c_str());
+  if (failure != nullptr) report.Say(failure, outputPath.c_str());
   return failure == nullptr;
 }
 
 // A side file whose name has become ambiguous since the build used it stays, with its line.
-void RemoveSideFile(const std::string& path) {
+void RemoveSideFile(const std::string& path, Reporter& report) {
   NameClash clash;
   Remove(path, &clash);
-  SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+  report.SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
 }
 
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
                      const std::string& bodyHeaderPath, const std::string& iconPath,
                      const SideDir& side) {
-  RemoveSideFile(headerPath);
-  RemoveSideFile(bodyHeaderPath);
-  RemoveSideFile(iconPath);
+  RemoveSideFile(headerPath, *state.report);
+  RemoveSideFile(bodyHeaderPath, *state.report);
+  RemoveSideFile(iconPath, *state.report);
   for (int16_t g = 0; g < state.headGroupCount; ++g) {
     for (const char* pattern : {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern}) {
-      RemoveSideFile(GroupFilePath(side, pattern, g));
+      RemoveSideFile(GroupFilePath(side, pattern, g), *state.report);
     }
   }
   for (int16_t g = 0; g < state.bodyGroupCount; ++g) {
     for (const char* pattern : {kBodyImagePattern, kBodyMaskPattern}) {
-      RemoveSideFile(GroupFilePath(side, pattern, g));
+      RemoveSideFile(GroupFilePath(side, pattern, g), *state.report);
     }
   }
 }
@@ -102,16 +103,14 @@ void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
 // True, after the line that says so, when the output's name is ambiguous or its folder cannot be
 // listed to look for it: it is then treated as an output that cannot be created, before anything
 // is asked or written.
-bool OutputIsAmbiguous(const std::string& outputPath) {
+bool OutputIsAmbiguous(const std::string& outputPath, Reporter& report) {
   NameClash clash;
   ResolvePath(outputPath, &clash);
-  SayIfRefused(outputPath, clash, kAmbiguousName, kFolderUnlisted);
+  report.SayIfRefused(outputPath, clash, kAmbiguousName, kFolderUnlisted);
   return clash.refused();
 }
 
-}  // namespace
-
-int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
+int16_t Build(const std::string& baseName, bool deleteFlag, Reporter& report) {
   NameListings listings;
   const std::string outputPath = SuffixPath(baseName, kBuildAvbSuffix);
   const SideDir side = SideDirOf(baseName);
@@ -120,40 +119,51 @@ int16_t BuildAvb(const std::string& baseName, bool deleteFlag) {
   const std::string iconPath = SuffixPath(baseName, kBuildIconSuffix);
 
   if (HeadHeaderIsBodyHeader(baseName)) {
-    Print(kSharedHeaderFile, headerPath.c_str());
+    report.Say(kSharedHeaderFile, headerPath.c_str());
     return -1;
   }
   if (IconIsGroupBitmap(baseName)) {
-    Print(kIconIsGroupBitmap, iconPath.c_str());
+    report.Say(kIconIsGroupBitmap, iconPath.c_str());
     return -1;
   }
-  if (OutputIsAmbiguous(outputPath)) return -1;
-  AskOverwrite(outputPath);
+  if (OutputIsAmbiguous(outputPath, report)) return -1;
+  AskOverwrite(outputPath, report);
 
   BuildState state;
+  state.report = &report;
   int64_t headSize = 0;
   int64_t bodySize = 0;
-  if (!LoadHeader(headerPath, state.headHeader, &headSize) ||
-      !LoadHeader(bodyHeaderPath, state.bodyHeader, &bodySize)) {
+  if (!LoadHeader(headerPath, state.headHeader, &headSize, report) ||
+      !LoadHeader(bodyHeaderPath, state.bodyHeader, &bodySize, report)) {
     return -1;
   }
-  if (!CheckHeader(headerPath, state.headHeader, headSize) ||
-      !CheckHeader(bodyHeaderPath, state.bodyHeader, bodySize)) {
+  if (!CheckHeader(headerPath, state.headHeader, headSize, report) ||
+      !CheckHeader(bodyHeaderPath, state.bodyHeader, bodySize, report)) {
     return -1;
   }
 
   TempFile temp(outputPath);
   if (temp.get() == nullptr) {
-    Print(kCantCreateOutput, outputPath.c_str());
+    report.Say(kCantCreateOutput, outputPath.c_str());
     return -1;
   }
   state.outputFile = temp.get();
   if (WriteInformationBlock(state) != 0) return -1;
   if (WriteImageData(state, iconPath, side, deleteFlag) != 0) return -1;
-  if (!PutInPlace(temp, outputPath)) return -1;
+  if (!PutInPlace(temp, outputPath, report)) return -1;
 
   if (deleteFlag) DeleteSideFiles(state, headerPath, bodyHeaderPath, iconPath, side);
   return 0;
+}
+
+}  // namespace
+
+int16_t BuildAvb(const std::string& baseName, bool deleteFlag, Reporter& report) {
+  try {
+    return Build(baseName, deleteFlag, report);
+  } catch (const ProcessEnd&) {
+    return kRunEnded;
+  }
 }
 
 }  // namespace river

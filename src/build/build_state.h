@@ -1,4 +1,5 @@
-// The build state that BuildAvb shares with the steps and primitives of a build: the output,
+// The build state that BuildAvb shares with the steps and primitives of a build: the reporter,
+// the output,
 // both loaded header files, the record and group counts and each record's group. Types alone,
 // so there is no build_state.cc.
 #pragma once
@@ -7,12 +8,14 @@
 #include <cstdio>
 
 #include "format/layout.h"
+#include "platform/console.h"
 
 namespace river {
 
 enum Table : int16_t { kHeadTable = 0, kBodyTable = 1 };
 
 struct BuildState {
+  Reporter* report = nullptr;  // where every line of the build goes, owned by BuildAvb's caller
   std::FILE* outputFile = nullptr;
   int16_t headRecordCount = 0;
   int16_t bodyRecordCount = 0;

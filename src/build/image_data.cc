@@ -33,18 +33,18 @@ int16_t WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_
   for (int16_t j = 0; j < state.headRecordCount; ++j) {
     if (state.headGroupOf[j] != g) continue;
     if (!SeekTo(state.outputFile, HeadXSizePos(state.nameLength, j))) {
-      Print(kHalfSizeSeekError);
+      state.report->Say(kHalfSizeSeekError);
       return -1;
     }
     unsigned char bytes[2];
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(width)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      Print(kHalfWidthWriteError);
+      state.report->Say(kHalfWidthWriteError);
       return -1;
     }
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(height)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
-      Print(kHalfHeightWriteError);
+      state.report->Say(kHalfHeightWriteError);
       return -1;
     }
   }
@@ -57,8 +57,8 @@ int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, 
   AppendFile(state, imagePath);
   int16_t width = 0;
   int16_t height = 0;
-  if (GetXYsize(imagePath, &width, &height) != 0) {
-    Print(kGetXYsizeError, imagePath.c_str());
+  if (GetXYsize(imagePath, &width, &height, *state.report) != 0) {
+    state.report->Say(kGetXYsizeError, imagePath.c_str());
     return -1;
   }
   if (WriteHalfSizes(state, g, width, height) != 0) return -1;

@@ -17,18 +17,18 @@ bool IsAnswer(int key) {
 
 }  // namespace
 
-void AskOverwrite(const std::string& outputPath) {
+void AskOverwrite(const std::string& outputPath, Reporter& report) {
   // Whatever has the output's name is asked about, even what cannot be read: it is not opened.
   if (!EntryExists(outputPath)) return;
-  Print(kOverwriteQuestion, outputPath.c_str());
-  std::fflush(stdout);
+  report.Say(kOverwriteQuestion, outputPath.c_str());
+  report.Flush();
   const int key = ReadAnswerKey(IsAnswer);
   if (key == 'y' || key == 'Y') {
-    Print(kOverwriteYes);
+    report.Say(kOverwriteYes);
     return;
   }
   // The end of the input, or a read that fails, answers no.
-  Print(kOverwriteNo);
+  report.Say(kOverwriteNo);
   throw ProcessEnd{kFailureStatus};
 }
 

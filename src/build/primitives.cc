@@ -16,14 +16,14 @@
 namespace river {
 namespace {
 
-[[noreturn]] void EndRun(const char* message) {
-  Print("%s", message);
+[[noreturn]] void EndRun(const BuildState& state, const char* message) {
+  state.report->Say("%s", message);
   throw ProcessEnd{kFailureStatus};
 }
 
 // Ends the run with the line of `format` about the side file `path`.
-[[noreturn]] void EndRunAt(const char* format, const std::string& path) {
-  Print(format, path.c_str());
+[[noreturn]] void EndRunAt(const BuildState& state, const char* format, const std::string& path) {
+  state.report->Say(format, path.c_str());
   throw ProcessEnd{kFailureStatus};
 }
 
@@ -37,8 +37,8 @@ int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& 
   // The output is waited for on the device before it replaces the target; writing it out while
   // the next files are copied shortens that wait.
   if (done > 0) StartWriteback(state.outputFile, end, done);
-  if (!SeekTo(state.outputFile, end + done)) EndRun(kSeekError);
-  if (!SeekTo(file, done)) EndRunAt(kCantReadFile, path);
+  if (!SeekTo(state.outputFile, end + done)) EndRun(state, kSeekError);
+  if (!SeekTo(file, done)) EndRunAt(state, kCantReadFile, path);
   return end + done;
 }
 
@@ -48,25 +48,25 @@ void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, u
   const int64_t position = table == kHeadTable
                                ? HeadFieldPos(state.nameLength, r, k)
                                : BodyFieldPos(state.nameLength, state.headRecordCount, r, k);
-  if (!SeekTo(state.outputFile, position)) EndRun(kSeekError);
+  if (!SeekTo(state.outputFile, position)) EndRun(state, kSeekError);
   unsigned char bytes[4];
   PutU32(bytes, value);
   if (std::fwrite(bytes, 1, sizeof bytes, state.outputFile) != sizeof bytes) {
-    EndRun(kWriteError);
+    EndRun(state, kWriteError);
   }
 }
 
 void AppendFile(const BuildState& state, const std::string& path) {
-  if (!SeekToEnd(state.outputFile)) EndRun(kSeekError);
+  if (!SeekToEnd(state.outputFile)) EndRun(state, kSeekError);
   int64_t end = Tell(state.outputFile);
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
-    EndRunAt(kCantOpenFile, path);
+    state.report->SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+    EndRunAt(state, kCantOpenFile, path);
   }
   // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
-  if (end + FileLength(file.get()) >= kOffsetLimit) EndRunAt(kReach2GiB, path);
+  if (end + FileLength(file.get()) >= kOffsetLimit) EndRunAt(state, kReach2GiB, path);
   end = AppendFast(state, file.get(), path, end);
   const BlockCopy rest =
       CopyBlocks(file.get(), state.outputFile, kToTheEnd, kOffsetLimit - 1 - end);
@@ -74,20 +74,20 @@ void AppendFile(const BuildState& state, const std::string& path) {
     case BlockCopy::kDone:
       return;
     case BlockCopy::kTooLong:
-      EndRunAt(kReach2GiB, path);
+      EndRunAt(state, kReach2GiB, path);
     case BlockCopy::kWriteFailed:
-      EndRun(kCantWriteFile);
+      EndRun(state, kCantWriteFile);
     case BlockCopy::kReadFailed:
       // A read that fails must not pass for the end of the file: the bitmap would be cut short.
-      EndRunAt(kCantReadFile, path);
+      EndRunAt(state, kCantReadFile, path);
   }
 }
 
-int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height) {
+int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height, Reporter& report) {
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
-    SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+    report.SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     return -1;
   }
   if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;

@@ -19,8 +19,9 @@ void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, u
 void AppendFile(const BuildState& state, const std::string& path);
 
 // The low 16 bits of the 32-bit width and height at bytes 18 and 22 of a bitmap file. Returns
-// -1, the outputs untouched, when the file cannot be opened or is shorter than 26 bytes.
-int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height);
+// -1, the outputs untouched, when the file cannot be opened (an ambiguous name said to `report`)
+// or is shorter than 26 bytes.
+int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height, Reporter& report);
 
 // The stored image offset of record `r` of a header buffer whose records start at `recordBase`.
 uint32_t GetImageOffset(const BuildState& state, int16_t table, int16_t r, int64_t recordBase);

@@ -1,8 +1,12 @@
-// A failure inside a build that ends the whole run at once: its message is already printed, and
-// the entry turns it into the exit status without printing anything more. It unwinds the stack
-// rather than exiting, so every open file is closed and the temporary output removed on the way.
-// A type and a status alone, so there is no process_end.cc.
+// The one way a build ends the whole run at once: a primitive (PatchOffset, AppendFile) or the
+// overwrite question that meets a failure says its line to the build's reporter and throws
+// ProcessEnd. It unwinds the stack rather than exiting, so every open file is closed and the
+// temporary output removed on the way; BuildAvb, the only place that catches it, then returns
+// kRunEnded, and the entry turns that into the exit status without saying anything more. A type
+// and constants alone, so there is no process_end.cc.
 #pragma once
+
+#include <cstdint>
 
 namespace river {
 
@@ -11,5 +15,8 @@ struct ProcessEnd {
 };
 
 constexpr int kFailureStatus = 255;
+
+// What BuildAvb returns when a ProcessEnd ended the build: neither 0 nor -1, and never printed.
+constexpr int16_t kRunEnded = -kFailureStatus;
 
 }  // namespace river

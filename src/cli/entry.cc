@@ -1,6 +1,7 @@
-// Mode dispatch. Splitting and building print their own messages; this file adds the easy-mode
-// stage lines and the final line, and turns the result into the exit status. A run-ending
-// failure inside a build arrives as ProcessEnd and ends the run without a final line.
+// Mode dispatch. The entry owns the run's reporter, which puts every line on standard output as
+// it is said: splitting and building say their own lines to it; this file adds the easy-mode
+// stage lines and the final line, and turns the result into the exit status. A build that a
+// failure ended at once (kRunEnded) ends the run without a further line.
 #include "cli/entry.h"
 
 #include <cstdio>
@@ -20,57 +21,58 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int16_t EasyMode(const char* head, const char* body) {
+int16_t EasyMode(const char* head, const char* body, Reporter& report) {
   // The body split would overwrite the head's header file, and the build read one file twice.
   if (HeadHeaderIsBodyHeader(head)) {
-    Print(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
+    report.Say(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
     return -1;
   }
   // The head split would write its icon and a group bitmap as one file.
   if (IconIsGroupBitmap(head)) {
-    Print(kIconIsGroupBitmap, SuffixPath(head, kBuildIconSuffix).c_str());
+    report.Say(kIconIsGroupBitmap, SuffixPath(head, kBuildIconSuffix).c_str());
     return -1;
   }
   // The build would look beside the head for the side files that the body split wrote elsewhere.
   if (body != nullptr && SideFoldersDiffer(head, body)) {
-    Print(kNotOneFolder, head, body);
+    report.Say(kNotOneFolder, head, body);
     return -1;
   }
-  const RunLocks locks({head, body});
-  int16_t result = SplitAvb(head, false, false);
+  const RunLocks locks({head, body}, report);
+  int16_t result = SplitAvb(head, false, false, report);
   if (result != 0) {
-    Print(kHeadSplitResult, result);
+    report.Say(kHeadSplitResult, result);
     return result;
   }
-  result = SplitAvb(body, true, false);
+  result = SplitAvb(body, true, false, report);
   if (result != 0) {
-    Print(kBodySplitResult, result);
+    report.Say(kBodySplitResult, result);
     return result;
   }
-  result = BuildAvb(head, true);
-  Print(kBuildResult, result);
+  result = BuildAvb(head, true, report);
+  if (result != kRunEnded) report.Say(kBuildResult, result);
   return result;
 }
 
-int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* second) {
-  if (mode == 5) return EasyMode(base, second);
+int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* second,
+                Reporter& report) {
+  if (mode == 5) return EasyMode(base, second, report);
   if (mode > 5) {
-    Print(kUnknownMode, text);
+    report.Say(kUnknownMode, text);
     return -1;
   }
   // No other run may use the base name's folder meanwhile.
-  const RunLocks locks({base});
+  const RunLocks locks({base}, report);
   switch (mode) {
     case 0:
-      return SplitAvb(base, false, false);
+      return SplitAvb(base, false, false, report);
     case 1:
-      return SplitAvb(base, true, false);
+      return SplitAvb(base, true, false, report);
     case 2:
-      return BuildAvb(base, false);
+      return BuildAvb(base, false, report);
     case 3:
-      return SplitAvb(base, false, true);
+      return SplitAvb(base, false, true, report);
     default:
-      return SplitAvb(base, true, true);
+      return SplitAvb(base, true, true, report);
   }
 }
 
@@ -87,25 +89,21 @@ uint16_t ParseModeNumber(const char* text) {
   return static_cast<uint16_t>(value);
 }
 
-void PrintUsage() {
-  Print(kUsageText);
+void PrintUsage(Reporter& report) {
+  report.Say(kUsageText);
 }
 
 int RunRiver(int argc, const char* const* argv) {
+  Reporter report(stdout);
   if (argc != 3 && argc != 4) {
-    PrintUsage();
+    PrintUsage(report);
     return 0;
   }
-  int16_t result = 0;
-  try {
-    result = RunMode(ParseModeNumber(argv[1]), argv[1], argv[2], argc == 4 ? argv[3] : nullptr);
-  } catch (const ProcessEnd& end) {
-    std::fflush(stdout);
-    return end.status;
-  }
-  Print(result == 0 ? kCompleted : kErrorOccurred);
-  std::fflush(stdout);
-  return static_cast<uint8_t>(result);
+  const int16_t result =
+      RunMode(ParseModeNumber(argv[1]), argv[1], argv[2], argc == 4 ? argv[3] : nullptr, report);
+  if (result != kRunEnded) report.Say(result == 0 ? kCompleted : kErrorOccurred);
+  report.Flush();
+  return result == kRunEnded ? kFailureStatus : static_cast<uint8_t>(result);
 }
 
 }  // namespace river

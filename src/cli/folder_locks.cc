@@ -38,7 +38,7 @@ std::string Shown(std::string folder) {
 
 }  // namespace
 
-RunLocks::RunLocks(std::initializer_list<const char*> baseNames) {
+RunLocks::RunLocks(std::initializer_list<const char*> baseNames, Reporter& report) {
   std::vector<std::pair<std::unique_ptr<FolderLock>, std::string>> folders;
   for (const char* base : baseNames) {
     if (base == nullptr) continue;
@@ -56,8 +56,8 @@ RunLocks::RunLocks(std::initializer_list<const char*> baseNames) {
   for (auto& [lock, folder] : folders) {
     FolderLock::Result result = lock->TryTake();
     if (result == FolderLock::kBusy) {
-      Print(kWaitingForFolder, Shown(folder).c_str());
-      std::fflush(stdout);
+      report.Say(kWaitingForFolder, Shown(folder).c_str());
+      report.Flush();
       if (lock->Take()) result = FolderLock::kTaken;
     }
     if (result == FolderLock::kTaken) locks_.push_back(std::move(lock));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/lock.h"
 
 namespace river {
@@ -16,10 +17,10 @@ class RunLocks {
   // Locks every existing folder that a run on these base names (null ones left out) uses: that of
   // the base name's suffix paths and that of its side paths, which differ only for a last part
   // "." or "..". Each folder is locked once, all in the order of their identities, so that two
-  // runs never wait for each other. For a folder that another run holds, one line says so before
-  // the wait. A folder that cannot be opened (there is none, or it may not be read) or locked is
-  // left unlocked, and the run finds out on its own what it can do there.
-  explicit RunLocks(std::initializer_list<const char*> baseNames);
+  // runs never wait for each other. For a folder that another run holds, one line to `report`
+  // says so before the wait. A folder that cannot be opened (there is none, or it may not be read)
+  // or locked is left unlocked, and the run finds out on its own what it can do there.
+  explicit RunLocks(std::initializer_list<const char*> baseNames, Reporter& report);
   RunLocks(const RunLocks&) = delete;
   RunLocks& operator=(const RunLocks&) = delete;
 

@@ -1,4 +1,5 @@
-// The part of the console that both platforms share: text formatted into a string, and Print.
+// The part of the console that both platforms share: text formatted into a string, and the
+// reporter.
 #include "platform/console.h"
 
 #include <cstdarg>
@@ -28,19 +29,27 @@ std::string Fmt(const char* format, ...) {
   return text;
 }
 
-void Print(const char* format, ...) {
+void Reporter::Say(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   const std::string text = FmtV(format, args);
   va_end(args);
-  Put(stdout, text);
+  if (stream_ != nullptr) {
+    Put(stream_, text);
+  } else {
+    text_ += text;
+  }
 }
 
-void SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
-                  const char* unlisted) {
-  if (clash.unlisted) Print(unlisted, path.c_str());
+void Reporter::SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
+                            const char* unlisted) {
+  if (clash.unlisted) Say(unlisted, path.c_str());
   if (clash.first.empty()) return;
-  Print(ambiguous, path.c_str(), clash.first.c_str(), clash.second.c_str());
+  Say(ambiguous, path.c_str(), clash.first.c_str(), clash.second.c_str());
+}
+
+void Reporter::Flush() {
+  if (stream_ != nullptr) std::fflush(stream_);
 }
 
 }  // namespace river

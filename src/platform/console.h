@@ -10,10 +10,11 @@
 
 // MinGW-w64 formats with the C99 printf that gnu_printf names.
 #if defined(__MINGW32__)
-#define RIVER_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
+#define RIVER_PRINTF_FORMAT_AT(f, a) __attribute__((format(gnu_printf, f, a)))
 #else
-#define RIVER_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#define RIVER_PRINTF_FORMAT_AT(f, a) __attribute__((format(printf, f, a)))
 #endif
+#define RIVER_PRINTF_FORMAT RIVER_PRINTF_FORMAT_AT(1, 2)
 
 namespace river {
 
@@ -27,15 +28,38 @@ std::string FmtV(const char* format, std::va_list args);
 // POSIX, gets the bytes as the C library writes them.
 void Put(std::FILE* stream, const std::string& text);
 
-// Put(stdout, Fmt(format, ...)): standard output is where river's every message goes.
-void Print(const char* format, ...) RIVER_PRINTF_FORMAT;
+// Where the lines of river's operations go (a split, a build, the entry), owned by the caller
+// and handed down to every step that says something: the entry's puts each line on standard
+// output as it is said (Put, so a question shows before its key is read), a fuzz target's or a
+// unit test's keeps them in memory. The lines come in the order they are said.
+class Reporter {
+ public:
+  // Lines go to `stream` as they are said.
+  explicit Reporter(std::FILE* stream) : stream_(stream) {}
+  // Lines are kept in memory, for text().
+  Reporter() = default;
+  Reporter(const Reporter&) = delete;
+  Reporter& operator=(const Reporter&) = delete;
 
-// When a lookup of `path` found no entry to choose (`clash` filled in, platform/file.h), prints
-// the line that refuses it, in the caller's words: `ambiguous` with the name as composed, then
-// two of its entries; `unlisted`, for a folder that cannot be listed, with the name as composed.
-// Otherwise prints nothing.
-void SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
-                  const char* unlisted);
+  void Say(const char* format, ...) RIVER_PRINTF_FORMAT_AT(2, 3);
+
+  // When a lookup of `path` found no entry to choose (`clash` filled in, platform/file.h), says
+  // the line that refuses it, in the caller's words: `ambiguous` with the name as composed, then
+  // two of its entries; `unlisted`, for a folder that cannot be listed, with the name as
+  // composed. Otherwise says nothing.
+  void SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
+                    const char* unlisted);
+
+  // Everything said so far has reached the stream's device (a stream reporter only).
+  void Flush();
+
+  // The lines said so far (a reporter in memory only).
+  const std::string& text() const { return text_; }
+
+ private:
+  std::FILE* stream_ = nullptr;
+  std::string text_;
+};
 
 // Reads keys until `isAnswer` takes one: on a terminal each key at once, without echo and
 // without waiting for Enter, the terminal kept so from the first key to the answer, so that a key

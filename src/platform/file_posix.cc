@@ -257,10 +257,9 @@ File OpenRead(const std::string& path, NameClash* clash) {
   // input; only a regular file is read, and then its reads wait as usual.
   const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return File();
+  // Of the status flags only O_NONBLOCK was set; clearing them all clears it.
   struct stat info;
-  const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
     close(fd);
     return File();
   }

@@ -119,6 +119,9 @@ void InstallOnce() {
 }  // namespace
 
 void SetInterruptCleanup(InterruptCleanup cleanup) {
+  // Set anew for every temporary file, and nearly always to the same one: only the handler reads
+  // it, so it may be compared outside the held signals.
+  if (gCleanup == cleanup) return;
   HoldSignals();
   gCleanup = cleanup;
   ReleaseSignals();

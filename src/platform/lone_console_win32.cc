@@ -27,7 +27,7 @@ bool AloneInConsole() {
 }
 
 void WaitForKey(const char* line) {
-  Print("%s", line);
+  Put(stdout, line);
   (void)ReadAnswerKey(AnyKey);
 }
 

@@ -24,8 +24,9 @@ class TempFile {
   enum Sync { kSynced, kNotSynced };
 
   // Creates the file beside `target`, guarded against signals from the moment it exists. get()
-  // is null when no such file can be made.
-  explicit TempFile(const std::string& target, Sync sync = kSynced);
+  // is null when no such file can be made, or when the target's name is refused by its lookup
+  // (ambiguous, or in a folder that cannot be listed; the reason then goes to `clash`).
+  explicit TempFile(const std::string& target, Sync sync = kSynced, NameClash* clash = nullptr);
   // Closes and removes the file unless it was put in place.
   ~TempFile();
   TempFile(const TempFile&) = delete;

@@ -32,6 +32,17 @@ void Forget() {
   ReleaseSignals();
 }
 
+// The file mode creation mask, read once: it can be read only by setting it, and no part of this
+// program changes it.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 // Gives the new file what the file it replaces has: its permission bits, and its owner and
 // group as far as this process may set them. Anything else in the target's place (nothing, a
 // link, a FIFO) leaves the permissions of any new file. mkstemp made it 0600, so it is never
@@ -39,9 +50,7 @@ void Forget() {
 void TakeOver(int fd, const std::string& target) {
   struct stat old;
   if (lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, 0666 & ~ProcessUmask());
     return;
   }
   // Only root may give a file away; anyone may pass it to a group they belong to.
@@ -72,7 +81,10 @@ bool SyncDirectory(const std::string& directory, int file) {
 
 }  // namespace
 
-TempFile::TempFile(const std::string& target, Sync sync) : target_(target), sync_(sync) {
+TempFile::TempFile(const std::string& target, Sync sync, NameClash* clash)
+    : target_(target), sync_(sync) {
+  const std::string resolved = ResolvePath(target, clash);
+  if (resolved.empty()) return;
   if (gGuardedName == nullptr) gGuardedName = new std::vector<char>();
   SetInterruptCleanup(RemoveGuarded);
   const std::string pattern = DirectoryOf(target) + kTempFilePrefix + "XXXXXX";
@@ -90,7 +102,7 @@ TempFile::TempFile(const std::string& target, Sync sync) : target_(target), sync
   if (fd < 0) return;
   path_ = name.data();
   change.Made(path_, true);
-  TakeOver(fd, ResolvePath(target));
+  TakeOver(fd, resolved);
   file_.reset(fdopen(fd, "wb"));
   if (!file_) close(fd);  // the destructor removes the name
 }

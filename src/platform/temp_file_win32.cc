@@ -56,7 +56,8 @@ HANDLE CreateUnique(const std::string& prefix, std::string* name, std::wstring* 
 
 }  // namespace
 
-TempFile::TempFile(const std::string& target, Sync sync) : target_(target), sync_(sync) {
+TempFile::TempFile(const std::string& target, Sync sync, NameClash* /*clash*/)
+    : target_(target), sync_(sync) {
   if (gGuardedName == nullptr) gGuardedName = new std::wstring();
   SetInterruptCleanup(RemoveGuarded);
   std::string name;

@@ -45,23 +45,21 @@ int64_t CopyFast(std::FILE* source, std::FILE* dest, int64_t offset, int64_t len
 }  // namespace
 
 int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, int64_t offset,
-                  int64_t length) {
+                  int64_t length, Reporter& report) {
   if (offset < 0 || length < 0 || length >= kOffsetLimit) return kCopyBadRange;
   // Declared in this order so that the destination is always closed before the source.
   NameClash clash;
   File source = OpenRead(sourcePath, &clash);
   if (!source) {
-    SayIfRefused(sourcePath, clash, kAmbiguousName, kFolderUnlisted);
+    report.SayIfRefused(sourcePath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopySourceOpen;
   }
-  // The destination's name is looked up before anything is made for it.
-  if (ResolvePath(destPath, &clash).empty()) {
-    SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
+  TempFile temp(destPath, TempFile::kNotSynced, &clash);
+  std::FILE* dest = temp.get();
+  if (dest == nullptr) {
+    report.SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopyDestOpen;
   }
-  TempFile temp(destPath, TempFile::kNotSynced);
-  std::FILE* dest = temp.get();
-  if (dest == nullptr) return kCopyDestOpen;
   if (!SeekTo(source.get(), offset)) return kCopySeek;
 
   const int64_t copied = CopyFast(source.get(), dest, offset, length);

@@ -38,10 +38,11 @@ struct SplitInput {
   int64_t infoBlockSize;
   std::string avbPath;
   SideDir side;
+  Reporter* report;
 };
 
-int16_t Broken(const char* baseName, const std::string& reason) {
-  Print(kBrokenAvb, baseName, reason.c_str());
+int16_t Broken(Reporter& report, const char* baseName, const std::string& reason) {
+  report.Say(kBrokenAvb, baseName, reason.c_str());
   return -1;
 }
 
@@ -92,20 +93,20 @@ std::string OrderFault(const SplitInput& in, const std::vector<Group>& groups) {
 bool WriteGroupFile(const SplitInput& in, const char* pattern, size_t g, int64_t offset,
                     int64_t length) {
   const std::string path = GroupFilePath(in.side, pattern, static_cast<int>(g));
-  const int16_t code = CopyRange(in.avbPath, path, offset, length);
+  const int16_t code = CopyRange(in.avbPath, path, offset, length, *in.report);
   if (code == kCopyOk) return true;
-  Print(kGroupWriteError, code, path.c_str());
+  in.report->Say(kGroupWriteError, code, path.c_str());
   return false;
 }
 
 int16_t SplitBitmaps(const SplitInput& in) {
   const int64_t count = GetI16(in.start + CountPos(in.l));
-  Print(kEmotionsLine, static_cast<int>(count));
+  in.report->Say(kEmotionsLine, static_cast<int>(count));
   if (count < 1) return -1;
 
   const int64_t firstRecord = FirstRecordPos(in.l);
   if (firstRecord + kSingleRecordSize * count > in.infoBlockSize) {
-    return Broken(in.baseName, kRecordsPastInfoBlock);
+    return Broken(*in.report, in.baseName, kRecordsPastInfoBlock);
   }
   std::vector<unsigned char> records;
   try {
@@ -119,13 +120,15 @@ int16_t SplitBitmaps(const SplitInput& in) {
   }
   const std::vector<Group> groups = GatherGroups(records, count, in.fileLength);
   const std::string fault = OrderFault(in, groups);
-  if (!fault.empty()) return Broken(in.baseName, fault);
+  if (!fault.empty()) return Broken(*in.report, in.baseName, fault);
 
   if (!in.isBody) {
     const int64_t iconSize = groups.front().imageStart - in.infoBlockSize;
-    Print(kIconLine, static_cast<int>(static_cast<int16_t>(iconSize)));
+    in.report->Say(kIconLine, static_cast<int>(static_cast<int16_t>(iconSize)));
     const std::string iconPath = SuffixPath(in.baseName, kSplitIconSuffix);
-    if (CopyRange(in.avbPath, iconPath, in.infoBlockSize, iconSize) != kCopyOk) return -1;
+    if (CopyRange(in.avbPath, iconPath, in.infoBlockSize, iconSize, *in.report) != kCopyOk) {
+      return -1;
+    }
   }
 
   for (size_t g = 0; g < groups.size(); ++g) {
@@ -144,20 +147,21 @@ int16_t SplitBitmaps(const SplitInput& in) {
 
 }  // namespace
 
-int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
+int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& report) {
   if (baseName == nullptr) {
-    Print(kCantOpenAvb, kNoBaseName);
+    report.Say(kCantOpenAvb, kNoBaseName);
     return -1;
   }
   // The icon would be written over a group bitmap of the same name, or the other way round.
   if (!isBody && !headerOnly && IconIsGroupBitmap(baseName)) {
-    Print(kIconIsGroupBitmap, SuffixPath(baseName, kSplitIconSuffix).c_str());
+    report.Say(kIconIsGroupBitmap, SuffixPath(baseName, kSplitIconSuffix).c_str());
     return -1;
   }
   NameListings listings;
   SplitInput in{};
   in.baseName = baseName;
   in.isBody = isBody;
+  in.report = &report;
   in.side = SideDirOf(baseName);
   const std::string headerPath =
       isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
@@ -166,8 +170,8 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
   NameClash clash;
   File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
-    SayIfRefused(in.avbPath, clash, kAmbiguousName, kFolderUnlisted);
-    Print(kCantOpenAvb, baseName);
+    report.SayIfRefused(in.avbPath, clash, kAmbiguousName, kFolderUnlisted);
+    report.Say(kCantOpenAvb, baseName);
     return -1;
   }
   in.avb = avb.get();
@@ -175,28 +179,28 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly) {
 
   unsigned char start[kWindowSize];
   if (std::fread(start, 1, sizeof start, avb.get()) != sizeof start) {
-    Print(kNotEnoughMemory);
+    report.Say(kNotEnoughMemory);
     return -1;
   }
   in.start = start;
   in.l = NameLength(start, kWindowSize);
   // The count and the first record's image offset, the last fields read from the window, end at
   // byte L + 30.
-  if (!NameEndsInWindow(in.l)) return Broken(baseName, kNameTooLong);
-  if (FirstRecordPos(in.l) + 4 > kWindowSize) return Broken(baseName, kFieldsPastWindow);
-  if (in.fileLength < 0) return Broken(baseName, kLengthUnreadable);
-  if (in.fileLength >= kOffsetLimit) return Broken(baseName, kFileTooLarge);
+  if (!NameEndsInWindow(in.l)) return Broken(report, baseName, kNameTooLong);
+  if (FirstRecordPos(in.l) + 4 > kWindowSize) return Broken(report, baseName, kFieldsPastWindow);
+  if (in.fileLength < 0) return Broken(report, baseName, kLengthUnreadable);
+  if (in.fileLength >= kOffsetLimit) return Broken(report, baseName, kFileTooLarge);
 
   const unsigned typeByte = start[TableTypePos(in.l)];
-  Print(kTypeLine, typeByte);
+  report.Say(kTypeLine, typeByte);
   if (typeByte != kSingleTableType) {
-    Print(kNotSupportedType, baseName);
+    report.Say(kNotSupportedType, baseName);
     return -1;
   }
   in.infoBlockSize = GetI32(start + BlockSizePos(in.l));
-  Print(kInfoBlockLine, static_cast<long>(in.infoBlockSize));
-  if (CopyRange(in.avbPath, headerPath, 0, in.infoBlockSize) != kCopyOk) {
-    Print(kHeaderWriteError, headerPath.c_str());
+  report.Say(kInfoBlockLine, static_cast<long>(in.infoBlockSize));
+  if (CopyRange(in.avbPath, headerPath, 0, in.infoBlockSize, report) != kCopyOk) {
+    report.Say(kHeaderWriteError, headerPath.c_str());
     return -1;
   }
   if (headerOnly) return 0;

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
+
 namespace river {
 
 // `baseName` is the AVB's path without extension as typed; nullptr stands for a base name that
-// was not given, which fails like an AVB that cannot be opened. Returns 0 or -1 and prints its
-// own messages.
-int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly);
+// was not given, which fails like an AVB that cannot be opened. Returns 0 or -1; every line it
+// has to say, of success or of the failure where it happens, goes to `report`.
+int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& report);
 
 }  // namespace river

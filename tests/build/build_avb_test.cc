@@ -28,9 +28,9 @@ void WriteWorkedLayout(const TempDir& dir) {
 TEST(BuildAvb, EasyModeLayoutStoresMaskBOnceAndDeletesTheSideFiles) {
   TempDir dir;
   WriteWorkedLayout(dir);  // no HDMSKA00.BMP: it is never read
-  testing::internal::CaptureStdout();
-  const int16_t result = BuildAvb(dir / "HEAD", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  Reporter report;
+  const int16_t result = BuildAvb(dir / "HEAD", true, report);
+  EXPECT_EQ(report.text(), "");
   ASSERT_EQ(result, 0);
   const test::Bytes built = dir.Read("HEAD.AVB");
   EXPECT_EQ(built.size(), 438u);
@@ -50,15 +50,9 @@ TEST(BuildAvb, RunEndingFailureUnwindsAndRemovesTheTemporaryFile) {
   WriteWorkedLayout(dir);
   std::remove((dir / "BDMSK_00.BMP").c_str());
   const std::vector<std::string> before = dir.Names();
-  testing::internal::CaptureStdout();
-  try {
-    BuildAvb(dir / "HEAD", true);
-    ADD_FAILURE() << "the build went on without its body mask";
-  } catch (const ProcessEnd& end) {
-    EXPECT_EQ(end.status, 255);
-  }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error : File " + (dir / "BDMSK_00.BMP") + " can't open.\n");
+  Reporter report;
+  EXPECT_EQ(BuildAvb(dir / "HEAD", true, report), kRunEnded);
+  EXPECT_EQ(report.text(), "Error : File " + (dir / "BDMSK_00.BMP") + " can't open.\n");
   EXPECT_EQ(dir.Names(), before);  // no output, no temporary file, no side file deleted
 }
 

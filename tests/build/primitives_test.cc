@@ -19,6 +19,7 @@ class PrimitivesTest : public ::testing::Test {
   void SetUp() override {
     output = OpenWrite(dir / "out");
     ASSERT_TRUE(output);
+    state.report = &report;
     state.outputFile = output.get();
     state.nameLength = 5;
     state.headRecordCount = 2;
@@ -30,6 +31,7 @@ class PrimitivesTest : public ::testing::Test {
   }
   TempDir dir;
   File output;
+  Reporter report;  // the lines kept in memory
   BuildState state;
 };
 
@@ -54,10 +56,8 @@ TEST_F(PrimitivesTest, AppendFileCopiesEveryByteAtTheEnd) {
 }
 
 TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAMissingFile) {
-  testing::internal::CaptureStdout();
   EXPECT_THROW(AppendFile(state, dir / "HDGRP_00.BMP"), ProcessEnd);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error : File " + (dir / "HDGRP_00.BMP") + " can't open.\n");
+  EXPECT_EQ(report.text(), "Error : File " + (dir / "HDGRP_00.BMP") + " can't open.\n");
 }
 
 TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAFullDevice) {
@@ -65,9 +65,8 @@ TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAFullDevice) {
   if (!full) GTEST_SKIP() << "no /dev/full";
   state.outputFile = full.get();
   dir.Write("side", Pattern(10000, 1));
-  testing::internal::CaptureStdout();
   EXPECT_THROW(AppendFile(state, dir / "side"), ProcessEnd);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error : Can't write file.\n");
+  EXPECT_EQ(report.text(), "Error : Can't write file.\n");
 }
 
 TEST_F(PrimitivesTest, LargeAppendsKeepPatchesAndThePosition) {
@@ -92,9 +91,8 @@ TEST_F(PrimitivesTest, LargeAppendEndsTheRunOnAFullDevice) {
   if (!full) GTEST_SKIP() << "no /dev/full";
   state.outputFile = full.get();
   dir.Write("side", Pattern(1024 * 1024, 1));
-  testing::internal::CaptureStdout();
   EXPECT_THROW(AppendFile(state, dir / "side"), ProcessEnd);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error : Can't write file.\n");
+  EXPECT_EQ(report.text(), "Error : Can't write file.\n");
 }
 
 TEST(GetXYsize, ReadsTheLow16BitsOfWidthAndHeight) {
@@ -102,7 +100,8 @@ TEST(GetXYsize, ReadsTheLow16BitsOfWidthAndHeight) {
   dir.Write("a.bmp", MakeBitmap(65536 + 100, -1, 40, 'x'));
   int16_t width = 0;
   int16_t height = 0;
-  EXPECT_EQ(GetXYsize(dir / "a.bmp", &width, &height), 0);
+  Reporter report;
+  EXPECT_EQ(GetXYsize(dir / "a.bmp", &width, &height, report), 0);
   EXPECT_EQ(width, 100);
   EXPECT_EQ(height, -1);
 }
@@ -111,9 +110,10 @@ TEST(GetXYsize, FailsOnAMissingOrShortFile) {
   TempDir dir;
   int16_t width = 7;
   int16_t height = 7;
-  EXPECT_EQ(GetXYsize(dir / "none.bmp", &width, &height), -1);
+  Reporter report;
+  EXPECT_EQ(GetXYsize(dir / "none.bmp", &width, &height, report), -1);
   dir.Write("short.bmp", MakeBitmap(10, 10, 26, 'x').substr(0, 25));
-  EXPECT_EQ(GetXYsize(dir / "short.bmp", &width, &height), -1);
+  EXPECT_EQ(GetXYsize(dir / "short.bmp", &width, &height, report), -1);
   EXPECT_EQ(width, 7);
   EXPECT_EQ(height, 7);
 }

@@ -1,6 +1,6 @@
 // The programs started by Windows itself with a wide command line, which can hold what no host's
 // locale passes on: an unpaired UTF-16 surrogate is refused with one line and nothing done, and
-// a name outside every ANSI code page is reached.
+// a name outside every ANSI code page is reached; avbinfo's rebuild hint reads as typed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -126,6 +126,38 @@ TEST(WideArguments, ANameOutsideTheAnsiCodePageIsReached) {
   const Finished info = Start(AVBINFO_EXE, Wide(name + ".avb"), dir.path());
   EXPECT_EQ(info.out.substr(0, info.out.find('\r')),
             name + ".avb: single-table AVB, " + std::to_string(avb.bytes.size()) + " bytes");
+}
+
+// After an extraction avbinfo says how to build the file again, as a Windows user types it:
+// river.exe, and the folder joined to the base name by the separator it was typed with.
+TEST(WideArguments, TheRebuildHintTypesTheFolderAsGiven) {
+  test::TempDir dir;
+  const test::Bytes picture = test::MakeBitmap(4, 4, 54 + 16, 'p');
+  const test::AvbDescription avatar = test::AvbDescription().Group(picture, picture);
+  dir.Write("HEAD.avb", test::ExpectedBuild(avatar, avatar, false));
+  const std::string avatars = "\xE3\x82\xA2\xE3\x83\x90\xE3\x82\xBF\xE3\x83\xBC";  // アバター
+  const std::string edit = "\xE7\xB7\xA8\xE9\x9B\x86";                             // 編集
+  for (const std::string& folder : {avatars, std::string("up"), std::string("up\\mix")}) {
+    ASSERT_TRUE(CreateDirectoryW(Wide(dir.path() + "\\" + folder).c_str(), nullptr));
+  }
+  const struct {
+    std::string folder;
+    std::string base;  // as the hint names it
+  } cases[] = {
+      {avatars + "\\" + edit, avatars + "\\" + edit + "\\HEAD"},
+      {"up/" + edit, "up/" + edit + "/HEAD"},
+      {"up/mix\\b", "up/mix\\b\\HEAD"},
+      {"side", "side\\HEAD"},
+      {"out\\", "out\\HEAD"},
+  };
+  for (const auto& c : cases) {
+    const Finished run =
+        Start(AVBINFO_EXE, L"--extract " + Wide(c.folder) + L" HEAD.avb", dir.path());
+    EXPECT_EQ(run.status, 0u) << run.out;
+    const size_t hint = run.out.find("build it again with:");
+    ASSERT_NE(hint, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(hint), "build it again with: river.exe 2 " + c.base + "\r\n");
+  }
 }
 
 }  // namespace

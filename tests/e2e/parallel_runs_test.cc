@@ -71,8 +71,10 @@ std::string WithoutWaiting(const std::string& out) {
 
 int Rounds() {
   if (const char* rounds = std::getenv("RIVER_PARALLEL_ROUNDS")) return std::atoi(rounds);
-  // Each round starts sixteen programs; under an emulator such as wine each start is slow.
-  return std::getenv("RIVER_TEST_RUNNER") != nullptr ? 10 : 300;
+  // Each round starts sixteen programs; under an emulator such as wine, or under the sanitizers
+  // (whose suite sets ASAN_OPTIONS), each start is slow, and fewer rounds show the same.
+  if (std::getenv("RIVER_TEST_RUNNER") != nullptr) return 10;
+  return std::getenv("ASAN_OPTIONS") != nullptr ? 40 : 300;
 }
 
 // Eight folders at once, each with two easy-mode runs on different heads and one body, started

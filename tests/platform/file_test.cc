@@ -85,14 +85,25 @@ TEST(FileNames, SeveralCaseMatchesAreAmbiguous) {
     Remove(dir / "HEAD.BMP", &clash);
     EXPECT_TRUE(Same(clash, expected)) << listed;
     {
-      // A new file for that name still goes beside it, and is never renamed over either.
-      TempFile temp(dir / "HEAD.BMP");
-      ASSERT_NE(temp.get(), nullptr) << listed;
-      EXPECT_EQ(temp.path().rfind(dir.path() + "/" + kTempFilePrefix, 0), 0u) << temp.path();
-      EXPECT_EQ(temp.PutInPlace(), TempFile::kCannotReplace) << listed;
+      // No new file is made for that name.
+      clash = NameClash();
+      TempFile temp(dir / "HEAD.BMP", TempFile::kSynced, &clash);
+      EXPECT_EQ(temp.get(), nullptr) << listed;
+      EXPECT_TRUE(Same(clash, expected)) << listed;
     }
     EXPECT_EQ(dir.Files(), before) << listed;
   }
+  // One made before the name became ambiguous goes beside it, and is never renamed over either.
+  TempDir dir;
+  dir.Write("head.bmp", "lower");
+  {
+    TempFile temp(dir / "HEAD.BMP");
+    ASSERT_NE(temp.get(), nullptr);
+    EXPECT_EQ(temp.path().rfind(dir.path() + "/" + kTempFilePrefix, 0), 0u) << temp.path();
+    dir.Write("Head.BMP", "mixed");
+    EXPECT_EQ(temp.PutInPlace(), TempFile::kCannotReplace);
+  }
+  EXPECT_EQ(dir.Files(), (Files{{"head.bmp", "lower"}, {"Head.BMP", "mixed"}}));
 }
 
 // Within NameListings a directory is read once: the changes made through the file layer keep

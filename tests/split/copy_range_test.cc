@@ -51,9 +51,10 @@ class CopyRangeTest : public ::testing::Test {
  protected:
   void SetUp() override { dir.Write("src", source); }
   int16_t Copy(int64_t offset, int64_t length) {
-    return CopyRange(dir / "src", dir / "dst", offset, length);
+    return CopyRange(dir / "src", dir / "dst", offset, length, report);
   }
   TempDir dir;
+  Reporter report;  // the lines kept in memory
   const std::string source = Pattern(3 * 4096 + 100, 3);
 };
 
@@ -70,7 +71,7 @@ TEST_F(CopyRangeTest, CopiesWholeChunksAndTheRest) {
 
 TEST_F(CopyRangeTest, MissingSourceLeavesAnExistingDestinationUntouched) {
   dir.Write("dst", "keep");
-  EXPECT_EQ(CopyRange(dir / "none", dir / "dst", 0, 10), kCopySourceOpen);
+  EXPECT_EQ(CopyRange(dir / "none", dir / "dst", 0, 10, report), kCopySourceOpen);
   EXPECT_EQ(dir.Read("dst"), "keep");
 }
 
@@ -80,7 +81,7 @@ TEST_F(CopyRangeTest, DestinationThatCannotBeReplaced) {
   EXPECT_EQ(Copy(0, 10), kCopyDestOpen);
   EXPECT_EQ(dir.Files(), (Files{{"src", source}, {"dst/", ""}, {"dst/inside", "keep"}}));
   // A folder that does not exist has no room for the copy.
-  EXPECT_EQ(CopyRange(dir / "src", dir / "none/dst", 0, 10), kCopyDestOpen);
+  EXPECT_EQ(CopyRange(dir / "src", dir / "none/dst", 0, 10, report), kCopyDestOpen);
   EXPECT_EQ(dir.Files().size(), 3u);
 }
 
@@ -158,7 +159,7 @@ TEST_F(CopyRangeTest, ReplacesWhateverEntryHasTheDestinationsName) {
     TempDir here;
     here.Write("src", source);
     c.make(here);
-    EXPECT_EQ(CopyRange(here / "src", here / "dst", 5, 5000), kCopyOk);
+    EXPECT_EQ(CopyRange(here / "src", here / "dst", 5, 5000, report), kCopyOk);
     struct stat info;
     ASSERT_EQ(lstat((here / "dst").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -177,9 +178,10 @@ class LargeCopyRangeTest : public ::testing::Test {
  protected:
   void SetUp() override { dir.Write("src", source); }
   int16_t Copy(int64_t offset, int64_t length) {
-    return CopyRange(dir / "src", dir / "dst", offset, length);
+    return CopyRange(dir / "src", dir / "dst", offset, length, report);
   }
   TempDir dir;
+  Reporter report;  // the lines kept in memory
   const std::string source = Pattern(1024 * 1024 + 100, 9);
 };
 
@@ -234,7 +236,7 @@ TEST_F(LargeCopyRangeTest, SpecialSourceCannotBeOpened) {
   dir.Write("dst", "old");
   for (const std::string& special : {dir / "fifo", std::string("/dev/zero")}) {
     SCOPED_TRACE(special);
-    EXPECT_EQ(CopyRange(special, dir / "dst", 0, 3 * 4096 + 5), kCopySourceOpen);
+    EXPECT_EQ(CopyRange(special, dir / "dst", 0, 3 * 4096 + 5, report), kCopySourceOpen);
     EXPECT_EQ(dir.Read("dst"), "old");
   }
 }

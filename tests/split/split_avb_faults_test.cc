@@ -49,13 +49,13 @@ TEST(SplitAvbFaults, EachFailedStatusCallEndsTheSplitSoundly) {
     TempDir dir;
     dir.Write("HEAD.avb", avb.bytes);
     const std::string base = dir / "HEAD";
-    testing::internal::CaptureStdout();
+    Reporter report;
     gCalls = 0;
     gFailAt = failAt;
-    const int16_t result = SplitAvb(base.c_str(), false, false);
+    const int16_t result = SplitAvb(base.c_str(), false, false, report);
     const bool failed = gCalls >= failAt;
     gFailAt = 0;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = report.text();
     EXPECT_EQ(dir.Read("HEAD.avb"), avb.bytes) << failAt;
     if (!failed) {
       EXPECT_EQ(result, 0) << out;

@@ -1,15 +1,24 @@
-// Benchmark of river.html (not a test): converts a generated pair of about 10 MiB and the
-// samples in the page, in headless Chromium from disk, and in the native river, and reports the
-// times, their ratio, the longest pause of the page's main thread during a conversion, and the
-// page's size. Results go to standard output as a markdown table.
+// Benchmark of river.html (not a test): converts generated pairs of about 10 and 100 MiB and the
+// samples in the page, in headless Chromium from disk, and in the native river in the same run,
+// and reports for each the times and their ratio, the peak memory of all the browser's
+// processes during the conversions, the memory held with the result on the screen and after
+// the page is cleared (against the same page fresh), and the longest pause of the page's main
+// thread. Results go to standard output as markdown tables.
 //
-//   node page_bench.mjs        (RUNS=n for another number of timed runs than 7; the paths as
-//                               for page_test.mjs, RIVER_NO_FSYNC for the benchmark's preload
-//                               library that skips waiting for the disk)
+//   node page_bench.mjs        (RUNS=n for another number of timed runs than 7; LARGE=1 adds a
+//                               pair of about 500 MiB; the paths as for page_test.mjs,
+//                               RIVER_NO_FSYNC for the benchmark's preload library that skips
+//                               waiting for the disk)
+//
+// Memory is the sum of the proportional set sizes of anonymous and shared memory (Pss_Anon and
+// Pss_Shmem in /proc/PID/smaps_rollup) of the browser's process and all its descendants, so
+// that memory shared between them counts once; the mapped program and library files, the same
+// for any page, are left out. It is sampled every 10 ms from this process. The files are given to the inputs by path, as a
+// person's chosen files are: the browser reads them from the disk.
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { give, launch, makeAvb, missing, nativeConvert, openPage, paths, settled,
+import { launch, makeAvb, missing, nativeConvert, openPage, paths, settled,
          tempDir } from './support.mjs';
 
 const why = await missing();
@@ -21,22 +30,33 @@ const runs = Number(process.env.RUNS || 7);
 const noFsync = process.env.RIVER_NO_FSYNC ||
                 path.join(path.dirname(paths.makeAvb), 'libriver_bench_no_fsync.so');
 const work = tempDir('river-page-bench-');
+const KiB = 1024, MiB = 1024 * 1024;
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
-// The pair: a head of 12 groups of a 384 KiB image and a 96 KiB mask with a 64 KiB icon
-// (5.7 MiB), and a body of 10 groups of 384 + 64 KiB (4.4 MiB).
+// Generated pairs: [groups, image bytes, mask bytes, icon bytes] for the head, the same without
+// the icon for the body. A build keeps at most 30 groups per table.
+function generated(name, head, body) {
+  const dir = path.join(work, name.replace(/\W+/g, '-'));
+  fs.mkdirSync(dir);
+  const files = { head: path.join(dir, 'head.avb'), body: path.join(dir, 'body.avb') };
+  makeAvb(files.head, 'head', ...head);
+  makeAvb(files.body, 'body', ...body);
+  return files;
+}
 const pairs = {
-  'generated pair of 10 MiB': (() => {
-    const head = path.join(work, 'head.avb');
-    const body = path.join(work, 'body.avb');
-    makeAvb(head, 'head', 12, 384 << 10, 96 << 10, 64 << 10);
-    makeAvb(body, 'body', 10, 384 << 10, 64 << 10);
-    return { head, body };
-  })(),
+  // 5.7 MiB and 4.4 MiB
+  '10 MiB': generated('10', [12, 384 * KiB, 96 * KiB, 64 * KiB], [10, 384 * KiB, 64 * KiB]),
+  // 50.1 MiB and 50 MiB
+  '100 MiB': generated('100', [25, 1536 * KiB, 512 * KiB, 64 * KiB],
+                       [20, 2048 * KiB, 512 * KiB]),
   samples: { head: path.join(paths.examples, 'head.avb'),
              body: path.join(paths.examples, 'body.avb') },
 };
+if (process.env.LARGE) {
+  // 250.1 MiB and 250 MiB
+  pairs['500 MiB'] = generated('500', [25, 8 * MiB, 2 * MiB, 64 * KiB], [25, 8 * MiB, 2 * MiB]);
+}
 
 function nativeTimes(pair, preload) {
   const saved = process.env.LD_PRELOAD;
@@ -53,11 +73,88 @@ function nativeTimes(pair, preload) {
   }
 }
 
-// One conversion in the page: river's own run in the worker, the whole way from the body's
-// choice to the save button in view (reading the files, copying them into the worker's memory
-// and back, the inspection), and on to the preview laid out with every picture decoded, with
-// the longest gap between ticks of a 5 ms timer on the main thread meanwhile.
-async function pageRun(page, pair) {
+// The browser's process and its descendants, and the sum of their memory in bytes.
+function processTree(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch (error) {
+      // gone meanwhile
+    }
+  }
+  const tree = [];
+  for (const todo = [root]; todo.length > 0;) {
+    const pid = todo.pop();
+    tree.push(pid);
+    todo.push(...(children.get(pid) || []));
+  }
+  return tree;
+}
+function pss(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      for (const kind of ['Pss_Anon', 'Pss_Shmem']) {
+        const found = rollup.match(new RegExp(`^${kind}:\\s+(\\d+) kB`, 'm'));
+        if (found) total += Number(found[1]) * KiB;
+      }
+    } catch (error) {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+// Samples the browser's memory every 10 ms (the process list every 200 ms) until stopped;
+// returns the highest and the last sample.
+function sampler(root) {
+  let pids = processTree(root);
+  let peak = 0, last = 0, ticks = 0;
+  const timer = setInterval(() => {
+    if (++ticks % 20 === 0) pids = processTree(root);
+    last = pss(pids);
+    peak = Math.max(peak, last);
+  }, 10);
+  return { stop: () => { clearInterval(timer); return { peak, last }; },
+           now: () => pss(processTree(root)) };
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The browser's memory once it no longer falls: the lowest of the samples taken every 250 ms
+// over `seconds`, stopping early once four in a row lie within 2 MiB of one another.
+async function settledMemory(root, seconds) {
+  const seen = [];
+  for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+    seen.push(pss(processTree(root)));
+    const recent = seen.slice(-4);
+    if (recent.length === 4 && Math.max(...recent) - Math.min(...recent) < 2 * MiB) break;
+    await pause(250);
+  }
+  return Math.min(...seen);
+}
+
+// Long tasks of the page's main thread, recorded from its start.
+const recordLongTasks = () => {
+  window.benchLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      window.benchLongTasks.push({ start: entry.startTime, duration: entry.duration });
+    }
+  }).observe({ type: 'longtask', buffered: true });
+};
+
+// One conversion in the page: the whole way from the body's choice to the save button in view
+// (reading the files, river's run in the worker, the inspection, the answer), and on to the
+// preview laid out with every picture loaded. Meanwhile the longest long task of the main
+// thread, the longest gap between ticks of a 5 ms timer on it, and the peak memory.
+async function pageRun(page, root, pair) {
   await page.setInputFiles('#body-file', []);  // the head alone: its preview
   await settled(page);
   await page.evaluate(() => {
@@ -77,7 +174,7 @@ async function pageRun(page, pair) {
         if (save.hidden) return;
         observer.disconnect();
         const total = performance.now() - start;
-        // Then the preview, once it is laid out and every picture decoded.
+        // Then the preview, once it is laid out and every picture loaded.
         const drawn = () => {
           const pictures = [...preview.querySelectorAll('img')];
           const busy = document.getElementById('result').getAttribute('aria-busy') === 'true';
@@ -86,51 +183,98 @@ async function pageRun(page, pair) {
             return;
           }
           clearInterval(timer);
-          resolve({ total: total, preview: performance.now() - start, gap: gap,
+          const end = performance.now();
+          // A task that began before the choice and ran into it counts too.
+          const longest = Math.max(0, ...window.benchLongTasks
+            .filter((task) => task.start + task.duration > start && task.start < end)
+            .map((task) => task.duration));
+          resolve({ total: total, preview: end - start, gap: gap, longTask: longest,
                     river: Number(document.getElementById('status').dataset.ms) });
         };
         drawn();
       }).observe(save, { attributes: true });
     });
   });
-  await give(page, 'body', pair.body, 'body.avb');
-  return page.evaluate(() => window.benchDone);
+  const memory = sampler(root);
+  await page.setInputFiles('#body-file', pair.body);
+  const result = await page.evaluate(() => window.benchDone);
+  result.peak = memory.stop().peak;
+  return result;
 }
 
 const browser = await launch();
+// The browser's process: this one's child (playwright starts it directly).
+const root = (() => {
+  const ours = processTree(process.pid).filter((pid) => pid !== process.pid);
+  const browsers = ours.filter((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'chromium';
+    } catch (error) {
+      return false;
+    }
+  });
+  return browsers.find((pid) => {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === process.pid;
+  });
+})();
 const rows = [];
 for (const [name, pair] of Object.entries(pairs)) {
   const size = fs.statSync(pair.head).size + fs.statSync(pair.body).size;
   const native = median(nativeTimes(pair));
   const nativeNoSync = fs.existsSync(noFsync) ? median(nativeTimes(pair, noFsync)) : NaN;
   const opened = await openPage(browser, { width: 1280, height: 900 });
-  await give(opened.page, 'head', pair.head, 'head.avb');
-  const first = await pageRun(opened.page, pair);
-  const river = [], total = [], previews = [], gaps = [];
+  const page = opened.page;
+  await page.evaluate(recordLongTasks);
+  const fresh = await settledMemory(root, 10);
+  await page.setInputFiles('#head-file', pair.head);
+  await settled(page);
+  const first = await pageRun(page, root, pair);
+  const river = [], total = [], previews = [], gaps = [], longTasks = [first.longTask];
+  let peak = first.peak;
   for (let i = 0; i < runs; ++i) {
-    const one = await pageRun(opened.page, pair);
+    const one = await pageRun(page, root, pair);
     river.push(one.river);
     total.push(one.total);
     previews.push(one.preview);
     gaps.push(one.gap);
+    longTasks.push(one.longTask);
+    peak = Math.max(peak, one.peak);
   }
+  const held = await settledMemory(root, 5);
+  await page.setInputFiles('#head-file', []);
+  await page.setInputFiles('#body-file', []);
+  await settled(page);
+  const cleared = await settledMemory(root, 5);
   await opened.context.close();
   rows.push({ name, size, native, nativeNoSync, first: first.total, river: median(river),
-              total: median(total), preview: median(previews), gap: Math.max(...gaps) });
+              total: median(total), preview: median(previews), gap: Math.max(...gaps),
+              longTask: Math.max(...longTasks), fresh, peak, held, cleared });
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 
 const ms = (value) => (Number.isNaN(value) ? 'n/a' : value.toFixed(1));
-console.log(`river.html: ${fs.statSync(paths.page).size} bytes; ${runs} timed runs each, ` +
-            'medians in ms');
+const mib = (bytes) => (bytes / MiB).toFixed(0);
+console.log(`river.html: ${fs.statSync(paths.page).size} bytes; ${runs} timed runs each after ` +
+            'one untimed, medians in ms; memory in MiB');
 console.log('');
 console.log('| Pair | bytes | native river | native, fsync skipped | page: river in the worker ' +
-            '| page: choice to save button | page / native | page: choice to preview drawn ' +
-            '| first run in the page | longest main-thread pause |');
-console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
+            '| page: choice to save button | page / native (target 2) ' +
+            '| page: choice to preview drawn | first run in the page |');
+console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
 for (const r of rows) {
   console.log(`| ${r.name} | ${r.size} | ${ms(r.native)} | ${ms(r.nativeNoSync)} | ` +
               `${ms(r.river)} | ${ms(r.total)} | ${(r.total / r.native).toFixed(2)} | ` +
-              `${ms(r.preview)} | ${ms(r.first)} | ${ms(r.gap)} |`);
+              `${ms(r.preview)} | ${ms(r.first)} |`);
+}
+console.log('');
+console.log('| Pair | fresh page | peak during the runs | peak target (3 x pair + 300) ' +
+            '| with the result shown | after clearing | cleared - fresh (target 50) ' +
+            '| longest long task (target 100) | longest 5 ms timer gap |');
+console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
+for (const r of rows) {
+  console.log(`| ${r.name} | ${mib(r.fresh)} | ${mib(r.peak)} | ${mib(3 * r.size + 300 * MiB)} | ` +
+              `${mib(r.held)} | ${mib(r.cleared)} | ${mib(r.cleared - r.fresh)} | ` +
+              `${r.longTask > 0 ? ms(r.longTask) : 'none'} | ${ms(r.gap)} |`);
 }

@@ -1,0 +1,116 @@
+// Browser test of river.html on a large pair (about 300 MiB): while it converts, the page shows
+// the time taken and how far it is, and Cancel ends the run at once, in English and Japanese;
+// converted again, the pair saves to the bytes the native river writes. The files are given to
+// the inputs by path, as a person's chosen files are, so the browser reads them from the disk.
+//
+//   node large_test.mjs     (the paths as for page_test.mjs)
+// Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { launch, makeAvb, missing, nativeConvert, openPage, saveDownload, settled,
+         tempDir } from './support.mjs';
+
+const why = await missing();
+if (why) {
+  console.log(`SKIP: the large-pair test cannot run: ${why}`);
+  process.exit(77);
+}
+
+const MiB = 1024 * 1024;
+const work = tempDir('river-large-test-');
+// 150 MiB each: long enough a run that it is still going when its progress first shows.
+const head = path.join(work, 'head.avb');
+const body = path.join(work, 'body.avb');
+makeAvb(head, 'head', 25, 4 * MiB, 2 * MiB, 64 * 1024);
+makeAvb(body, 'body', 25, 4 * MiB, 2 * MiB);
+const browser = await launch();
+const cases = [];
+const test = (name, run) => cases.push({ name, run });
+
+async function withPage(locale, run) {
+  const opened = await openPage(browser, { width: 1280, height: 900 }, { locale });
+  try {
+    await run(opened.page);
+    assert.deepEqual(opened.errors, [], 'the page threw');
+  } finally {
+    await opened.context.close();
+  }
+}
+
+// Waits until every worker that the page has now has ended; bounded only against a hang.
+function closing(page) {
+  const workers = page.workers();
+  assert.ok(workers.length > 0, 'the page has no worker');
+  const closed = Promise.all(workers.map((worker) =>
+    new Promise((resolve) => worker.once('close', resolve))));
+  let timer;
+  const hang = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error('a worker did not end')), 120000);
+  });
+  return Promise.race([closed, hang]).finally(() => clearTimeout(timer));
+}
+
+// The page's own text `key` in `language`, with its arguments.
+const text = (page, language, key, ...args) =>
+  page.evaluate(([language, key, args]) => {
+    const entry = TEXTS[language][key];
+    return typeof entry === 'function' ? entry(...args) : entry;
+  }, [language, key, args]);
+
+for (const [locale, language, elapsed] of [['en-US', 'en', /^\d+\.\d s, about \d+ % done$/],
+                                           ['ja-JP', 'ja', /^\d+\.\d 秒経過、約 \d+ % 完了$/]]) {
+  test(`${language}: a large run shows its progress, Cancel ends it at once, and converted ` +
+       "again it saves river's bytes", () => withPage(locale, async (page) => {
+    await page.setInputFiles('#head-file', head);
+    await page.setInputFiles('#body-file', body);
+    // Half a second into the run: the time taken, how far it is, and Cancel.
+    await page.waitForSelector('#cancel', { state: 'visible' });
+    assert.match(await page.textContent('#elapsed'), elapsed);
+    assert.equal(await page.textContent('#cancel'), await text(page, language, 'cancel'));
+    assert.equal(await page.getAttribute('#result', 'aria-busy'), 'true');
+    // The run's worker ends with the click, long before the run would have.
+    let ended = closing(page);
+    await page.click('#cancel');
+    await ended;
+    const cancelled = await settled(page);
+    assert.equal(cancelled.outcome, 'cancelled');
+    assert.equal(cancelled.status, await text(page, language, 'cancelled'));
+    assert.equal(cancelled.canSave, false, 'a cancelled run offers something to save');
+    assert.equal(await page.isVisible('#progress'), false, 'the progress stays after Cancel');
+    assert.equal(await page.textContent('#anyway'), await text(page, language, 'again'));
+    // Converted again in a fresh worker: the bytes of the native river.
+    const native = nativeConvert(head, body, 'head.avb', 'body.avb');
+    assert.equal(native.status, 0, native.lines.join('|'));
+    ended = closing(page);
+    await page.click('#anyway');
+    const shown = await settled(page);
+    assert.equal(shown.outcome, 'converted', shown.status);
+    // And so does the worker of a finished run, the memory it took given back at once.
+    await ended;
+    assert.deepEqual(shown.lines, native.lines);
+    assert.equal(await page.isVisible('#progress'), false, 'the progress stays after the answer');
+    const saved = await saveDownload(page, () => page.click('#save'));
+    assert.equal(saved.name, 'head.avb');
+    assert.ok(saved.bytes.equals(native.output),
+              `the saved AVB (${saved.bytes.length} bytes) differs from river's ` +
+              `(${native.output.length} bytes)`);
+  }));
+}
+
+let failed = 0;
+for (const one of cases) {
+  try {
+    await one.run();
+    console.log(`ok: ${one.name}`);
+  } catch (error) {
+    ++failed;
+    console.log(`FAIL: ${one.name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
+  }
+}
+await browser.close();
+fs.rmSync(work, { recursive: true, force: true });
+console.log(failed === 0 ? `all ${cases.length} cases passed`
+                         : `${failed} of ${cases.length} cases failed`);
+process.exit(failed === 0 ? 0 : 1);
