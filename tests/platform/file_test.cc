@@ -214,6 +214,18 @@ TEST(FileNames, ADirectoryIsNoFileToRead) {
   EXPECT_FALSE(OpenWrite(dir / "HDGRP_00.BMP"));
 }
 
+#ifdef _WIN32
+// A device name opens on Windows, in any folder and with any extension where the system keeps
+// the old rule, but is no file on a disk: it is refused instead of being read.
+TEST(FileNames, ADeviceIsNoFileToRead) {
+  for (const char* device : {"NUL", "CON", "\\\\.\\NUL"}) {
+    SCOPED_TRACE(device);
+    EXPECT_FALSE(OpenRead(device));
+    EXPECT_FALSE(IsRegularFile(device));
+  }
+}
+#endif
+
 TEST(OpenFiles, LengthSeekAndTell) {
   TempDir dir;
   dir.Write("f", std::string(5000, 'x'));
