@@ -21,6 +21,7 @@ let printed = [];
 let input = [];
 
 const READ_WINDOW = 8 << 20;
+const FIRST_READ = 64 << 10;
 const PREFETCH = 256 << 20;
 // What the current conversion has written, of about how much in all, and where its progress goes.
 let expected = { written: 0, total: 0, report: null };
@@ -156,11 +157,13 @@ function filePieces(FS, path) {
 }
 
 // A file of the task's directory that reads from `blob` (a File) whenever river reads it, so
-// that its bytes are never copied whole into the file system. The bytes come a window of 8 MiB
-// at a time (each read of a File is a request to the browser), from `windows` when they were
-// fetched beforehand; river reads forward, so a window is let go once a read lies past it, and
-// read again should river come back to it.
-function placeReadThrough(FS, name, blob, windows = new Map()) {
+// that its bytes are never copied whole into the file system. Each read of a File is a request
+// to the browser, so the bytes come a stretch at a time and are kept in `ranges`
+// ([{start, bytes}], some fetched beforehand): 64 KiB where a read lands somewhere new, as
+// avbinfo's reads of each bitmap's header do, twice as much as last time up to 8 MiB while the
+// reads go on where the last one ended, as river's copies do. The programs read forward, so a
+// stretch is let go once a read lies past it, and read again should one come back to it.
+function placeReadThrough(FS, name, blob, ranges = []) {
   const parent = FS.lookupPath('.').node;
   const node = FS.createNode(parent, name, 0o100644, 0);
   node.timestamp = blob.lastModified || Date.now();
@@ -176,31 +179,40 @@ function placeReadThrough(FS, name, blob, windows = new Map()) {
       if (attr.timestamp !== undefined) n.timestamp = attr.timestamp;
     },
   };
-  const window = (index) => {
-    if (!windows.has(index)) {
-      const start = index * READ_WINDOW;
-      try {
-        windows.set(index, new Uint8Array(new FileReaderSync().readAsArrayBuffer(
-                             blob.slice(start, start + READ_WINDOW))));
-      } catch (error) {
-        throw new FS.ErrnoError(29);  // EIO: the file is gone or changed since it was chosen
-      }
+  let lastEnd = -1, fetchedEnd = -1, lastSize = 0;
+  // The stretch that holds byte `at`, fetched when no kept one does.
+  const stretch = (at) => {
+    while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length <= at) ranges.shift();
+    const kept = ranges.find((r) => r.start <= at && at < r.start + r.bytes.length);
+    if (kept) return kept;
+    const onward = at === lastEnd || at === fetchedEnd;
+    lastSize = onward ? Math.min(READ_WINDOW, Math.max(FIRST_READ, 2 * lastSize)) : FIRST_READ;
+    let bytes;
+    try {
+      bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(
+                blob.slice(at, at + lastSize)));
+    } catch (error) {
+      throw new FS.ErrnoError(29);  // EIO: the file is gone or changed since it was chosen
     }
-    for (const earlier of windows.keys()) if (earlier < index) windows.delete(earlier);
-    return windows.get(index);
+    const fetched = { start: at, bytes };
+    fetchedEnd = at + bytes.length;
+    ranges.push(fetched);
+    ranges.sort((x, y) => x.start - y.start);
+    return fetched;
   };
   node.stream_ops = {
     read: (stream, buffer, offset, length, position) => {
       const end = Math.min(blob.size, position + length);
       let at = position;
       while (at < end) {
-        const bytes = window(Math.floor(at / READ_WINDOW));
-        const from = at % READ_WINDOW;
-        const part = bytes.subarray(from, Math.min(bytes.length, from + end - at));
+        const range = stretch(at);
+        const from = at - range.start;
+        const part = range.bytes.subarray(from, Math.min(range.bytes.length, from + end - at));
         if (part.length === 0) break;  // the file is shorter than it was
         buffer.set(part, offset + at - position);
         at += part.length;
       }
+      lastEnd = at;
       return at - position;
     },
     llseek: (stream, offset, whence) => {
@@ -212,21 +224,21 @@ function placeReadThrough(FS, name, blob, windows = new Map()) {
   parent.contents[name] = node;
 }
 
-// Fetches the first windows of `files` (up to PREFETCH bytes in all), all at once: the browser
-// reads them in parallel, several times faster than one after the other.
+// Fetches the first stretches of 8 MiB of `files` (up to PREFETCH bytes in all), all at once:
+// the browser reads them in parallel, several times faster than one after the other.
 async function prefetch(files) {
-  const fetched = files.map(() => new Map());
+  const fetched = files.map(() => []);
   const reads = [];
   let budget = PREFETCH;
   for (let f = 0; f < files.length; ++f) {
     for (let start = 0; start < files[f].size && budget > 0; start += READ_WINDOW) {
       budget -= READ_WINDOW;
-      const index = start / READ_WINDOW;
       reads.push(files[f].slice(start, start + READ_WINDOW).arrayBuffer().then(
-        (bytes) => fetched[f].set(index, new Uint8Array(bytes)), () => {}));
+        (bytes) => fetched[f].push({ start, bytes: new Uint8Array(bytes) }), () => {}));
     }
   }
   await Promise.all(reads);
+  for (const ranges of fetched) ranges.sort((x, y) => x.start - y.start);
   return fetched;
 }
 

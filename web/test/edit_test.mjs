@@ -17,7 +17,7 @@ import path from 'node:path';
 
 import { decodeBmp, decodePng } from './pixels.mjs';
 import { encodePng } from './png_write.mjs';
-import { give, launch, missing, nativeConvert, openPage, paths, saveDownload, settled,
+import { give, launch, missing, nativeConvert, openPage, paths, repo, saveDownload, settled,
          tempDir } from './support.mjs';
 
 const why = await missing();
@@ -424,6 +424,97 @@ test('the section speaks Japanese, and is seen at 1280 and 375 pixels', async ()
     }, { width, height: 900 });
   }
 });
+
+// axe-core, from npm, given to the page that is checked; nothing is fetched.
+const axeSource = fs.readFileSync(path.join(repo, 'web/test/node_modules/axe-core/axe.min.js'),
+                                  'utf8');
+
+function contrast(a, b) {
+  const luminance = (color) => {
+    const [r, g, bl] = color.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+// The ring of the focused control, on the control or, for a Replace input, on its label, and
+// the colour behind it.
+const focusRing = (page) => page.evaluate(() => {
+  const focused = document.activeElement;
+  if (!focused || !focused.closest('#edit')) return null;
+  const shown = focused.classList.contains('edit-file')
+                  ? document.querySelector(`label[for="${focused.id}"]`) : focused;
+  const style = getComputedStyle(shown);
+  let behind = 'rgb(255, 255, 255)';
+  for (let node = shown.parentElement; node; node = node.parentElement) {
+    const color = getComputedStyle(node).backgroundColor;
+    if (!/rgba\(.*, 0\)$|transparent/.test(color)) {
+      behind = color;
+      break;
+    }
+  }
+  return { id: focused.id || focused.tagName, color: style.outlineColor,
+           width: style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth), behind };
+});
+
+for (const colorScheme of ['light', 'dark']) {
+  test(`${colorScheme}: the keyboard reaches every control, each with its ring; axe-clean`,
+       () => withPage(async (page) => {
+    await give(page, 'head', sampleHead, 'head.avb');
+    await settled(page);
+    await give(page, 'body', sampleBody, 'body.avb');
+    await settled(page);
+    await page.focus('#edit-title');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#edit[open]');
+    // Tab to the second picture's Replace and give it a BMP there. (Its file chooser is the
+    // browser's own, which headless Chromium opens for a key only now and then.)
+    const rings = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.keyboard.press('Tab');
+      rings.push(await focusRing(page));
+      if (rings[rings.length - 1].id === 'replace-1') break;
+    }
+    assert.equal(rings[rings.length - 1].id, 'replace-1', JSON.stringify(rings));
+    await replace(page, 1, sideFiles['HDGRP_01.BMP'], 'sad.bmp');
+    // Every control of the section, Undo among them, then its ring against what is behind it.
+    await page.focus('#edit-title');
+    for (;;) {
+      await page.keyboard.press('Tab');
+      const ring = await focusRing(page);
+      if (!ring) break;
+      rings.push(ring);
+    }
+    const ids = new Set(rings.map((ring) => ring.id));
+    for (const id of ['replace-0', 'download-0', 'replace-1', 'download-1', 'undo-1',
+                      `replace-${pictureNames.length - 1}`]) {
+      assert.ok(ids.has(id), `the keyboard does not reach ${id}`);
+    }
+    for (const ring of rings) {
+      assert.ok(ring.width >= 2, `${ring.id}: no focus ring`);
+      const ratio = contrast(ring.color, ring.behind);
+      assert.ok(ratio >= 3, `${ring.id}: ring ${ring.color} on ${ring.behind} is ${ratio}:1`);
+    }
+    await page.focus('#undo-1');
+    const undone = await answered(page);
+    await page.keyboard.press('Enter');
+    await changed(page, undone);
+    assert.ok((await saved(page)).equals(avb));
+    await replace(page, indexOf('BDGRP_00.BMP'), Buffer.from('no picture'), 'notes.png');
+    await page.evaluate(axeSource);
+    const violations = await page.evaluate(async () => {
+      const result = await axe.run(document.getElementById('edit'),
+                                   { resultTypes: ['violations'] });
+      return result.violations.map((v) =>
+        `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    });
+    assert.deepEqual(violations, [], 'axe in the section, open, with a refusal shown');
+  }, { width: 1280, height: 900 }, { colorScheme }));
+}
 
 let failures = 0;
 for (const one of cases) {
