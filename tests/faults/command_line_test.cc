@@ -19,15 +19,6 @@ namespace {
 
 const char kFinalFailure[] = "Error occurred. Program terminated.\n";
 
-Avb HeadAvb() {
-  AvbDescription d;
-  d.name = "HEAD AVATAR";
-  d.icon = MakeBitmap(16, 16, 120, 'c');
-  d.groups = {AvbGroup{MakeBitmap(40, 30, 300, 'i'), MakeBitmap(40, 30, 200, 'm'), 2},
-              AvbGroup{MakeBitmap(20, 10, 100, 'j'), MakeBitmap(20, 10, 90, 'n'), 1}};
-  return MakeAvb(d);
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -61,7 +52,7 @@ TEST(EmptyBaseName, SplitsTheFileNamedOnlyByItsSuffix) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(EndsWith(run.out, "Completed.\n")) << run.out;
   EXPECT_EQ(dir.Read(".hed"), avb.InfoBlock());
-  EXPECT_TRUE(dir.Has("HDGRP_01.BMP"));
+  EXPECT_EQ(dir.Read("HDGRP_00.BMP"), kHeadAvbImage);
 }
 
 TEST(DirectoryAsBaseName, FailsWithoutTouchingIt) {

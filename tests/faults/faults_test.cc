@@ -51,14 +51,6 @@ void WriteAll(const TempDir& dir, const std::map<std::string, Bytes>& files) {
   for (const auto& [name, bytes] : files) dir.Write(name, bytes);
 }
 
-// A head AVB X.avb with an icon and one group whose image spans more than one copy chunk.
-Avb HeadAvb() {
-  AvbDescription d;
-  d.icon = MakeBitmap(16, 16, 300, 'c');
-  d.groups = {AvbGroup{MakeBitmap(64, 64, 5000, 'i'), MakeBitmap(64, 64, 700, 'm'), 1}};
-  return MakeAvb(d);
-}
-
 // ---------------------------------------------------------------------------------------------
 // A disk that fills during a split, under a file size limit that lets the side files up to the
 // failing one through. The split stops at that file with its message; the failing file's old

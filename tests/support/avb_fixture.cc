@@ -30,6 +30,15 @@ Bytes InfoStart(const Bytes& name, unsigned char typeByte, unsigned char typeHig
 
 }  // namespace
 
+const Bytes kHeadAvbImage = MakeBitmap(64, 64, 5000, 'i');
+
+Avb HeadAvb() {
+  AvbDescription d;
+  d.icon = MakeBitmap(16, 16, 300, 'c');
+  d.groups = {AvbGroup{kHeadAvbImage, MakeBitmap(64, 64, 700, 'm'), 1}};
+  return MakeAvb(d);
+}
+
 std::map<std::string, Bytes> BuildInputs(size_t imageSize) {
   return {{"HEAD.HED", MakeHeader("HEAD", {5000})},
           {"BODY.HED", MakeHeader("BODY", {7000})},

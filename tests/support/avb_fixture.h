@@ -87,6 +87,11 @@ std::string SplitLines(const AvbDescription& d, bool head);
 // one head group and one body group, the head image of `imageSize` bytes.
 std::map<std::string, Bytes> BuildInputs(size_t imageSize = 200);
 
+// A head AVB with a 300-byte icon and one group whose image, kHeadAvbImage, spans more than one
+// copy block, and whose mask is MakeBitmap(64, 64, 700, 'm').
+extern const Bytes kHeadAvbImage;
+Avb HeadAvb();
+
 // A group number as side-file names write it: at least two digits.
 std::string GroupNumber(size_t g);
 
