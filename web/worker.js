@@ -138,6 +138,8 @@ function storeInChunks(FS) {
 }
 
 // The file's bytes as they lie, as a list of pieces that the answer hands over without a copy.
+// The page joins them into its Blob: a Blob made here instead gave the page nothing whose size
+// its garbage collector sees, and the Blobs of earlier conversions then stayed far longer.
 function filePieces(FS, path) {
   const node = FS.lookupPath(path).node;
   const chunks = node.chunks || [];
