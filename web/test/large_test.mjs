@@ -1,7 +1,8 @@
 // Browser test of river.html on a large pair (about 300 MiB): while it converts, the page shows
-// the time taken and how far it is, and Cancel ends the run at once, in English and Japanese;
-// converted again, the pair saves to the bytes the native river writes. The files are given to
-// the inputs by path, as a person's chosen files are, so the browser reads them from the disk.
+// the time taken and how far it is, and Cancel ends the run at once, its answer clean for axe,
+// in English and Japanese; converted again, the pair saves to the bytes the native river
+// writes. The files are given to the inputs by path, as a person's chosen files are, so the
+// browser reads them from the disk.
 //
 //   node large_test.mjs     (the paths as for page_test.mjs)
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
@@ -9,8 +10,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { launch, makeAvb, missing, nativeConvert, openPage, saveDownload, settled,
-         tempDir } from './support.mjs';
+import { launch, makeAvb, missing, nativeConvert, openPage, repo, saveDownload,
+         settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -52,6 +53,16 @@ function closing(page) {
   return Promise.race([closed, hang]).finally(() => clearTimeout(timer));
 }
 
+// axe-core's violations on the page as it is (axe-core from npm; nothing is fetched).
+const axeSource = fs.readFileSync(path.join(repo, 'web/test/node_modules/axe-core/axe.min.js'),
+                                  'utf8');
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof axe === 'object'))) await page.evaluate(axeSource);
+  return page.evaluate(async () =>
+    (await axe.run(document, { resultTypes: ['violations'] })).violations.map((v) =>
+      `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+}
+
 // The page's own text `key` in `language`, with its arguments.
 const text = (page, language, key, ...args) =>
   page.evaluate(([language, key, args]) => {
@@ -80,6 +91,7 @@ for (const [locale, language, elapsed] of [['en-US', 'en', /^\d+\.\d s, about \d
     assert.equal(cancelled.canSave, false, 'a cancelled run offers something to save');
     assert.equal(await page.isVisible('#progress'), false, 'the progress stays after Cancel');
     assert.equal(await page.textContent('#anyway'), await text(page, language, 'again'));
+    assert.deepEqual(await axeViolations(page), [], 'axe, after Cancel');
     // Converted again in a fresh worker: the bytes of the native river.
     const native = nativeConvert(head, body, 'head.avb', 'body.avb');
     assert.equal(native.status, 0, native.lines.join('|'));
