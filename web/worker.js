@@ -44,6 +44,12 @@ function loadRuntime() {
   return runtime;
 }
 
+// Gives the memory of `bytes` back at once instead of at the next garbage collection, where the
+// browser can (ArrayBuffer.prototype.transfer); nothing may use them afterwards.
+function release(bytes) {
+  if (bytes.buffer.transfer && !bytes.buffer.detached) bytes.buffer.transfer(0);
+}
+
 // The in-memory file system keeps a file in one array, which it replaces by a larger copy as
 // the file grows: the side files and the converted AVB, written in blocks, were copied again
 // and again, and the last copy held up to twice the file's size. Here a file is kept in pieces
@@ -80,7 +86,10 @@ function storeInChunks(FS) {
         const whole = index > 0 && chunks[index - 1] && chunks[index - 1].length === CHUNK;
         const grown = new Uint8Array(
           whole ? CHUNK : Math.min(CHUNK, Math.max(from + n, chunk ? 2 * chunk.length : 0)));
-        if (chunk) grown.set(chunk);
+        if (chunk) {
+          grown.set(chunk);
+          release(chunk);
+        }
         chunks[index] = chunk = grown;
       }
       chunk.set(bytes(buffer, offset + done, n), from);
@@ -184,7 +193,9 @@ function placeReadThrough(FS, name, blob, ranges = []) {
   let lastEnd = -1, fetchedEnd = -1, lastSize = 0;
   // The stretch that holds byte `at`, fetched when no kept one does.
   const stretch = (at) => {
-    while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length <= at) ranges.shift();
+    while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length <= at) {
+      release(ranges.shift().bytes);
+    }
     const kept = ranges.find((r) => r.start <= at && at < r.start + r.bytes.length);
     if (kept) return kept;
     const onward = at === lastEnd || at === fetchedEnd;
