@@ -4,8 +4,8 @@
 // picked or dropped, and downloaded as PNG. The avatar is then built again in the worker by the
 // console loop (avbinfo's extraction, the new bitmap over its side file, river 2): see
 // edit_worker.js and bitmap_write.js. Each picture shows before and after and has an Undo; Save
-// gives the new AVB. The section is drawn with the rest of the outcome by draw() in page.js,
-// its state kept in the outcome as `edit`.
+// gives the new AVB. The section is drawn with the rest of the outcome by draw() in page.js, its
+// cards of the pictures when it is first opened; its state is kept in the outcome as `edit`.
 'use strict';
 
 // The texts of this section join the page's tables; none may take the place of another's.
@@ -275,8 +275,25 @@ function sizeNote(pictures, index) {
   return others.length ? t('sizeDiffers', one.bitmap.width, one.bitmap.height, others) : '';
 }
 
+// The cards of the section wait until it is opened: a large avatar has many pictures, each a
+// request to the browser, and the section starts closed. `cardsLater` holds what they are
+// drawn for, { o, edit }, while they wait.
+let cardsLater = null;
+
+function drawCardsLater() {
+  if (!cardsLater) return;
+  const { o, edit } = cardsLater;
+  cardsLater = null;
+  drawCards(o, edit, document.getElementById('edit-body'));
+}
+
+// A click on the title (or Enter on it) is answered before the section opens, so its cards are
+// there as soon as it is open.
+document.getElementById('edit-title').addEventListener('click', drawCardsLater);
 document.getElementById('edit').addEventListener('toggle', () => {
-  if (outcome && outcome.edit) outcome.edit.open = document.getElementById('edit').open;
+  const open = document.getElementById('edit').open;
+  if (open) drawCardsLater();
+  if (outcome && outcome.edit) outcome.edit.open = open;
 });
 
 function editButton(text, label, id, run) {
@@ -360,6 +377,7 @@ function drawEdit(o) {
   const details = $('edit');
   const box = $('edit-body');
   box.textContent = '';
+  cardsLater = null;
   const edit = o && !o.busy ? editState(o) : null;
   details.hidden = !edit;
   details.setAttribute('aria-busy', edit && edit.busy ? 'true' : 'false');
@@ -379,7 +397,11 @@ function drawEdit(o) {
     box.appendChild(element('h3', '', t('editMessages')));
     box.appendChild(element('pre', 'edit-lines', edit.lines.join('\n')));
   }
-  // The icon, then a row per group under the name of its table, its image and masks in it.
+  if (edit.open) drawCards(o, edit, box); else cardsLater = { o, edit };
+}
+
+// The icon, then a row per group under the name of its table, its image and masks in it.
+function drawCards(o, edit, box) {
   const pictures = editPictures(edit.report);
   let table = null, row = null;
   for (let i = 0; i < pictures.length; ++i) {

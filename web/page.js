@@ -296,19 +296,24 @@ function moods(group) {
 }
 
 // One avatar's pictures as a reader sees it: the icon and each group's image with its moods.
+// Its title is shown at once; the pictures come by the steps returned, one picture each.
 function avatarPictures(title, avb, report) {
   const box = element('section', 'avatar');
   box.appendChild(element('h2', '', title));
   const row = element('div', 'row');
-  if (report.icon.picture) row.appendChild(figure(avb, report.icon, t('icon'), t('icon')));
+  box.appendChild(row);
+  $('pictures').appendChild(box);
+  const steps = [];
+  if (report.icon.picture) {
+    steps.push(() => row.appendChild(figure(avb, report.icon, t('icon'), t('icon'))));
+  }
   for (const table of report.tables) {
     for (const group of table.groups) {
       const words = moods(group);
-      row.appendChild(figure(avb, group.bitmaps[0], words, words));
+      steps.push(() => row.appendChild(figure(avb, group.bitmaps[0], words, words)));
     }
   }
-  box.appendChild(row);
-  $('pictures').appendChild(box);
+  return steps;
 }
 
 // The layout of one AVB as the inspector shows it, under Details: the icon and every group's
@@ -383,9 +388,14 @@ function setStatus(text, mood) {
   $('result').classList.toggle('warned', mood === 'warned');
 }
 
+// Counts the drawings of the outcome: the pictures of an older one are not drawn after it.
+let drawing = 0;
+
 // Draws `outcome` in the current language. Its `key` names the status text and, with
-// "Advice", what to do; `args` are their arguments.
-function draw() {
+// "Advice", what to do; `args` are their arguments. With `later`, the pictures come after the
+// rest has been shown (see below).
+function draw(later) {
+  const now = ++drawing;
   clearShown();
   drawEdit(outcome);  // Replace and Download, edit.js
   const o = outcome;
@@ -411,17 +421,53 @@ function draw() {
     $('anyway').hidden = !o.anyway;
     $('anyway').textContent = t(o.swap ? 'asGiven' : o.again ? 'again' : 'anyway');
   }
-  for (const one of o.avatars || []) avatarPictures(t(one.title, one.name), one.avb, one.report);
   riverLines(o.lines);
   for (const one of o.found || []) findings(one.name, one.seen);
   for (const one of o.layouts || []) layout(one.name, one.avb, one.report, one.summary, one.id);
   $('result').setAttribute('aria-busy', o.busy ? 'true' : 'false');
-  document.body.dataset.outcome = o.busy ? '' : o.key;
+  // The pictures, which take long to make for a large avatar (a request to the browser for
+  // each), come last: at once, or when `later`, after the browser has shown the rest, and then
+  // some at a time, so that the page keeps answering. The outcome is marked answered in full
+  // once they are all there.
+  const steps = [];
+  for (const one of o.avatars || []) {
+    steps.push(...avatarPictures(t(one.title, one.name), one.avb, one.report));
+  }
+  const next = () => {
+    if (now !== drawing) return;
+    const until = performance.now() + 30;
+    while (steps.length > 0 && (!later || performance.now() < until)) steps.shift()();
+    if (steps.length > 0) {
+      setTimeout(next, 0);
+    } else {
+      document.body.dataset.outcome = o.busy ? '' : o.key;
+    }
+  };
+  if (later) {
+    document.body.dataset.outcome = '';
+    afterPaint(next);
+  } else {
+    next();
+  }
 }
 
-function show(next) {
+// Runs `work` once the browser has had the chance to paint the page as it is now: after its
+// next frame, or after 100 ms where no frame comes (a page out of sight draws none).
+function afterPaint(work) {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    setTimeout(work, 0);
+  };
+  requestAnimationFrame(once);
+  setTimeout(once, 100);
+}
+
+// Shows `next`; `later` as for draw().
+function show(next, later) {
   outcome = next;
-  draw();
+  draw(later);
 }
 
 function showFile(which) {
@@ -525,7 +571,8 @@ async function convert(now, head, body) {
                   lines: answer.lines });
   }
   const name = head.file.name;
-  const blob = new Blob([answer.output], { type: 'application/octet-stream' });
+  const blob = answer.output;  // the Blob made of the worker's parts, not copied again
+  // The save button as soon as the converted AVB is there; its pictures after it.
   show({
     key: 'converted', args: [name], save: { name, blob }, lines: answer.lines,
     avatars: [{ title: 'headBefore', name, avb: head.file, report: head.seen.report },
@@ -536,7 +583,7 @@ async function convert(now, head, body) {
               { name, avb: head.file, report: head.seen.report, summary: head.seen.summary },
               { name: body.file.name, avb: body.file, report: body.seen.report,
                 summary: body.seen.summary }],
-  });
+  }, true);
   $('status').dataset.ms = answer.ms.toFixed(3);
   // The save button in view at once, however small the screen.
   const box = $('save-box').getBoundingClientRect();

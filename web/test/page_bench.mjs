@@ -152,8 +152,8 @@ const recordLongTasks = () => {
 
 // One conversion in the page: the whole way from the body's choice to the save button in view
 // (reading the files, river's run in the worker, the inspection, the answer), and on to the
-// preview laid out with every picture loaded. Meanwhile the longest long task of the main
-// thread, the longest gap between ticks of a 5 ms timer on it, and the peak memory.
+// pictures and the preview drawn, every picture loaded. Meanwhile the longest long task of the
+// main thread, the longest gap between ticks of a 5 ms timer on it, and the peak memory.
 async function pageRun(page, root, pair) {
   await page.setInputFiles('#body-file', []);  // the head alone: its preview
   await settled(page);
@@ -174,10 +174,13 @@ async function pageRun(page, root, pair) {
         if (save.hidden) return;
         observer.disconnect();
         const total = performance.now() - start;
-        // Then the preview, once it is laid out and every picture loaded.
+        // Then the pictures before and after, and the preview, once they are drawn (the page
+        // marks the outcome on its body then) and every picture loaded.
         const drawn = () => {
-          const pictures = [...preview.querySelectorAll('img')];
-          const busy = document.getElementById('result').getAttribute('aria-busy') === 'true';
+          const pictures = [...preview.querySelectorAll('img'),
+                            ...document.querySelectorAll('#pictures img')];
+          const busy = document.getElementById('result').getAttribute('aria-busy') === 'true' ||
+                       !document.body.dataset.outcome;
           if (busy || !pictures.every((img) => img.complete)) {
             setTimeout(drawn, 1);
             return;
@@ -261,7 +264,7 @@ console.log(`river.html: ${fs.statSync(paths.page).size} bytes; ${runs} timed ru
 console.log('');
 console.log('| Pair | bytes | native river | native, fsync skipped | page: river in the worker ' +
             '| page: choice to save button | page / native (target 2) ' +
-            '| page: choice to preview drawn | first run in the page |');
+            '| page: choice to pictures drawn | first run in the page |');
 console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
 for (const r of rows) {
   console.log(`| ${r.name} | ${r.size} | ${ms(r.native)} | ${ms(r.nativeNoSync)} | ` +
