@@ -36,9 +36,12 @@ function readableSize(bytes) {
   return t(unit[0], format(bytes / unit[1], 1));
 }
 
-// ---- The worker, behind inspect(file), convert(head, body, progress), edit(...) and cancel(),
-// the first three a promise of the worker's answer (see worker.js). A newer call, or drop(),
-// replaces the one running: its promise then gives null. A conversion or an edit runs in a
+// ---- The worker, behind inspect(file), convert(head, body, progress, inspect), edit(...) and
+// cancel(), the first three a promise of the worker's answer (see worker.js). A newer call, or
+// drop(), replaces the one running: its promise then gives null. A conversion given `inspect`
+// (['head'], ['body'] or both) inspects those files first, from what it has read for river:
+// inspected(which) is then the promise of that inspection's answer, null once the conversion
+// is let go; taken at once after convert(). A conversion or an edit runs in a
 // worker of its own: the worker ends with its answer, which hands the AVB written over, and so
 // gives back at once all the memory that the task took. One replaced or cancelled ends its
 // worker at once too; a fresh one starts in its place, ready for the next task.
@@ -46,12 +49,19 @@ function readableSize(bytes) {
 const engine = (() => {
   let worker = null;
   let lastId = 0;
-  let waiting = null;  // { id, kind, resolve, progress } of the task whose answer is awaited
+  // { id, kind, resolve, progress, inspections } of the task whose answer is awaited; the
+  // inspections of a conversion, by file, each { promise, resolve }.
+  let waiting = null;
 
   function settle(answer) {
     const was = waiting;
     waiting = null;
-    if (was) was.resolve(answer);
+    if (!was) return;
+    // An inspection that did not come gives null, or the answer of a conversion that failed.
+    for (const one of Object.values(was.inspections)) {
+      one.resolve(answer && answer.status === -1 ? answer : null);
+    }
+    was.resolve(answer);
   }
 
   // The worker's script is the WebAssembly build followed by the worker's own code, both carried
@@ -67,6 +77,11 @@ const engine = (() => {
       if (!waiting || answer.id !== waiting.id) return;
       if (answer.kind === 'progress') {
         if (waiting.progress) waiting.progress(answer.done, answer.total);
+        return;
+      }
+      if (answer.kind === 'inspected') {
+        const one = waiting.inspections[answer.which];
+        if (one) one.resolve(answer);
         return;
       }
       if (writes(answer.kind)) restart();
@@ -107,8 +122,15 @@ const engine = (() => {
     start();
     drop();
     task.id = ++lastId;
+    const inspections = {};
+    for (const which of task.inspect || []) {
+      inspections[which] = {};
+      inspections[which].promise = new Promise((resolve) => {
+        inspections[which].resolve = resolve;
+      });
+    }
     return new Promise((resolve) => {
-      waiting = { id: task.id, kind: task.kind, resolve, progress };
+      waiting = { id: task.id, kind: task.kind, resolve, progress, inspections };
       worker.postMessage(task);
     });
   }
@@ -116,8 +138,12 @@ const engine = (() => {
   return {
     start,
     inspect: (file) => run({ kind: 'inspect', file }),
-    convert: (head, body, progress) =>
-      run({ kind: 'convert', head, body, progress: Boolean(progress) }, progress),
+    convert: (head, body, progress, inspect = []) =>
+      run({ kind: 'convert', head, body, progress: Boolean(progress), inspect }, progress),
+    inspected: (which) => {
+      const one = waiting && waiting.inspections[which];
+      return one ? one.promise : Promise.resolve(null);
+    },
     // Ends the conversion running at once; its promise gives { cancelled: true }.
     cancel: () => {
       if (!waiting || waiting.kind !== 'convert') return;
@@ -213,10 +239,12 @@ function damageInWords(reason) {
   return t('otherFault', reason);
 }
 
-async function inspected(which) {
+// The file's inspection: the one found before, or that of the conversion started `early`, or one
+// asked for now.
+async function inspected(which, early) {
   const one = given[which];
   if (!one.seen) {
-    const answer = await engine.inspect(one.file);
+    const answer = await (early ? early[which] : engine.inspect(one.file));
     if (!answer) return null;
     if (given[which] === one) one.seen = judge(one.file, answer);
   }
@@ -497,6 +525,19 @@ function refusal(one) {
   return null;
 }
 
+// A pair whose files are not both inspected yet starts its conversion at once, which inspects
+// them first from what it reads for river: the wait for the answer is then little more than
+// river's run. Not for two files of one size, which may be the same file twice (that is not
+// converted), nor when the reader has chosen to convert a pair that was warned of.
+function startEarly() {
+  const head = given.head, body = given.body;
+  if (allowed || !head || !body || (head.seen && body.seen)) return null;
+  if (head.file.size === body.file.size) return null;
+  const inspect = ['head', 'body'].filter((which) => !given[which].seen);
+  const river = engine.convert(head.file, body.file, progressShown.update, inspect);
+  return { river, head: engine.inspected('head'), body: engine.inspected('body') };
+}
+
 // Looks at the files given and answers: converts a sound pair, or says why not.
 async function check() {
   const now = ++generation;
@@ -504,8 +545,9 @@ async function check() {
   if (wasmRefused) return show({ key: 'noWasm', mood: 'failed' });
   if (!given.head && !given.body) return show({ key: 'waiting' });
   show({ key: 'checking', busy: true });
+  const early = startEarly();
   for (const which of ['head', 'body']) {
-    if (given[which] && !(await inspected(which))) return;
+    if (given[which] && !(await inspected(which, early))) return;
     if (stale()) return;
   }
   const head = given.head, body = given.body;
@@ -528,14 +570,16 @@ async function check() {
   // A pair that river cannot convert: river still runs, for its own lines under Details.
   const refused = refusal(head) || refusal(body);
   if (refused) {
-    const river = await engine.convert(head.file, body.file);
+    const river = await (early ? early.river : engine.convert(head.file, body.file));
     if (stale() || !river) return;
     if (refused.key !== 'pageFailed') refused.lines = river.lines;
     return show(refused);
   }
   if (!allowed) {
-    // A warning shows both files' pictures, so that the reader sees which is which.
+    // A warning shows both files' pictures, so that the reader sees which is which; a conversion
+    // started early is ended.
     const h = head.seen.kind, b = body.seen.kind;
+    if (early && (h === 'body' || b === 'head')) engine.drop();
     const avatars = [head, body].map((one) => ({ title: 'shown', name: one.file.name,
                                                  avb: one.file, report: one.seen.report }));
     if (h === 'body' && b === 'head') {
@@ -551,13 +595,14 @@ async function check() {
                     mood: 'warned', anyway: true, avatars });
     }
   }
-  await convert(now, head, body);
+  await convert(now, head, body, early && early.river);
 }
 
-async function convert(now, head, body) {
+// Converts the pair, or awaits the conversion started early (`running`).
+async function convert(now, head, body, running) {
   show({ key: 'converting', busy: true });
   const ticket = progressShown.start();
-  const answer = await engine.convert(head.file, body.file, progressShown.update);
+  const answer = await (running || engine.convert(head.file, body.file, progressShown.update));
   progressShown.stop(ticket);
   if (now !== generation || !answer) return;
   if (answer.cancelled) {

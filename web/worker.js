@@ -5,8 +5,11 @@
 // writes (the side files of easy mode and the converted AVB) takes memory here, and the page
 // gives all of it back by ending the worker: it starts a fresh one for every conversion.
 //
-// A task is a message {id, kind: 'convert', head, body, progress} or {id, kind: 'inspect', file},
-// each file a File. While a conversion runs, and when its task asked for it with `progress`, the
+// A task is a message {id, kind: 'convert', head, body, progress, inspect} or {id, kind:
+// 'inspect', file}, each file a File. A conversion first inspects the files that `inspect` names
+// ('head', 'body'), from the stretches it has fetched for river, and answers each at once with
+// {id, kind: 'inspected', which, ...} as an inspect task answers; the page can end the worker
+// then, before river has run, should the pair not be one to convert. While a conversion runs, and when its task asked for it with `progress`, the
 // worker tells how far it is with messages {id, kind: 'progress', done, total}: the bytes river
 // has written so far, of about twice the pair's size that easy mode writes in all (its side
 // files, then the converted AVB). The answer is {id, kind, lines, status, output, report,
@@ -173,8 +176,10 @@ function filePieces(FS, path) {
 // ([{start, bytes}], some fetched beforehand): 64 KiB where a read lands somewhere new, as
 // avbinfo's reads of each bitmap's header do, twice as much as last time up to 8 MiB while the
 // reads go on where the last one ended, as river's copies do. The programs read forward, so a
-// stretch is let go once a read lies past it, and read again should one come back to it.
-function placeReadThrough(FS, name, blob, ranges = []) {
+// stretch is let go once a read lies past it, and read again should one come back to it; unless
+// the stretches are `lent` (the conversion's own, read by an inspection before it): those are
+// only passed over, and stay for river.
+function placeReadThrough(FS, name, blob, ranges = [], lent = false) {
   const parent = FS.lookupPath('.').node;
   const node = FS.createNode(parent, name, 0o100644, 0);
   node.timestamp = blob.lastModified || Date.now();
@@ -194,7 +199,8 @@ function placeReadThrough(FS, name, blob, ranges = []) {
   // The stretch that holds byte `at`, fetched when no kept one does.
   const stretch = (at) => {
     while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length <= at) {
-      release(ranges.shift().bytes);
+      const passed = ranges.shift();
+      if (!lent) release(passed.bytes);
     }
     const kept = ranges.find((r) => r.start <= at && at < r.start + r.bytes.length);
     if (kept) return kept;
@@ -327,7 +333,8 @@ function doTask(module, task) {
     if (task.kind === 'edit') return doEdit(module, task, answer);  // edit_worker.js
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
-      placeReadThrough(FS, copy.file, task.file);
+      placeReadThrough(FS, copy.file, task.file, task.lent ? task.lent.slice() : [],
+                       Boolean(task.lent));
       const seen = inspect(module, copy.file);
       Object.assign(answer, seen, { status: seen.report ? 0 : 2, inspected: 'file' });
       return answer;
@@ -363,6 +370,18 @@ function doTask(module, task) {
   }
 }
 
+// The inspections that a conversion makes before river runs, each answered at once: they read
+// the stretches fetched for river, and so take a few milliseconds instead of a request to the
+// browser for every bitmap's header.
+function inspectFirst(module, task) {
+  for (const which of task.inspect || []) {
+    const index = which === 'head' ? 0 : 1;
+    const seen = doTask(module, { id: task.id, kind: 'inspect', file: task[which],
+                                  lent: task.fetched[index] });
+    self.postMessage(Object.assign(seen, { kind: 'inspected', which }));
+  }
+}
+
 // The latest task given: one that a later one has replaced by the time it starts is dropped,
 // and so is its answer on the page.
 let latest = 0;
@@ -380,6 +399,7 @@ self.onmessage = async (event) => {
     if (task.kind === 'convert') task.fetched = await prefetch([task.head, task.body]);
     if (task.id !== latest) return;
     try {
+      if (task.kind === 'convert') inspectFirst(module, task);
       answer = doTask(module, task);
     } catch (error) {
       // The runtime may be left in no state to run again: the next task starts a new one.
