@@ -114,7 +114,7 @@ TEST_P(Interrupt, DuringABuildKeepsTheOldAvbAndLeavesNoTemporaryFile) {
   const int sig = GetParam().sig;
   if (WindowsBinary() && sig != SIGINT) GTEST_SKIP() << "Windows knows Ctrl-C, not this signal";
   if (WindowsBinary() && place.terminal) {
-    GTEST_SKIP() << "on a terminal wine's console, not the program, stands at the signal";
+    GTEST_SKIP() << "a terminal under wine is its console's, in its own mode, drawn by it";
   }
   if ((sig == SIGSEGV || sig == SIGBUS) && std::getenv("ASAN_OPTIONS") != nullptr) {
     GTEST_SKIP() << "under AddressSanitizer its own handler takes this signal";
