@@ -160,8 +160,9 @@ TEST_P(Interrupt, DuringABuildKeepsTheOldAvbAndLeavesNoTemporaryFile) {
 
   // Wine's server closes the handles of a stopped program, and so removes a file marked for
   // deletion, a moment after the program has gone.
-  for (int waited = 0; WindowsBinary() && !TempFilesIn(where).empty() && waited < 100; ++waited) {
-    usleep(50000);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+  while (WindowsBinary() && !TempFilesIn(where).empty() && std::chrono::steady_clock::now() < end) {
+    usleep(10000);
   }
   EXPECT_EQ(run.status, StoppedStatus(sig));
   if (place.terminal) {
