@@ -84,12 +84,8 @@ const engine = (() => {
         if (one) one.resolve(answer);
         return;
       }
+      // The AVB written comes as a Blob made in the worker, not copied here.
       if (writes(answer.kind)) restart();
-      // The AVB written comes in parts: one copy joins them into the Blob that is saved and
-      // shown.
-      if (answer.output) {
-        answer.output = new Blob(answer.output, { type: 'application/octet-stream' });
-      }
       settle(answer);
     };
     worker.onerror = (event) => {
@@ -492,10 +488,31 @@ function afterPaint(work) {
   setTimeout(once, 100);
 }
 
+// The browser gives a Blob's bytes back only once its garbage collector has found the Blob
+// unused, and the collector does not count a Blob's size: a converted AVB let go (by a new
+// choice or by clearing) could stay in memory for minutes, and every one after it too. It does
+// count an ArrayBuffer's size: one made and dropped at once, never written (so that no memory
+// stands behind it), has it collect now.
+const COLLECT_NUDGE = 128 << 20;
+let nudge = null;
+
+function letGo(before, next) {
+  const blob = before && before.save && before.save.blob;
+  if (!blob || blob instanceof File || (next && next.save && next.save.blob === blob)) return;
+  try {
+    nudge = new ArrayBuffer(COLLECT_NUDGE);
+  } catch (error) {
+    // no room for even the hint: the collector runs when it will
+  }
+  nudge = null;
+}
+
 // Shows `next`; `later` as for draw().
 function show(next, later) {
+  const before = outcome;
   outcome = next;
   draw(later);
+  letGo(before, next);  // once its pictures and links are gone too
 }
 
 function showFile(which) {

@@ -13,10 +13,10 @@
 // worker tells how far it is with messages {id, kind: 'progress', done, total}: the bytes river
 // has written so far, of about twice the pair's size that easy mode writes in all (its side
 // files, then the converted AVB). The answer is {id, kind, lines, status, output, report,
-// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a list of
-// parts for a Blob (or null), the report of the AVB previewed (or null), avbinfo's text summary
-// of it, which AVB that is ('output', 'file' or null), and how long river took. A task
-// {kind: 'edit'} rebuilds an AVB with pictures replaced (edit_worker.js).
+// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a Blob (or
+// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
+// that is ('output', 'file' or null), and how long river took. A task {kind: 'edit'} rebuilds
+// an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
 let runtime = null;
@@ -184,6 +184,19 @@ function storeInChunks(FS) {
     pieces(stream.node);
     stream.node.usedBytes = Math.max(stream.node.usedBytes, offset + length);
   };
+  // A file unlinked while no stream has it open, as easy mode's side files are once the
+  // converted AVB is in place, gives its pieces back at once.
+  const dirOps = MEMFS.ops_table.dir.node;
+  const unlink = dirOps.unlink;
+  dirOps.unlink = (parent, name) => {
+    const node = parent.contents[name];
+    unlink(parent, name);
+    if (node && node.chunks && !FS.streams.some((stream) => stream && stream.node === node)) {
+      for (const chunk of node.chunks) if (chunk) release(chunk);
+      node.chunks = [];
+      node.usedBytes = 0;
+    }
+  };
   ops.mmap = () => {
     throw new FS.ErrnoError(43);  // ENODEV: river maps no file
   };
@@ -203,27 +216,58 @@ function storeInChunks(FS) {
   };
 }
 
-// The file's bytes as they lie, as a list of pieces that the answer hands over without a copy.
-// The page joins them into its Blob: a Blob made here instead gave the page nothing whose size
-// its garbage collector sees, and the Blobs of earlier conversions then stayed far longer.
-function filePieces(FS, path) {
+// The file's bytes as one Blob, made here so that the page gets it without a copy. It is made
+// of one part for each bitmap that `report` (avbinfo's report of the file, or null) names and
+// one for each stretch between them: a picture the page cuts from it is then a whole part, which
+// the browser shares instead of copying. Each piece is let go once the Blob holds its bytes.
+function fileBlob(FS, path, report) {
   const node = FS.lookupPath(path).node;
   const chunks = node.chunks || [];
-  const parts = [];
-  for (let index = 0; index * CHUNK < node.usedBytes; ++index) {
-    const length = Math.min(CHUNK, node.usedBytes - index * CHUNK);
-    const chunk = chunks[index] || new Uint8Array(0);
-    if (chunk.length >= length && !cutFrom.has(chunk)) {
-      parts.push(chunk.subarray(0, length));
-    } else {
-      // A hole, a piece not grown so far, or one cut from a stretch (which goes with its
-      // buffer, the whole stretch).
-      const filled = new Uint8Array(length);
-      filled.set(chunk.subarray(0, length));
-      parts.push(filled);
+  const size = node.usedBytes;
+  const cuts = new Set([0, size]);
+  if (report) {
+    const bitmaps = [report.icon];
+    for (const table of report.tables) {
+      for (const group of table.groups) bitmaps.push(...group.bitmaps);
+    }
+    for (const b of bitmaps) {
+      if (!b.picture) continue;
+      for (const at of [b.start, b.end]) if (at > 0 && at < size) cuts.add(at);
     }
   }
-  return parts;
+  const ends = [...cuts].sort((x, y) => x - y);
+  const parts = [];
+  let released = 0;  // the pieces before this one are let go
+  for (let i = 1; i < ends.length; ++i) {
+    const start = ends[i - 1], end = ends[i];
+    const first = Math.floor(start / CHUNK);
+    const chunk = chunks[first];
+    let bytes;
+    if (Math.floor((end - 1) / CHUNK) === first && chunk && chunk.length >= end - first * CHUNK) {
+      bytes = chunk.subarray(start - first * CHUNK, end - first * CHUNK);
+    } else {
+      bytes = new Uint8Array(end - start);  // across pieces, or over a hole
+      for (let at = start; at < end;) {
+        const index = Math.floor(at / CHUNK);
+        const from = at - index * CHUNK;
+        const n = Math.min(end - at, CHUNK - from);
+        const piece = chunks[index];
+        if (piece && piece.length > from) {
+          bytes.set(piece.subarray(from, Math.min(piece.length, from + n)), at - start);
+        }
+        at += n;
+      }
+    }
+    parts.push(new Blob([bytes]));
+    for (; released < Math.floor(end / CHUNK) || (end === size && released < chunks.length);
+         ++released) {
+      if (chunks[released]) release(chunks[released]);
+      chunks[released] = null;
+    }
+  }
+  node.chunks = [];
+  node.usedBytes = 0;
+  return new Blob(parts, { type: 'application/octet-stream' });
 }
 
 // A file of the task's directory that reads from `blob` (a File) whenever river reads it, so
@@ -413,13 +457,15 @@ function doTask(module, task) {
     answer.status = river.status;
     if (river.status !== 0) return answer;
     // The build replaced the head's file under its own name: its bytes go into the answer as
-    // they lie, copied once into the Blob that the page saves and previews.
+    // they lie, in the Blob that the page saves and previews.
     const seen = inspect(module, head.file);
-    answer.output = filePieces(FS, head.file);
+    answer.output = fileBlob(FS, head.file, seen.report);
     Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
     answer.lines = answer.lines.concat(seen.lines);
     return answer;
   } finally {
+    // What was fetched of the inputs and not read goes too.
+    for (const ranges of task.fetched || []) for (const range of ranges) release(range.bytes);
     expected = { written: 0, total: 0, report: null };
     FS.chdir('/');
     removeTree(FS, dir);
@@ -467,9 +513,7 @@ self.onmessage = async (event) => {
     runtime = null;
     answer = failed(task, 'The page could not start river: ' + error);
   }
-  const parts = answer.output || [];
-  self.postMessage(answer, parts.filter((part) => part instanceof Uint8Array)
-                             .map((part) => part.buffer));
+  self.postMessage(answer);
 };
 
 // The runtime starts with the worker, before the first task arrives.
