@@ -65,13 +65,17 @@ const engine = (() => {
   }
 
   // The worker's script is the WebAssembly build followed by the worker's own code, both carried
-  // in this page, so the page needs no other file and works when opened from disk.
+  // in this page, so the page needs no other file and works when opened from disk. It is made
+  // into a Blob once: one made for every worker would each stay in memory until the page's
+  // garbage collector found it unused.
+  let script = null;
   function start() {
     if (worker) return;
-    const source = $('engine').textContent;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    worker = new Worker(url);
-    URL.revokeObjectURL(url);
+    if (!script) {
+      script = URL.createObjectURL(new Blob([$('engine').textContent],
+                                            { type: 'text/javascript' }));
+    }
+    worker = new Worker(script);
     worker.onmessage = (event) => {
       const answer = event.data;
       if (!waiting || answer.id !== waiting.id) return;
@@ -551,8 +555,11 @@ function startEarly() {
   if (allowed || !head || !body || (head.seen && body.seen)) return null;
   if (head.file.size === body.file.size) return null;
   const inspect = ['head', 'body'].filter((which) => !given[which].seen);
+  // Its progress, and Cancel, from its start, until it ends.
+  const ticket = progressShown.start();
   const river = engine.convert(head.file, body.file, progressShown.update, inspect);
-  return { river, head: engine.inspected('head'), body: engine.inspected('body') };
+  river.then(() => progressShown.stop(ticket));
+  return { river, ticket, head: engine.inspected('head'), body: engine.inspected('body') };
 }
 
 // Looks at the files given and answers: converts a sound pair, or says why not.
@@ -564,7 +571,14 @@ async function check() {
   show({ key: 'checking', busy: true });
   const early = startEarly();
   for (const which of ['head', 'body']) {
-    if (given[which] && !(await inspected(which, early))) return;
+    if (given[which] && !(await inspected(which, early))) {
+      // A conversion cancelled before its inspections were done.
+      const river = early && !stale() ? await early.river : null;
+      if (river && river.cancelled) {
+        show({ key: 'cancelled', mood: 'warned', anyway: true, again: true });
+      }
+      return;
+    }
     if (stale()) return;
   }
   const head = given.head, body = given.body;
@@ -612,14 +626,15 @@ async function check() {
                     mood: 'warned', anyway: true, avatars });
     }
   }
-  await convert(now, head, body, early && early.river);
+  await convert(now, head, body, early);
 }
 
-// Converts the pair, or awaits the conversion started early (`running`).
-async function convert(now, head, body, running) {
+// Converts the pair, or awaits the conversion started `early`.
+async function convert(now, head, body, early) {
   show({ key: 'converting', busy: true });
-  const ticket = progressShown.start();
-  const answer = await (running || engine.convert(head.file, body.file, progressShown.update));
+  const ticket = early ? early.ticket : progressShown.start();
+  const answer = await (early ? early.river
+                              : engine.convert(head.file, body.file, progressShown.update));
   progressShown.stop(ticket);
   if (now !== generation || !answer) return;
   if (answer.cancelled) {

@@ -48,9 +48,63 @@ function loadRuntime() {
 }
 
 // Gives the memory of `bytes` back at once instead of at the next garbage collection, where the
-// browser can (ArrayBuffer.prototype.transfer); nothing may use them afterwards.
+// browser can (ArrayBuffer.prototype.transfer); nothing may use them afterwards. A piece cut
+// from a stretch (see newPiece) gives its stretch's memory back with the last of its pieces.
 function release(bytes) {
+  const stretch = cutFrom.get(bytes);
+  if (stretch) {
+    cutFrom.delete(bytes);
+    if (--stretch.live === 0 && stretch.used === stretch.bytes.length) release(stretch.bytes);
+    return;
+  }
+  if (bytes.byteLength !== bytes.buffer.byteLength) return;  // the rest of its buffer is in use
   if (bytes.buffer.transfer && !bytes.buffer.detached) bytes.buffer.transfer(0);
+}
+
+// Memory written for the first time costs the system a fault for every page, and that was most
+// of the time of river's writes. So the stretches of the inputs that river has read past are
+// not let go but kept in `spare`, and the pieces of the files written are cut from them: the
+// side files of easy mode take the memory of the inputs they were copied from.
+const spare = [];  // [{ bytes, used, live }]: a stretch, its bytes before `used` cut into pieces
+const cutFrom = new WeakMap();  // a piece cut from a stretch: that stretch
+
+function keepSpare(bytes) {
+  if (bytes.length < CHUNK || bytes.buffer.detached) {
+    release(bytes);
+  } else {
+    spare.push({ bytes, used: 0, live: 0 });
+  }
+}
+
+// A new piece of CHUNK bytes, all 0 but for the `length` bytes from `from` that are written at
+// once.
+function newPiece(from, length) {
+  while (spare.length > 0) {
+    const stretch = spare[0];
+    if (stretch.used + CHUNK <= stretch.bytes.length) {
+      const piece = stretch.bytes.subarray(stretch.used, stretch.used + CHUNK);
+      stretch.used += CHUNK;
+      stretch.live++;
+      cutFrom.set(piece, stretch);
+      piece.fill(0, 0, from);
+      piece.fill(0, from + length);
+      return piece;
+    }
+    // The rest of a stretch, less than a piece, is not used.
+    spare.shift();
+    stretch.used = stretch.bytes.length;
+    if (stretch.live === 0) release(stretch.bytes);
+  }
+  return new Uint8Array(CHUNK);
+}
+
+// At the end of a task: the stretches not cut up are let go, and the others with their last
+// piece.
+function letSpareGo() {
+  for (const stretch of spare.splice(0)) {
+    stretch.used = stretch.bytes.length;
+    if (stretch.live === 0) release(stretch.bytes);
+  }
 }
 
 // The in-memory file system keeps a file in one array, which it replaces by a larger copy as
@@ -87,7 +141,7 @@ function storeInChunks(FS) {
       let chunk = chunks[index];
       if (!chunk || chunk.length < from + n) {
         const whole = index > 0 && chunks[index - 1] && chunks[index - 1].length === CHUNK;
-        const grown = new Uint8Array(
+        const grown = whole && !chunk ? newPiece(from, n) : new Uint8Array(
           whole ? CHUNK : Math.min(CHUNK, Math.max(from + n, chunk ? 2 * chunk.length : 0)));
         if (chunk) {
           grown.set(chunk);
@@ -246,7 +300,7 @@ function placeReadThrough(FS, name, blob, ranges = [], lent = false) {
   const stretch = (at) => {
     while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length <= at) {
       const passed = ranges.shift();
-      if (!lent) release(passed.bytes);
+      if (!lent) keepSpare(passed.bytes);
     }
     const kept = ranges.find((r) => r.start <= at && at < r.start + r.bytes.length);
     if (kept) return kept;
@@ -415,6 +469,7 @@ function doTask(module, task) {
     expected = { written: 0, total: 0, report: null };
     FS.chdir('/');
     removeTree(FS, dir);
+    letSpareGo();
   }
 }
 
