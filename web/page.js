@@ -65,13 +65,17 @@ const engine = (() => {
   }
 
   // The worker's script is the WebAssembly build followed by the worker's own code, both carried
-  // in this page, so the page needs no other file and works when opened from disk.
+  // in this page, so the page needs no other file and works when opened from disk. It is made
+  // into a Blob once: one made for every worker would each stay in memory until the page's
+  // garbage collector found it unused.
+  let script = null;
   function start() {
     if (worker) return;
-    const source = $('engine').textContent;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    worker = new Worker(url);
-    URL.revokeObjectURL(url);
+    if (!script) {
+      script = URL.createObjectURL(new Blob([$('engine').textContent],
+                                            { type: 'text/javascript' }));
+    }
+    worker = new Worker(script);
     worker.onmessage = (event) => {
       const answer = event.data;
       if (!waiting || answer.id !== waiting.id) return;
