@@ -216,10 +216,15 @@ function storeInChunks(FS) {
   };
 }
 
-// The file's bytes as one Blob, made here so that the page gets it without a copy. It is made
-// of one part for each bitmap that `report` (avbinfo's report of the file, or null) names and
-// one for each stretch between them: a picture the page cuts from it is then a whole part, which
-// the browser shares instead of copying. Each piece is let go once the Blob holds its bytes.
+// The file's bytes as one Blob, made here so that the page gets it without a copy. Its items
+// end where each bitmap that `report` (avbinfo's report of the file, or null) names begins and
+// ends: a picture the page cuts from it is then made of whole items, which the browser shares
+// instead of copying. The items are views of the pieces, and go into a Blob some GROUP bytes at
+// a time, each piece let go once a Blob holds its bytes: a Blob for each bitmap took two to three
+// times as long (each Blob is a request to the browser), and one for the whole file held the
+// file twice while it was made.
+const GROUP = 16 << 20;
+
 function fileBlob(FS, path, report) {
   const node = FS.lookupPath(path).node;
   const chunks = node.chunks || [];
@@ -237,28 +242,25 @@ function fileBlob(FS, path, report) {
   }
   const ends = [...cuts].sort((x, y) => x - y);
   const parts = [];
+  let items = [], held = 0;
   let released = 0;  // the pieces before this one are let go
   for (let i = 1; i < ends.length; ++i) {
-    const start = ends[i - 1], end = ends[i];
-    const first = Math.floor(start / CHUNK);
-    const chunk = chunks[first];
-    let bytes;
-    if (Math.floor((end - 1) / CHUNK) === first && chunk && chunk.length >= end - first * CHUNK) {
-      bytes = chunk.subarray(start - first * CHUNK, end - first * CHUNK);
-    } else {
-      bytes = new Uint8Array(end - start);  // across pieces, or over a hole
-      for (let at = start; at < end;) {
-        const index = Math.floor(at / CHUNK);
-        const from = at - index * CHUNK;
-        const n = Math.min(end - at, CHUNK - from);
-        const piece = chunks[index];
-        if (piece && piece.length > from) {
-          bytes.set(piece.subarray(from, Math.min(piece.length, from + n)), at - start);
-        }
-        at += n;
-      }
+    for (let at = ends[i - 1]; at < ends[i];) {
+      const index = Math.floor(at / CHUNK);
+      const from = at - index * CHUNK;
+      const n = Math.min(ends[i] - at, CHUNK - from);
+      const piece = chunks[index];
+      const have = piece ? Math.max(0, Math.min(n, piece.length - from)) : 0;
+      if (have > 0) items.push(piece.subarray(from, from + have));
+      if (have < n) items.push(new Uint8Array(n - have));  // a hole, or a piece not grown so far
+      at += n;
+      held += n;
     }
-    parts.push(new Blob([bytes]));
+    if (held < GROUP && ends[i] !== size) continue;
+    parts.push(new Blob(items));
+    items = [];
+    held = 0;
+    const end = ends[i];
     for (; released < Math.floor(end / CHUNK) || (end === size && released < chunks.length);
          ++released) {
       if (chunks[released]) release(chunks[released]);
