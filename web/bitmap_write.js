@@ -3,7 +3,9 @@
 // as the console loop takes it. Any other picture (PNG, JPEG, GIF: whatever the browser's own
 // decoder reads) is written in the form of the bitmap it replaces: its headers and palette, its
 // bit depth, its row order and the rows padded to four bytes, each pixel the nearest colour of
-// the palette where there is one. The picture keeps its own width and height.
+// the palette where there is one. The picture keeps its own width and height. Colours are taken
+// as the file holds them, and given so in the PNG, those of a pixel that is not opaque too where
+// the browser has ImageDecoder.
 'use strict';
 
 const BitmapWrite = (() => {
