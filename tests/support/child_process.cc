@@ -198,6 +198,22 @@ bool ChildProcess::Send(const std::string& input) {
   return write(input_, input.data(), input.size()) == static_cast<ssize_t>(input.size());
 }
 
+bool ChildProcess::WaitForInputTaken(int timeoutMs) {
+  if (terminal_ < 0) throw std::runtime_error("no terminal to watch");
+  const int64_t end = NowMs() + timeoutMs;
+  for (;;) {
+    // Bytes written to the terminal reach its side a moment later, on a kernel thread, and only
+    // then count as waiting: a poll of this side first waits for that hand-over.
+    pollfd side{terminal_, POLLIN, 0};
+    (void)poll(&side, 1, 0);
+    int waiting = 0;
+    if (ioctl(terminal_, TIOCINQ, &waiting) != 0) throw std::runtime_error("no terminal to watch");
+    if (waiting == 0) return true;
+    if (Ended() || NowMs() >= end) return false;
+    Read(10);  // what the program writes meanwhile must not fill the terminal
+  }
+}
+
 void ChildProcess::CloseInput() {
   if (input_ == output_ || input_ < 0) return;
   close(input_);

@@ -58,6 +58,11 @@ class ChildProcess {
 
   // Writes to the standard input; false when not all of it could be written.
   [[nodiscard]] bool Send(const std::string& input);
+  // Waits up to `timeoutMs` until the terminal holds nothing that its reader could take: what
+  // was sent has been read, by the program or by the console that reads the terminal for it (in
+  // line mode only whole lines count). False when the time passes or the process ends first
+  // (terminal runs only).
+  bool WaitForInputTaken(int timeoutMs);
   // Closes the standard input, so that the program reads its end (pipes only).
   void CloseInput();
   void Signal(int sig);
