@@ -62,13 +62,21 @@ class Terminal {
            const std::vector<std::string>& args)
       : child_(Options(directory, command, args, false)) {}
 
-  // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not.
+  // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not, or
+  // until the program has ended without it (what it wrote is taken once the terminal falls
+  // silent, as Wait takes it).
   bool WaitFor(const std::string& text, int timeoutMs = kHangMs) {
     // Only the polls that time out count: a console may send its text a few bytes at a time.
     for (int waited = 0; output().find(text) == std::string::npos && waited < timeoutMs / 100;) {
       const int taken = child_.Read(100);
       if (taken < 0) break;
-      if (taken == 0) ++waited;
+      if (taken > 0) continue;
+      if (child_.Ended()) {
+        while (child_.Read(200) > 0) {
+        }
+        break;
+      }
+      ++waited;
     }
     return output().find(text) != std::string::npos;
   }
