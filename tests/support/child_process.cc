@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -121,6 +122,12 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
   }
   // A program that ends before it has read its input must not end the test with it.
   signal(SIGPIPE, SIG_IGN);
+  // The test that starts the program, as its failure names it, for a runner that keeps a log of
+  // its own (the Windows stage's wine): RIVER_TEST_NAME in the program's environment.
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    setenv("RIVER_TEST_NAME", name.c_str(), 1);
+  }
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {

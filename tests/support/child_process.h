@@ -48,7 +48,8 @@ struct ChildOptions {
 
 class ChildProcess {
  public:
-  // Starts the program; a pipe, terminal or process that cannot be made throws. A directory
+  // Starts the program, with the name of the test that starts it in RIVER_TEST_NAME
+  // ("Suite.Test"); a pipe, terminal or process that cannot be made throws. A directory
   // that cannot be entered ends the child with 126, a program that cannot be started with 127,
   // a user id that cannot be taken with 125.
   explicit ChildProcess(const ChildOptions& options);
