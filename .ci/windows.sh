@@ -124,7 +124,10 @@ run_e2e_twice() {
     # A failed test's name, as gtest prints it after its run and in its summary.
     failed=$(sed -nE 's/^\[  FAILED  \] ([A-Za-z0-9_./]+)( \(|, where ).*/\1/p' build/mingw/e2e.log |
       sort -u)
-    complaint=$(wine_start_failures "$wine_log")
+    # Wine's lines in wine_run.sh's log, and those that a failed test printed (a terminal test
+    # prints the screen), each after the test's name.
+    complaint=$(awk '/^\[ RUN      \] / { test = $4 } test != "" { print test ": " $0 }' \
+      build/mingw/e2e.log | cat "$wine_log" - | wine_start_failures /dev/stdin | awk '!seen[$0]++')
     if [ -z "$failed" ]; then exit 1; fi
     for test in $failed; do
       awk -v t="$test: " 'index($0, t) == 1 { n++ } END { exit n == 0 }' <<<"$complaint" ||

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -61,6 +62,16 @@ class Terminal {
   Terminal(const std::string& directory, const std::vector<std::string>& command,
            const std::vector<std::string>& args)
       : child_(Options(directory, command, args, false)) {}
+  // A failed test shows what the terminal showed, whichever check failed: under wine, wine's
+  // own complaint when it could not start the program is among it.
+  ~Terminal() {
+    if (::testing::Test::HasFailure()) {
+      std::printf("The terminal showed:\n%s\n", output().c_str());
+      std::fflush(stdout);
+    }
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not, or
   // until the program has ended without it (what it wrote is taken once the terminal falls
