@@ -30,8 +30,9 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# Each page must format without a single warning: for print, and on a terminal of 80 columns
-# as man shows it there (its default 78 and the full 80), where a line too long to break warns.
+# Each page must format without a single warning: for print, on a terminal of 80 columns as man
+# shows it there (its default 78 and the full 80), and at 72, where a line too long to break or
+# to fill warns.
 find_program(RIVER_GROFF groff)
 if(RIVER_BUILD_TESTS AND RIVER_GROFF)
   foreach(page ${RIVER_MANUAL_PAGES})
@@ -39,7 +40,7 @@ if(RIVER_BUILD_TESTS AND RIVER_GROFF)
       COMMAND ${RIVER_GROFF} -man -ww -z ${PROJECT_SOURCE_DIR}/man/${page})
     set_tests_properties(manpage_${page}_formats_without_warnings PROPERTIES
       FAIL_REGULAR_EXPRESSION "warning|error|:[0-9]+:")
-    foreach(width 78 80)
+    foreach(width 72 78 80)
       set(test manpage_${page}_formats_without_warnings_at_${width}_columns)
       add_test(NAME ${test}
         COMMAND ${RIVER_GROFF} -man -Tutf8 -ww -rLL=${width}n -z ${PROJECT_SOURCE_DIR}/man/${page})

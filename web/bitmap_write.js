@@ -149,7 +149,65 @@ const BitmapWrite = (() => {
     return out;
   }
 
-  // The RGBA pixels of a picture the browser can decode, or null when it cannot.
+  // The pixels of a picture as the browser's ImageDecoder gives them, not premultiplied, in the
+  // byte order of each format it may give them in (-1: no alpha, so opaque).
+  const CHANNELS = { RGBA: [0, 1, 2, 3], RGBX: [0, 1, 2, -1], BGRA: [2, 1, 0, 3],
+                     BGRX: [2, 1, 0, -1] };
+
+  // The type of a picture that can hold pixels which are not opaque, by its first bytes.
+  function alphaType(head) {
+    const text = String.fromCharCode(...head);
+    if (text.startsWith('\x89PNG')) return 'image/png';
+    if (text.startsWith('GIF8')) return 'image/gif';
+    if (text.startsWith('RIFF') && text.slice(8, 12) === 'WEBP') return 'image/webp';
+    return null;
+  }
+
+  // The first frame of `blob` as RGBA pixels of `width` x `height`, each colour as the file
+  // holds it, or null when the browser has no ImageDecoder for it or gives another size, turn or
+  // format.
+  async function decodeUnpremultiplied(blob, width, height) {
+    if (typeof ImageDecoder !== 'function') return null;
+    const type = alphaType(new Uint8Array(await blob.slice(0, 12).arrayBuffer()));
+    let decoder = null;
+    try {
+      if (!type || !(await ImageDecoder.isTypeSupported(type))) return null;
+      decoder = new ImageDecoder({ type, data: await blob.arrayBuffer(), premultiplyAlpha: 'none',
+                                   colorSpaceConversion: 'none' });
+      const { image } = await decoder.decode({ frameIndex: 0 });
+      try {
+        const order = CHANNELS[image.format];
+        const shown = image.visibleRect;
+        if (!order || shown.width !== width || shown.height !== height || image.rotation ||
+            image.flip) {
+          return null;
+        }
+        const raw = new Uint8Array(image.allocationSize());
+        const [plane] = await image.copyTo(raw);
+        const data = new Uint8ClampedArray(4 * width * height);
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            const from = plane.offset + y * plane.stride + 4 * x;
+            const to = 4 * (y * width + x);
+            for (let c = 0; c < 3; ++c) data[to + c] = raw[from + order[c]];
+            data[to + 3] = order[3] < 0 ? 255 : raw[from + order[3]];
+          }
+        }
+        return new ImageData(data, width, height);
+      } finally {
+        image.close();
+      }
+    } catch (error) {
+      return null;
+    } finally {
+      if (decoder) decoder.close();
+    }
+  }
+
+  // The RGBA pixels of a picture the browser can decode, or null when it cannot. A canvas holds
+  // its pixels premultiplied by their alpha, so the colour of a pixel that is not opaque comes
+  // out of it rounded (and of a transparent one, lost): such a picture is read again with the
+  // browser's ImageDecoder where it can be, which gives the colours as the file holds them.
   async function decode(blob) {
     let picture;
     try {
@@ -158,14 +216,19 @@ const BitmapWrite = (() => {
     } catch (error) {
       return null;
     }
+    let image;
     try {
       const canvas = new OffscreenCanvas(picture.width, picture.height);
       const context = canvas.getContext('2d', { willReadFrequently: true });
       context.drawImage(picture, 0, 0);
-      return context.getImageData(0, 0, picture.width, picture.height);
+      image = context.getImageData(0, 0, picture.width, picture.height);
     } finally {
       picture.close();
     }
+    let opaque = true;
+    for (let i = 3; opaque && i < image.data.length; i += 4) opaque = image.data[i] === 255;
+    if (opaque) return image;
+    return (await decodeUnpremultiplied(blob, image.width, image.height)) || image;
   }
 
   // The bitmap that takes the place of `original` (the bytes of the bitmap it replaces) in an

@@ -53,7 +53,7 @@ function doEdit(module, task, answer) {
   // The new AVB takes the given one's place under its name, and is inspected there.
   FS.rename('edit/' + base + '.AVB', copy.file);
   const seen = inspect(module, copy.file);
-  answer.output = filePieces(FS, copy.file);  // worker.js
+  answer.output = fileBlob(FS, copy.file, seen.report);  // worker.js
   Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
   answer.lines = answer.lines.concat(seen.lines);
   return answer;

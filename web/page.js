@@ -36,9 +36,12 @@ function readableSize(bytes) {
   return t(unit[0], format(bytes / unit[1], 1));
 }
 
-// ---- The worker, behind inspect(file), convert(head, body, progress), edit(...) and cancel(),
-// the first three a promise of the worker's answer (see worker.js). A newer call, or drop(),
-// replaces the one running: its promise then gives null. A conversion or an edit runs in a
+// ---- The worker, behind inspect(file), convert(head, body, progress, inspect), edit(...) and
+// cancel(), the first three a promise of the worker's answer (see worker.js). A newer call, or
+// drop(), replaces the one running: its promise then gives null. A conversion given `inspect`
+// (['head'], ['body'] or both) inspects those files first, from what it has read for river:
+// inspected(which) is then the promise of that inspection's answer, null once the conversion
+// is let go; taken at once after convert(). A conversion or an edit runs in a
 // worker of its own: the worker ends with its answer, which hands the AVB written over, and so
 // gives back at once all the memory that the task took. One replaced or cancelled ends its
 // worker at once too; a fresh one starts in its place, ready for the next task.
@@ -46,22 +49,33 @@ function readableSize(bytes) {
 const engine = (() => {
   let worker = null;
   let lastId = 0;
-  let waiting = null;  // { id, kind, resolve, progress } of the task whose answer is awaited
+  // { id, kind, resolve, progress, inspections } of the task whose answer is awaited; the
+  // inspections of a conversion, by file, each { promise, resolve }.
+  let waiting = null;
 
   function settle(answer) {
     const was = waiting;
     waiting = null;
-    if (was) was.resolve(answer);
+    if (!was) return;
+    // An inspection that did not come gives null, or the answer of a conversion that failed.
+    for (const one of Object.values(was.inspections)) {
+      one.resolve(answer && answer.status === -1 ? answer : null);
+    }
+    was.resolve(answer);
   }
 
   // The worker's script is the WebAssembly build followed by the worker's own code, both carried
-  // in this page, so the page needs no other file and works when opened from disk.
+  // in this page, so the page needs no other file and works when opened from disk. It is made
+  // into a Blob once: one made for every worker would each stay in memory until the page's
+  // garbage collector found it unused.
+  let script = null;
   function start() {
     if (worker) return;
-    const source = $('engine').textContent;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    worker = new Worker(url);
-    URL.revokeObjectURL(url);
+    if (!script) {
+      script = URL.createObjectURL(new Blob([$('engine').textContent],
+                                            { type: 'text/javascript' }));
+    }
+    worker = new Worker(script);
     worker.onmessage = (event) => {
       const answer = event.data;
       if (!waiting || answer.id !== waiting.id) return;
@@ -69,12 +83,13 @@ const engine = (() => {
         if (waiting.progress) waiting.progress(answer.done, answer.total);
         return;
       }
-      if (writes(answer.kind)) restart();
-      // The AVB written comes in parts: one copy joins them into the Blob that is saved and
-      // shown.
-      if (answer.output) {
-        answer.output = new Blob(answer.output, { type: 'application/octet-stream' });
+      if (answer.kind === 'inspected') {
+        const one = waiting.inspections[answer.which];
+        if (one) one.resolve(answer);
+        return;
       }
+      // The AVB written comes as a Blob made in the worker, not copied here.
+      if (writes(answer.kind)) restart();
       settle(answer);
     };
     worker.onerror = (event) => {
@@ -107,8 +122,15 @@ const engine = (() => {
     start();
     drop();
     task.id = ++lastId;
+    const inspections = {};
+    for (const which of task.inspect || []) {
+      inspections[which] = {};
+      inspections[which].promise = new Promise((resolve) => {
+        inspections[which].resolve = resolve;
+      });
+    }
     return new Promise((resolve) => {
-      waiting = { id: task.id, kind: task.kind, resolve, progress };
+      waiting = { id: task.id, kind: task.kind, resolve, progress, inspections };
       worker.postMessage(task);
     });
   }
@@ -116,8 +138,12 @@ const engine = (() => {
   return {
     start,
     inspect: (file) => run({ kind: 'inspect', file }),
-    convert: (head, body, progress) =>
-      run({ kind: 'convert', head, body, progress: Boolean(progress) }, progress),
+    convert: (head, body, progress, inspect = []) =>
+      run({ kind: 'convert', head, body, progress: Boolean(progress), inspect }, progress),
+    inspected: (which) => {
+      const one = waiting && waiting.inspections[which];
+      return one ? one.promise : Promise.resolve(null);
+    },
     // Ends the conversion running at once; its promise gives { cancelled: true }.
     cancel: () => {
       if (!waiting || waiting.kind !== 'convert') return;
@@ -213,10 +239,12 @@ function damageInWords(reason) {
   return t('otherFault', reason);
 }
 
-async function inspected(which) {
+// The file's inspection: the one found before, or that of the conversion started `early`, or one
+// asked for now.
+async function inspected(which, early) {
   const one = given[which];
   if (!one.seen) {
-    const answer = await engine.inspect(one.file);
+    const answer = await (early ? early[which] : engine.inspect(one.file));
     if (!answer) return null;
     if (given[which] === one) one.seen = judge(one.file, answer);
   }
@@ -464,10 +492,31 @@ function afterPaint(work) {
   setTimeout(once, 100);
 }
 
+// The browser gives a Blob's bytes back only once its garbage collector has found the Blob
+// unused, and the collector does not count a Blob's size: a converted AVB let go (by a new
+// choice or by clearing) could stay in memory for minutes, and every one after it too. It does
+// count an ArrayBuffer's size: one made and dropped at once, never written (so that no memory
+// stands behind it), has it collect now.
+const COLLECT_NUDGE = 128 << 20;
+let nudge = null;
+
+function letGo(before, next) {
+  const blob = before && before.save && before.save.blob;
+  if (!blob || blob instanceof File || (next && next.save && next.save.blob === blob)) return;
+  try {
+    nudge = new ArrayBuffer(COLLECT_NUDGE);
+  } catch (error) {
+    // no room for even the hint: the collector runs when it will
+  }
+  nudge = null;
+}
+
 // Shows `next`; `later` as for draw().
 function show(next, later) {
+  const before = outcome;
   outcome = next;
   draw(later);
+  letGo(before, next);  // once its pictures and links are gone too
 }
 
 function showFile(which) {
@@ -497,6 +546,22 @@ function refusal(one) {
   return null;
 }
 
+// A pair whose files are not both inspected yet starts its conversion at once, which inspects
+// them first from what it reads for river: the wait for the answer is then little more than
+// river's run. Not for two files of one size, which may be the same file twice (that is not
+// converted), nor when the reader has chosen to convert a pair that was warned of.
+function startEarly() {
+  const head = given.head, body = given.body;
+  if (allowed || !head || !body || (head.seen && body.seen)) return null;
+  if (head.file.size === body.file.size) return null;
+  const inspect = ['head', 'body'].filter((which) => !given[which].seen);
+  // Its progress, and Cancel, from its start, until it ends.
+  const ticket = progressShown.start();
+  const river = engine.convert(head.file, body.file, progressShown.update, inspect);
+  river.then(() => progressShown.stop(ticket));
+  return { river, ticket, head: engine.inspected('head'), body: engine.inspected('body') };
+}
+
 // Looks at the files given and answers: converts a sound pair, or says why not.
 async function check() {
   const now = ++generation;
@@ -504,8 +569,16 @@ async function check() {
   if (wasmRefused) return show({ key: 'noWasm', mood: 'failed' });
   if (!given.head && !given.body) return show({ key: 'waiting' });
   show({ key: 'checking', busy: true });
+  const early = startEarly();
   for (const which of ['head', 'body']) {
-    if (given[which] && !(await inspected(which))) return;
+    if (given[which] && !(await inspected(which, early))) {
+      // A conversion cancelled before its inspections were done.
+      const river = early && !stale() ? await early.river : null;
+      if (river && river.cancelled) {
+        show({ key: 'cancelled', mood: 'warned', anyway: true, again: true });
+      }
+      return;
+    }
     if (stale()) return;
   }
   const head = given.head, body = given.body;
@@ -528,14 +601,16 @@ async function check() {
   // A pair that river cannot convert: river still runs, for its own lines under Details.
   const refused = refusal(head) || refusal(body);
   if (refused) {
-    const river = await engine.convert(head.file, body.file);
+    const river = await (early ? early.river : engine.convert(head.file, body.file));
     if (stale() || !river) return;
     if (refused.key !== 'pageFailed') refused.lines = river.lines;
     return show(refused);
   }
   if (!allowed) {
-    // A warning shows both files' pictures, so that the reader sees which is which.
+    // A warning shows both files' pictures, so that the reader sees which is which; a conversion
+    // started early is ended.
     const h = head.seen.kind, b = body.seen.kind;
+    if (early && (h === 'body' || b === 'head')) engine.drop();
     const avatars = [head, body].map((one) => ({ title: 'shown', name: one.file.name,
                                                  avb: one.file, report: one.seen.report }));
     if (h === 'body' && b === 'head') {
@@ -551,13 +626,15 @@ async function check() {
                     mood: 'warned', anyway: true, avatars });
     }
   }
-  await convert(now, head, body);
+  await convert(now, head, body, early);
 }
 
-async function convert(now, head, body) {
+// Converts the pair, or awaits the conversion started `early`.
+async function convert(now, head, body, early) {
   show({ key: 'converting', busy: true });
-  const ticket = progressShown.start();
-  const answer = await engine.convert(head.file, body.file, progressShown.update);
+  const ticket = early ? early.ticket : progressShown.start();
+  const answer = await (early ? early.river
+                              : engine.convert(head.file, body.file, progressShown.update));
   progressShown.stop(ticket);
   if (now !== generation || !answer) return;
   if (answer.cancelled) {

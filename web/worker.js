@@ -5,15 +5,18 @@
 // writes (the side files of easy mode and the converted AVB) takes memory here, and the page
 // gives all of it back by ending the worker: it starts a fresh one for every conversion.
 //
-// A task is a message {id, kind: 'convert', head, body, progress} or {id, kind: 'inspect', file},
-// each file a File. While a conversion runs, and when its task asked for it with `progress`, the
+// A task is a message {id, kind: 'convert', head, body, progress, inspect} or {id, kind:
+// 'inspect', file}, each file a File. A conversion first inspects the files that `inspect` names
+// ('head', 'body'), from the stretches it has fetched for river, and answers each at once with
+// {id, kind: 'inspected', which, ...} as an inspect task answers; the page can end the worker
+// then, before river has run, should the pair not be one to convert. While a conversion runs, and when its task asked for it with `progress`, the
 // worker tells how far it is with messages {id, kind: 'progress', done, total}: the bytes river
 // has written so far, of about twice the pair's size that easy mode writes in all (its side
 // files, then the converted AVB). The answer is {id, kind, lines, status, output, report,
-// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a list of
-// parts for a Blob (or null), the report of the AVB previewed (or null), avbinfo's text summary
-// of it, which AVB that is ('output', 'file' or null), and how long river took. A task
-// {kind: 'edit'} rebuilds an AVB with pictures replaced (edit_worker.js).
+// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a Blob (or
+// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
+// that is ('output', 'file' or null), and how long river took. A task {kind: 'edit'} rebuilds
+// an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
 let runtime = null;
@@ -45,9 +48,63 @@ function loadRuntime() {
 }
 
 // Gives the memory of `bytes` back at once instead of at the next garbage collection, where the
-// browser can (ArrayBuffer.prototype.transfer); nothing may use them afterwards.
+// browser can (ArrayBuffer.prototype.transfer); nothing may use them afterwards. A piece cut
+// from a stretch (see newPiece) gives its stretch's memory back with the last of its pieces.
 function release(bytes) {
+  const stretch = cutFrom.get(bytes);
+  if (stretch) {
+    cutFrom.delete(bytes);
+    if (--stretch.live === 0 && stretch.used === stretch.bytes.length) release(stretch.bytes);
+    return;
+  }
+  if (bytes.byteLength !== bytes.buffer.byteLength) return;  // the rest of its buffer is in use
   if (bytes.buffer.transfer && !bytes.buffer.detached) bytes.buffer.transfer(0);
+}
+
+// Memory written for the first time costs the system a fault for every page, and that was most
+// of the time of river's writes. So the stretches of the inputs that river has read past are
+// not let go but kept in `spare`, and the pieces of the files written are cut from them: the
+// side files of easy mode take the memory of the inputs they were copied from.
+const spare = [];  // [{ bytes, used, live }]: a stretch, its bytes before `used` cut into pieces
+const cutFrom = new WeakMap();  // a piece cut from a stretch: that stretch
+
+function keepSpare(bytes) {
+  if (bytes.length < CHUNK || bytes.buffer.detached) {
+    release(bytes);
+  } else {
+    spare.push({ bytes, used: 0, live: 0 });
+  }
+}
+
+// A new piece of CHUNK bytes, all 0 but for the `length` bytes from `from` that are written at
+// once.
+function newPiece(from, length) {
+  while (spare.length > 0) {
+    const stretch = spare[0];
+    if (stretch.used + CHUNK <= stretch.bytes.length) {
+      const piece = stretch.bytes.subarray(stretch.used, stretch.used + CHUNK);
+      stretch.used += CHUNK;
+      stretch.live++;
+      cutFrom.set(piece, stretch);
+      piece.fill(0, 0, from);
+      piece.fill(0, from + length);
+      return piece;
+    }
+    // The rest of a stretch, less than a piece, is not used.
+    spare.shift();
+    stretch.used = stretch.bytes.length;
+    if (stretch.live === 0) release(stretch.bytes);
+  }
+  return new Uint8Array(CHUNK);
+}
+
+// At the end of a task: the stretches not cut up are let go, and the others with their last
+// piece.
+function letSpareGo() {
+  for (const stretch of spare.splice(0)) {
+    stretch.used = stretch.bytes.length;
+    if (stretch.live === 0) release(stretch.bytes);
+  }
 }
 
 // The in-memory file system keeps a file in one array, which it replaces by a larger copy as
@@ -84,7 +141,7 @@ function storeInChunks(FS) {
       let chunk = chunks[index];
       if (!chunk || chunk.length < from + n) {
         const whole = index > 0 && chunks[index - 1] && chunks[index - 1].length === CHUNK;
-        const grown = new Uint8Array(
+        const grown = whole && !chunk ? newPiece(from, n) : new Uint8Array(
           whole ? CHUNK : Math.min(CHUNK, Math.max(from + n, chunk ? 2 * chunk.length : 0)));
         if (chunk) {
           grown.set(chunk);
@@ -127,6 +184,19 @@ function storeInChunks(FS) {
     pieces(stream.node);
     stream.node.usedBytes = Math.max(stream.node.usedBytes, offset + length);
   };
+  // A file unlinked while no stream has it open, as easy mode's side files are once the
+  // converted AVB is in place, gives its pieces back at once.
+  const dirOps = MEMFS.ops_table.dir.node;
+  const unlink = dirOps.unlink;
+  dirOps.unlink = (parent, name) => {
+    const node = parent.contents[name];
+    unlink(parent, name);
+    if (node && node.chunks && !FS.streams.some((stream) => stream && stream.node === node)) {
+      for (const chunk of node.chunks) if (chunk) release(chunk);
+      node.chunks = [];
+      node.usedBytes = 0;
+    }
+  };
   ops.mmap = () => {
     throw new FS.ErrnoError(43);  // ENODEV: river maps no file
   };
@@ -146,25 +216,58 @@ function storeInChunks(FS) {
   };
 }
 
-// The file's bytes as they lie, as a list of pieces that the answer hands over without a copy.
-// The page joins them into its Blob: a Blob made here instead gave the page nothing whose size
-// its garbage collector sees, and the Blobs of earlier conversions then stayed far longer.
-function filePieces(FS, path) {
+// The file's bytes as one Blob, made here so that the page gets it without a copy. It is made
+// of one part for each bitmap that `report` (avbinfo's report of the file, or null) names and
+// one for each stretch between them: a picture the page cuts from it is then a whole part, which
+// the browser shares instead of copying. Each piece is let go once the Blob holds its bytes.
+function fileBlob(FS, path, report) {
   const node = FS.lookupPath(path).node;
   const chunks = node.chunks || [];
-  const parts = [];
-  for (let index = 0; index * CHUNK < node.usedBytes; ++index) {
-    const length = Math.min(CHUNK, node.usedBytes - index * CHUNK);
-    const chunk = chunks[index] || new Uint8Array(0);
-    if (chunk.length >= length) {
-      parts.push(chunk.subarray(0, length));
-    } else {
-      const filled = new Uint8Array(length);  // a hole, or a piece not grown so far
-      filled.set(chunk);
-      parts.push(filled);
+  const size = node.usedBytes;
+  const cuts = new Set([0, size]);
+  if (report) {
+    const bitmaps = [report.icon];
+    for (const table of report.tables) {
+      for (const group of table.groups) bitmaps.push(...group.bitmaps);
+    }
+    for (const b of bitmaps) {
+      if (!b.picture) continue;
+      for (const at of [b.start, b.end]) if (at > 0 && at < size) cuts.add(at);
     }
   }
-  return parts;
+  const ends = [...cuts].sort((x, y) => x - y);
+  const parts = [];
+  let released = 0;  // the pieces before this one are let go
+  for (let i = 1; i < ends.length; ++i) {
+    const start = ends[i - 1], end = ends[i];
+    const first = Math.floor(start / CHUNK);
+    const chunk = chunks[first];
+    let bytes;
+    if (Math.floor((end - 1) / CHUNK) === first && chunk && chunk.length >= end - first * CHUNK) {
+      bytes = chunk.subarray(start - first * CHUNK, end - first * CHUNK);
+    } else {
+      bytes = new Uint8Array(end - start);  // across pieces, or over a hole
+      for (let at = start; at < end;) {
+        const index = Math.floor(at / CHUNK);
+        const from = at - index * CHUNK;
+        const n = Math.min(end - at, CHUNK - from);
+        const piece = chunks[index];
+        if (piece && piece.length > from) {
+          bytes.set(piece.subarray(from, Math.min(piece.length, from + n)), at - start);
+        }
+        at += n;
+      }
+    }
+    parts.push(new Blob([bytes]));
+    for (; released < Math.floor(end / CHUNK) || (end === size && released < chunks.length);
+         ++released) {
+      if (chunks[released]) release(chunks[released]);
+      chunks[released] = null;
+    }
+  }
+  node.chunks = [];
+  node.usedBytes = 0;
+  return new Blob(parts, { type: 'application/octet-stream' });
 }
 
 // A file of the task's directory that reads from `blob` (a File) whenever river reads it, so
@@ -173,8 +276,10 @@ function filePieces(FS, path) {
 // ([{start, bytes}], some fetched beforehand): 64 KiB where a read lands somewhere new, as
 // avbinfo's reads of each bitmap's header do, twice as much as last time up to 8 MiB while the
 // reads go on where the last one ended, as river's copies do. The programs read forward, so a
-// stretch is let go once a read lies past it, and read again should one come back to it.
-function placeReadThrough(FS, name, blob, ranges = []) {
+// stretch is let go once a read lies past it, and read again should one come back to it; unless
+// the stretches are `lent` (the conversion's own, read by an inspection before it): those are
+// only passed over, and stay for river.
+function placeReadThrough(FS, name, blob, ranges = [], lent = false) {
   const parent = FS.lookupPath('.').node;
   const node = FS.createNode(parent, name, 0o100644, 0);
   node.timestamp = blob.lastModified || Date.now();
@@ -194,7 +299,8 @@ function placeReadThrough(FS, name, blob, ranges = []) {
   // The stretch that holds byte `at`, fetched when no kept one does.
   const stretch = (at) => {
     while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length <= at) {
-      release(ranges.shift().bytes);
+      const passed = ranges.shift();
+      if (!lent) keepSpare(passed.bytes);
     }
     const kept = ranges.find((r) => r.start <= at && at < r.start + r.bytes.length);
     if (kept) return kept;
@@ -327,7 +433,8 @@ function doTask(module, task) {
     if (task.kind === 'edit') return doEdit(module, task, answer);  // edit_worker.js
     if (task.kind === 'inspect') {
       const copy = copyName(task.file.name);
-      placeReadThrough(FS, copy.file, task.file);
+      placeReadThrough(FS, copy.file, task.file, task.lent ? task.lent.slice() : [],
+                       Boolean(task.lent));
       const seen = inspect(module, copy.file);
       Object.assign(answer, seen, { status: seen.report ? 0 : 2, inspected: 'file' });
       return answer;
@@ -350,16 +457,31 @@ function doTask(module, task) {
     answer.status = river.status;
     if (river.status !== 0) return answer;
     // The build replaced the head's file under its own name: its bytes go into the answer as
-    // they lie, copied once into the Blob that the page saves and previews.
+    // they lie, in the Blob that the page saves and previews.
     const seen = inspect(module, head.file);
-    answer.output = filePieces(FS, head.file);
+    answer.output = fileBlob(FS, head.file, seen.report);
     Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
     answer.lines = answer.lines.concat(seen.lines);
     return answer;
   } finally {
+    // What was fetched of the inputs and not read goes too.
+    for (const ranges of task.fetched || []) for (const range of ranges) release(range.bytes);
     expected = { written: 0, total: 0, report: null };
     FS.chdir('/');
     removeTree(FS, dir);
+    letSpareGo();
+  }
+}
+
+// The inspections that a conversion makes before river runs, each answered at once: they read
+// the stretches fetched for river, and so take a few milliseconds instead of a request to the
+// browser for every bitmap's header.
+function inspectFirst(module, task) {
+  for (const which of task.inspect || []) {
+    const index = which === 'head' ? 0 : 1;
+    const seen = doTask(module, { id: task.id, kind: 'inspect', file: task[which],
+                                  lent: task.fetched[index] });
+    self.postMessage(Object.assign(seen, { kind: 'inspected', which }));
   }
 }
 
@@ -380,6 +502,7 @@ self.onmessage = async (event) => {
     if (task.kind === 'convert') task.fetched = await prefetch([task.head, task.body]);
     if (task.id !== latest) return;
     try {
+      if (task.kind === 'convert') inspectFirst(module, task);
       answer = doTask(module, task);
     } catch (error) {
       // The runtime may be left in no state to run again: the next task starts a new one.
@@ -390,9 +513,7 @@ self.onmessage = async (event) => {
     runtime = null;
     answer = failed(task, 'The page could not start river: ' + error);
   }
-  const parts = answer.output || [];
-  self.postMessage(answer, parts.filter((part) => part instanceof Uint8Array)
-                             .map((part) => part.buffer));
+  self.postMessage(answer);
 };
 
 // The runtime starts with the worker, before the first task arrives.

@@ -75,7 +75,9 @@ std::string DirectoryOf(const std::string& path);
 File OpenRead(const std::string& path, NameClash* clash = nullptr);
 
 // A file created, or emptied when it exists, for binary writing; an existing entry keeps its
-// own name. Empty when it cannot be opened.
+// own name. Empty when it cannot be opened. For the page's scratch files in its memory file
+// system and for tests: every file that river or avbinfo writes goes through the temporary-file
+// module.
 File OpenWrite(const std::string& path, NameClash* clash = nullptr);
 
 // Whether a directory entry of that name exists, of any kind: an unreadable file, a directory

@@ -47,19 +47,6 @@ File OpenStream(const std::string& path, DWORD access, DWORD disposition, int fl
   return File(file);
 }
 
-// The volume and file index that tell one file from every other, or false.
-bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-  const std::wstring wide = SystemPath(path);
-  if (wide.empty()) return false;
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool known = GetFileInformationByHandle(handle, info) != 0;
-  CloseHandle(handle);
-  return known;
-}
-
 DWORD Attributes(const std::string& path) {
   const std::wstring wide = SystemPath(path);
   return wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
@@ -73,18 +60,8 @@ bool EntryExists(const std::string& path, NameClash* /*clash*/) {
 
 bool IsRegularFile(const std::string& path) {
   // A device name has the attributes of a file; only its handle tells that it is no disk file.
-  const std::wstring wide = SystemPath(path);
-  if (wide.empty()) return false;
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
-                       GetFileInformationByHandle(handle, &info) != 0 &&
-                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  CloseHandle(handle);
-  return regular;
+  EntryFacts facts;
+  return GetEntryFacts(SystemPath(path), &facts) && facts.onDisk && !facts.directory;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -98,12 +75,10 @@ bool MakeDirectory(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION first;
-  BY_HANDLE_FILE_INFORMATION second;
-  return FileIdentity(a, &first) && FileIdentity(b, &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  EntryFacts first;
+  EntryFacts second;
+  return GetEntryFacts(SystemPath(a), &first) && GetEntryFacts(SystemPath(b), &second) &&
+         first.volume == second.volume && first.index == second.index;
 }
 
 // UTF-8 never puts a separator byte or ":" inside a character.

@@ -3,7 +3,9 @@
 // restores the console mode. After Ctrl-C or Ctrl-Break it ends the process at once with
 // STATUS_CONTROL_C_EXIT, as the system's default handler does, so the exit status still tells
 // what happened; no exit handler runs on a main thread stopped mid-step. In the other cases the
-// system ends the process when the handler returns.
+// system ends the process when the handler returns. The handler is in place from the program's
+// start, so that a Ctrl-C before the first cleanup is set ends it the same way, whatever default
+// handler the system has (wine's ends a program with status 0).
 #include <windows.h>
 
 #include "platform/interrupt.h"
@@ -35,6 +37,9 @@ void InstallOnce() {
   InitializeCriticalSection(&gLock);
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
+
+// Installed before the program's main function runs.
+const bool gInstalledAtStart = (InstallOnce(), true);
 
 }  // namespace
 

@@ -30,19 +30,10 @@ std::wstring Hex(uint64_t value) {
 }  // namespace
 
 bool GetFolderId(const std::string& folder, FolderId* id) {
-  const std::wstring wide = FolderPath(folder);
-  if (wide.empty()) return false;
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(handle, &info) != 0 &&
-                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  CloseHandle(handle);
-  if (!known) return false;
-  id->volume = info.dwVolumeSerialNumber;
-  id->index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  EntryFacts facts;
+  if (!GetEntryFacts(FolderPath(folder), &facts) || !facts.directory) return false;
+  id->volume = facts.volume;
+  id->index = facts.index;
   return true;
 }
 

@@ -1,5 +1,5 @@
-// UTF-8 and UTF-16 conversions for the Windows platform files, and long paths in the "\\?\"
-// form.
+// UTF-8 and UTF-16 conversions for the Windows platform files, long paths in the "\\?\"
+// form, and the facts of an entry.
 #include "platform/utf16_win32.h"
 
 #include <windows.h>
@@ -59,6 +59,25 @@ std::wstring SystemPath(const std::string& path) {
   if (full.size() < MAX_PATH) return wide;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+bool GetEntryFacts(const std::wstring& path, EntryFacts* facts) {
+  if (path.empty()) return false;
+  // Backup semantics let a folder open; without them only a file does.
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  if (!known) return false;
+  facts->onDisk = onDisk;
+  facts->directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts->volume = info.dwVolumeSerialNumber;
+  facts->index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
 }
 
 }  // namespace river

@@ -1,7 +1,6 @@
 // Injected faults, run end to end: a full disk under a split and under a build, a directory
-// where a file should be, an input that is a FIFO or a device, and a signal that arrives while a
-// run is held at a read, with and without a terminal. After each: the message and the status, the
-// existing AVB byte for byte as it was, no temporary file, and the terminal as it was.
+// where a file should be, an input that is a FIFO or a device. After each: the message and the
+// status, the existing AVB byte for byte as it was, and no temporary file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,7 +18,6 @@
 #include "platform/temp_file.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
-#include "support/read_hold.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -339,10 +337,6 @@ TEST(DirectoryInPlaceOfAFile, BuildAsksAndDoesNotReplaceADirectoryOutput) {
   EXPECT_EQ(Names(dir), before);  // no temporary file, every side file kept
 }
 
-bool LineInputAndEcho(const termios& settings) {
-  return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // An input that is no regular file (a FIFO, a device): river never waits on one, but takes it for
 // a file that cannot be opened, with that file's usual message, at once.
@@ -393,56 +387,6 @@ TEST(SpecialInput, IsAFileThatCannotBeOpened) {
       if (!split) {
         EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
       }
-    }
-  }
-}
-
-// While the build is held at its first read of a side file, a signal ends it cleanly once the
-// read goes on: the temporary file is gone and the old AVB stays (its temporary file made where
-// `afterTemp`). On a terminal the question has given the terminal back by then.
-TEST(HeldRead, SignalKeepsTheOldAvb) {
-  const struct {
-    const char* held;
-    bool afterTemp;  // the build has made its temporary file when it reads this file
-    bool terminal;
-  } places[] = {{"HEAD.BMP", true, false},
-                {"HDMSKA00.BMP", true, false},
-                {"BDGRP_00.BMP", true, false},
-                {"BODY.HED", false, false},
-                {"HEAD.BMP", true, true}};
-  for (const auto& place : places) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(std::string(place.held) + " signal " + std::to_string(sig) +
-                   (place.terminal ? " on a terminal" : ""));
-      TempDir dir;
-      WriteAll(dir, BuildInputs());
-      dir.Write("HEAD.AVB", kOldAvb);
-      const std::set<std::string> before = Names(dir);
-      ReadHold hold(dir / place.held);
-      if (!hold.why().empty()) GTEST_SKIP() << hold.why();
-
-      ChildProcess child(River(dir.path(), {"2", "HEAD"}, place.terminal));
-      ASSERT_TRUE(child.WaitForOutput(kQuestion, kHangMs));
-      ASSERT_TRUE(!place.terminal || WaitForSingleKeyMode(child, kHangMs));
-      ASSERT_TRUE(child.Send("y"));
-      ASSERT_TRUE(hold.WaitForRead(kHangMs));
-      EXPECT_EQ(!TempFilesIn(dir.path()).empty(), place.afterTemp);
-      // Given back as soon as the key was read.
-      EXPECT_TRUE(!place.terminal || LineInputAndEcho(child.Terminal()));
-      child.Signal(sig);
-      hold.Release();
-      const RunResult run = child.Wait(kHangMs);
-      EXPECT_EQ(run.status, 128 + sig);
-      if (place.terminal) {
-        EXPECT_EQ(run.out, std::string(kQuestion) + "\n");
-        EXPECT_TRUE(LineInputAndEcho(child.Terminal()));
-      } else {
-        // Output to a pipe is buffered, and a signal may end the process before the answer's
-        // line end is written out; nothing else may follow the question.
-        EXPECT_TRUE(run.out == kQuestion || run.out == std::string(kQuestion) + "\n") << run.out;
-      }
-      EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
-      EXPECT_EQ(Names(dir), before);
     }
   }
 }

@@ -1,6 +1,6 @@
-// ReadHold on fanotify: a group of the content class marks the file for access permission
-// events; each event is answered only on release, and closing the group lets every later read
-// through.
+// ReadHold on fanotify: a group of the content class marks the file, and then the folder's
+// files, for access permission events; the events taken are answered on passing or release, and
+// closing the group answers those never taken and lets every later read through.
 #include "support/read_hold.h"
 
 #include <fcntl.h>
@@ -44,13 +44,26 @@ bool ReadHold::WaitForRead(int timeoutMs) {
   return !held_.empty();
 }
 
-void ReadHold::Release() {
+void ReadHold::Pass() {
   for (const int fd : held_) {
     const fanotify_response answer{fd, FAN_ALLOW};
     (void)!write(group_, &answer, sizeof answer);
     close(fd);
   }
   held_.clear();
+}
+
+bool ReadHold::PassHoldingEveryReadIn(const std::string& directory) {
+  // The later reads are never taken from the group: closing it answers them.
+  const bool marked =
+      group_ >= 0 && fanotify_mark(group_, FAN_MARK_ADD, FAN_ACCESS_PERM | FAN_EVENT_ON_CHILD,
+                                   AT_FDCWD, directory.c_str()) == 0;
+  Pass();
+  return marked;
+}
+
+void ReadHold::Release() {
+  Pass();
   if (group_ >= 0) close(group_);
   group_ = -1;
 }

@@ -15,6 +15,9 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { encodeBmp, pixelsOffset, strideOf } from './bmp_write.mjs';
+import { encodeGif } from './gif_write.mjs';
+import { encodeJpeg, rgbOf } from './jpeg_write.mjs';
 import { decodeBmp, decodePng } from './pixels.mjs';
 import { encodePng } from './png_write.mjs';
 import { give, launch, missing, nativeConvert, openPage, paths, repo, saveDownload, settled,
@@ -112,11 +115,14 @@ async function changed(page, before) {
   }, before);
 }
 
+const mimeOf = (name) => ({ png: 'image/png', jpg: 'image/jpeg', gif: 'image/gif' })[
+  name.replace(/.*\./, '').toLowerCase()] || 'image/bmp';
+
 // Gives `bytes` to the Replace input of picture `index` under `name`, and waits for the answer.
 async function replace(page, index, bytes, name) {
   const before = await answered(page);
   await page.setInputFiles(`#replace-${index}`, typeof bytes === 'string' ? bytes : {
-    name, mimeType: /\.png$/.test(name) ? 'image/png' : 'image/bmp', buffer: Buffer.from(bytes),
+    name, mimeType: mimeOf(name), buffer: Buffer.from(bytes),
   });
   await changed(page, before);
 }
@@ -280,6 +286,191 @@ test('a PNG for a 1-bit mask gives its palette and the nearest colours',
   // The mask is now of another size than its image: said beside the image.
   const note = await page.textContent(`#edit .edit-card[data-index="${indexOf('HDGRP_00.BMP')}"]`);
   assert.match(note, /This picture is 96 × 96 pixels, its mask B 37 × 11\./);
+}));
+
+// Pictures in every form of bitmap that the page writes, from PNG, JPEG and GIF files. Each
+// case puts a bitmap of its form in one place of the samples' avatar (by the console loop), and
+// replaces it on the page by a picture of another size whose decoded pixels the test knows:
+// the PNG's own, the GIF's first frame, the JPEG's blocks (one colour each, so that a decoder
+// rounds only the conversion to RGB: within 1 of it, exact for greys). The bitmap saved in its
+// place must be the test's own bitmap of that form with the picture's pixels: the headers and
+// the palette kept, the new size, each pixel the nearest colour of the palette (the first of
+// equal ones) or its channels rounded to the masks' widths, a pixel that is not opaque laid on
+// white unless the form has an alpha channel, the rows in the form's order and padded with
+// zeros.
+const png = (width, height, pixel) => ({
+  name: 'picture.png', width, height, bytes: encodePng(width, height, pixel),
+  colour: (x, y) => { const [r, g, b, a = 255] = pixel(x, y); return [r, g, b, a]; },
+});
+const jpeg = (width, height, block) => {
+  let grey = true;
+  for (let by = 0; by < height / 8; ++by) {
+    for (let bx = 0; bx < width / 8; ++bx) {
+      const [, cb, cr] = block(bx, by);
+      grey &&= cb === 128 && cr === 128;
+    }
+  }
+  return { name: 'picture.jpg', width, height, bytes: encodeJpeg(width, height, block),
+           colour: (x, y) => [...rgbOf(block(x >> 3, y >> 3)), 255], tolerance: grey ? 0 : 1 };
+};
+// A GIF of two frames: the page takes the first, the second is of other colours.
+const gif = (width, height, palette, index, transparent) => ({
+  name: 'picture.gif', width, height,
+  bytes: encodeGif(width, height, palette, [{ index, transparent },
+                                            { index: (x, y) => (index(x, y) + 1) & 255 }]),
+  colour: (x, y) => (index(x, y) === transparent ? [0, 0, 0, 0] : [...palette[index(x, y)], 255]),
+});
+
+const greys = (n) => Array.from({ length: n },
+                                (_, i) => Array(3).fill(Math.round((255 * i) / (n - 1))));
+const cube = Array.from({ length: 216 }, (_, i) => [51 * Math.floor(i / 36),
+                                                    51 * (Math.floor(i / 6) % 6), 51 * (i % 6)]);
+const gifColours = Array.from({ length: 256 }, (_, i) =>
+  [(i * 37) & 255, (i * 91 + 40) & 255, (255 - i * 13) & 255]);
+const alphas = [0, 1, 2, 5, 10, 50, 128, 200, 254, 255];
+const blocks = (bx, by) => [[30 + 40 * bx, 128, 128], [120, 60 + 20 * by, 200], [200, 100, 90],
+                            [76, 85, 255], [0, 128, 128], [255, 128, 128],
+                            [150, 200, 40]][(bx + 2 * by) % 7];
+
+const formCases = [
+  { slot: 'HDMSKB01.BMP', what: '1 bit, rows top-down, from the first frame of a GIF',
+    form: { bits: 1, palette: [[20, 40, 160], [250, 160, 30]], topDown: true },
+    picture: gif(37, 11, gifColours, (x, y) => (x * 3 + y * 5) % 16) },
+  { slot: 'HDMSKB02.BMP', what: '2 bits, a colour halfway between two takes the first',
+    form: { bits: 2, palette: [[0, 0, 0], [100, 0, 0], [255, 255, 255], [100, 0, 0]] },
+    picture: png(19, 5, (x, y) => [[50, 0, 0], [100, 0, 0], [180, 180, 180], [0, 0, 0, 128],
+                                   [99, 2, 1], [250, 240, 255], [120, 40, 40, 30]][(x + y) % 7]) },
+  { slot: 'BDMSK_00.BMP', what: '4 bits, six of its 16 colours used, from a JPEG of grey blocks',
+    form: { bits: 4, used: 6, palette: [[0, 0, 0], [60, 60, 60], [128, 128, 128], [190, 190, 190],
+                                        [255, 255, 255], [255, 0, 0], ...greys(10)] },
+    picture: jpeg(13, 20, (bx, by) => [(bx * 97 + by * 41 + 20) & 255, 128, 128]) },
+  { slot: 'HDMSKA00.BMP', what: "4 bits: mask A at mask B's offset takes mask B's form",
+    formOf: 'HDMSKB00.BMP', form: { bits: 4, palette: greys(16) },
+    picture: png(10, 10, (x, y) => [x * 25, y * 25, 128]) },
+  { slot: 'BDGRP_00.BMP', what: '8 bits, 256 colours, from a GIF with a transparent colour',
+    form: { bits: 8, palette: [...cube, ...greys(40)] },
+    picture: gif(29, 17, gifColours, (x, y) => (x * 7 + y * 13) & 255, 3) },
+  { slot: 'BDMSK_01.BMP', what: '8 bits, 20 colours used, rows top-down, the pixels\' size given',
+    form: { bits: 8, used: 20, palette: [...greys(10), ...cube.slice(100, 110)], topDown: true,
+            sizeImage: true },
+    picture: png(13, 9, (x, y) => [x * 20, 255 - y * 28, (x * y * 5) & 255]) },
+  { slot: 'HDGRP_00.BMP', what: '16 bits of 5-5-5, a pixel not opaque laid on white',
+    form: { bits: 16 },
+    picture: png(7, 6, (x, y) => [x * 37, y * 45, (x * y * 11) & 255, (x + y) % 3 ? 255 : 90]) },
+  { slot: 'HDGRP_01.BMP', what: '16 bits of 5-6-5 masks after a 40-byte header, from a GIF',
+    form: { bits: 16, compression: 3, masks: [0xf800, 0x07e0, 0x001f, 0] },
+    picture: gif(11, 7, gifColours, (x, y) => (x * 11 + y * 3) & 255) },
+  { slot: 'BDMSK_02.BMP', what: '16 bits of 4-4-4-4 with an alpha channel, a 108-byte header',
+    form: { bits: 16, header: 108, compression: 3, masks: [0x0f00, 0x00f0, 0x000f, 0xf000] },
+    picture: png(6, 5, (x, y) => [x * 50, y * 60, 200, alphas[(x + 2 * y) % alphas.length]]) },
+  { slot: 'HDGRP_02.BMP', what: '24 bits, rows top-down, from a JPEG of coloured blocks',
+    form: { bits: 24, topDown: true },
+    picture: jpeg(37, 19, blocks) },
+  { slot: 'BDGRP_01.BMP', what: '24 bits, from a GIF with a transparent colour',
+    form: { bits: 24 },
+    picture: gif(5, 3, gifColours, (x, y) => x + 5 * y, 7) },
+  { slot: 'HDGRP_03.BMP', what: '32 bits without masks: laid on white, the fourth byte zero',
+    form: { bits: 32, sizeImage: true },
+    picture: png(9, 4, (x, y) => [x * 30, y * 60, 255 - x * 20, alphas[(x + y) % alphas.length]]) },
+  { slot: 'head.bmp', what: '32 bits with an alpha channel: colours and alpha as the PNG has them',
+    form: { bits: 32, header: 124, compression: 3, masks: [0xff0000, 0xff00, 0xff, 0xff000000] },
+    picture: png(10, 3, (x, y) => [200 - y * 90, 100 + y * 50, 51, alphas[x]]) },
+  { slot: 'BDGRP_02.BMP', what: '32 bits of RGBA masks in a 108-byte header, from a JPEG',
+    form: { bits: 32, header: 108, compression: 3,
+            masks: [0xff000000, 0xff0000, 0xff00, 0xff] },
+    picture: jpeg(16, 16, blocks) },
+];
+
+// The number a pixel of colour [r, g, b, a] is stored as in a bitmap of `form`.
+function storedAs(form, [r, g, b, a]) {
+  const alpha = form.compression === 3 && (form.header || 40) > 40 && form.masks[3] !== 0;
+  if (!alpha && a !== 255) {
+    [r, g, b] = [r, g, b].map((v) => Math.round((v * a + 255 * (255 - a)) / 255));
+  }
+  if (form.bits <= 8) {
+    const colours = form.palette.slice(0, form.used || form.palette.length);
+    const distances = colours.map(([pr, pg, pb]) => (pr - r) ** 2 + (pg - g) ** 2 + (pb - b) ** 2);
+    return distances.indexOf(Math.min(...distances));
+  }
+  if (form.bits === 24) return (r << 16) | (g << 8) | b;
+  const masks = form.compression === 3 ? form.masks
+                : form.bits === 16 ? [0x7c00, 0x03e0, 0x001f, 0] : [0xff0000, 0xff00, 0xff, 0];
+  let stored = 0;
+  [r, g, b, alpha ? a : 0].forEach((v, k) => {
+    const mask = masks[k];
+    if (mask === 0) return;
+    const shift = Math.log2(mask & -mask);  // of the mask's lowest bit
+    stored += Math.round((v * (mask / 2 ** shift)) / 255) * 2 ** shift;
+  });
+  return stored;
+}
+
+// Where `made` differs from `want`, a bitmap of `form` and `width` pixels a row; in the pixels,
+// each byte may be `tolerance` away. '' when they agree.
+function bitmapDifference(made, want, form, width, tolerance) {
+  if (made.length !== want.length) return `${made.length} bytes, not ${want.length}`;
+  const pixels = pixelsOffset(form);
+  const stride = strideOf(width, form.bits);
+  for (let i = 0; i < want.length; ++i) {
+    const inRow = (i - pixels) % stride;
+    const slack = i >= pixels && inRow < (width * form.bits) / 8 ? tolerance : 0;
+    if (Math.abs(made[i] - want[i]) <= slack) continue;
+    if (i < pixels) return `header byte ${i} is ${made[i]}, not ${want[i]}`;
+    const row = Math.floor((i - pixels) / stride);
+    const y = form.topDown ? row : want.readInt32LE(22) - 1 - row;
+    const [m, w] = [decodeBmp(made), decodeBmp(want)];
+    // The first pixel of the byte that differs.
+    let x = Math.floor((inRow * 8) / form.bits);
+    const last = Math.min(width, ((inRow + 1) * 8) / form.bits) - 1;
+    while (x < last && m.value(x, y) === w.value(x, y)) ++x;
+    return `byte ${i} is ${made[i]}, not ${want[i]}: ` +
+           (m.value(x, y) !== w.value(x, y) ? `pixel ${x},${y} stored as ${m.value(x, y)}, ` +
+                                               `not ${w.value(x, y)}` : `padding of row ${y}`);
+  }
+  return '';
+}
+
+test('pictures from PNG, JPEG and GIF files in every form of bitmap the page writes',
+     () => withPage(async (page) => {
+  // The avatar with a bitmap of each case's form in its place.
+  const originals = {};
+  for (const one of formCases) {
+    // A pixel's bytes may each be off by the tolerance only where each channel is a byte.
+    const byteMask = (mask) => mask === 0 || [0, 8, 16, 24].some((s) => mask === 255 * 2 ** s);
+    assert.ok(!one.picture.tolerance || one.form.bits === 24 ||
+              (one.form.bits === 32 && (one.form.masks || []).every(byteMask)),
+              `${one.what}: a tolerance needs a byte for each channel`);
+    const values = one.form.bits <= 8 ? one.form.used || one.form.palette.length : 7;
+    originals[one.formOf || one.slot] = encodeBmp(one.form, 6, 4, (x, y) => (x + y) % values);
+  }
+  const forms = nativeEdit(avb, 'head.avb', originals).output;
+  const file = path.join(work, 'forms.avb');
+  fs.writeFileSync(file, forms);
+  await give(page, 'head', file, 'forms.avb');
+  await settled(page);
+  await openEdit(page);
+  for (const one of formCases) {
+    await replace(page, indexOf(one.slot), one.picture.bytes, one.picture.name);
+    const refused = await page.$$eval(
+      `#edit .edit-card[data-index="${indexOf(one.slot)}"] .edit-note.failed`,
+      (notes) => notes.map((note) => note.textContent));
+    assert.deepEqual(refused, [], one.what);
+  }
+  const bytes = await saved(page);
+  const sides = nativeEdit(bytes, 'head.avb', {}).sides;
+  const wrong = [];
+  const written = {};
+  for (const one of formCases) {
+    const { width, height, colour, tolerance = 0 } = one.picture;
+    const want = encodeBmp(one.form, width, height, (x, y) => storedAs(one.form, colour(x, y)));
+    written[one.slot] = sides[one.slot];
+    const difference = bitmapDifference(sides[one.slot], want, one.form, width, tolerance);
+    if (difference) wrong.push(`${one.what} (${one.slot}): ${difference}`);
+  }
+  assert.deepEqual(wrong, [], 'bitmaps written other than the test expects');
+  // Nothing else of the avatar changed: it is what the console loop gives with those bitmaps.
+  assert.ok(bytes.equals(nativeEdit(forms, 'head.avb', written).output));
+  await everyBitmapReads(page, bytes);
 }));
 
 test('an image of another size: no problem, new half sizes, extracted back as written',
@@ -516,8 +707,11 @@ for (const colorScheme of ['light', 'dark']) {
   }, { width: 1280, height: 900 }, { colorScheme }));
 }
 
+// `node edit_test.mjs WORDS` runs only the cases whose names hold WORDS.
+const only = process.argv[2];
+const chosen = only ? cases.filter((one) => one.name.includes(only)) : cases;
 let failures = 0;
-for (const one of cases) {
+for (const one of chosen) {
   try {
     await one.run();
     console.log(`ok   ${one.name}`);
@@ -528,5 +722,5 @@ for (const one of cases) {
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
-console.log(`${cases.length - failures} of ${cases.length} edit cases passed`);
+console.log(`${chosen.length - failures} of ${chosen.length} edit cases passed`);
 process.exit(failures ? 1 : 0);

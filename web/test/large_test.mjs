@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { launch, makeAvb, missing, nativeConvert, openPage, repo, saveDownload,
+import { launch, makeAvb, missing, nativeConvert, openPage, repo, runCases, saveDownload,
          settled, tempDir } from './support.mjs';
 
 const why = await missing();
@@ -111,18 +111,4 @@ for (const [locale, language, elapsed] of [['en-US', 'en', /^\d+\.\d s, about \d
   }));
 }
 
-let failed = 0;
-for (const one of cases) {
-  try {
-    await one.run();
-    console.log(`ok: ${one.name}`);
-  } catch (error) {
-    ++failed;
-    console.log(`FAIL: ${one.name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
-  }
-}
-await browser.close();
-fs.rmSync(work, { recursive: true, force: true });
-console.log(failed === 0 ? `all ${cases.length} cases passed`
-                         : `${failed} of ${cases.length} cases failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runCases(cases, browser, work);

@@ -17,7 +17,7 @@ import path from 'node:path';
 
 import { decodeBmp, decodePng } from './pixels.mjs';
 import { give, launch, makeAvb, missing, nativeConvert, nativeSummary, openPage, paths, repo,
-         saveDownload, settled, tempDir } from './support.mjs';
+         runCases, saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -755,20 +755,4 @@ test('a browser that refuses WebAssembly gets the words at once', () => {
 });
 
 // `node page_test.mjs WORDS` runs only the cases whose names hold WORDS.
-const only = process.argv[2];
-const chosen = only ? cases.filter((one) => one.name.includes(only)) : cases;
-let failed = 0;
-for (const one of chosen) {
-  try {
-    await one.run();
-    console.log(`ok: ${one.name}`);
-  } catch (error) {
-    ++failed;
-    console.log(`FAIL: ${one.name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
-  }
-}
-await browser.close();
-fs.rmSync(work, { recursive: true, force: true });
-console.log(failed === 0 ? `all ${chosen.length} cases passed`
-                         : `${failed} of ${chosen.length} cases failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runCases(cases, browser, work, process.argv[2]);

@@ -1,6 +1,6 @@
 // Pixels for the test's look at the screen: a decoder of the PNG screenshots that Chromium
-// takes (8 bits a channel, not interlaced) and of the Windows bitmaps an AVB holds (24-bit and
-// 1-bit with a palette, rows bottom-up or top-down).
+// takes (8 bits a channel, not interlaced) and of the Windows bitmaps an AVB holds (1, 2, 4, 8,
+// 16, 24 or 32 bits, uncompressed or with channel masks, rows bottom-up or top-down).
 import zlib from 'node:zlib';
 
 export function decodePng(buffer) {
@@ -54,26 +54,49 @@ export function decodePng(buffer) {
   };
 }
 
-// The bitmap's pixel (x, y), counted from the top left as it is shown, or null for a kind of
-// bitmap this decoder does not read.
+// The bitmap's pixel (x, y), counted from the top left as it is shown, as [r, g, b] (a masked
+// channel scaled to 0..255), and value(x, y), the palette index or the number the pixel's bytes
+// hold; null for a kind of bitmap this decoder does not read (compressed, or another depth).
 export function decodeBmp(bytes) {
   const offset = bytes.readUInt32LE(10);
+  const header = bytes.readUInt32LE(14);
   const width = bytes.readInt32LE(18);
   const rawHeight = bytes.readInt32LE(22);
   const bits = bytes.readUInt16LE(28);
   const compression = bytes.readUInt32LE(30);
-  if (compression !== 0 || (bits !== 24 && bits !== 1)) return null;
+  if (![1, 2, 4, 8, 16, 24, 32].includes(bits)) return null;
+  if (compression !== 0 && !(compression === 3 && (bits === 16 || bits === 32))) return null;
   const height = Math.abs(rawHeight);
   const stride = Math.floor((width * bits + 31) / 32) * 4;
-  const palette = 14 + bytes.readUInt32LE(14);
+  const palette = 14 + header;
+  let masks = bits === 16 ? [0x7c00, 0x03e0, 0x001f] : [0xff0000, 0xff00, 0xff];
+  if (compression === 3) masks = [0, 4, 8].map((k) => bytes.readUInt32LE(54 + k));
+  const value = (x, y) => {
+    const row = offset + (rawHeight > 0 ? height - 1 - y : y) * stride;
+    if (bits <= 8) {
+      const bit = x * bits;
+      return (bytes[row + (bit >> 3)] >> (8 - bits - (bit & 7))) & ((1 << bits) - 1);
+    }
+    let v = 0;
+    for (let k = bits / 8 - 1; k >= 0; --k) v = v * 256 + bytes[row + (bits / 8) * x + k];
+    return v;
+  };
+  const channel = (v, mask) => {
+    if (mask === 0) return 0;
+    let shift = 0;
+    while (((mask >>> shift) & 1) === 0) ++shift;
+    const max = mask >>> shift;
+    return Math.round((((v >>> shift) & max) * 255) / max);
+  };
   return {
-    width, height,
+    width, height, value,
     at(x, y) {
-      const row = offset + (rawHeight > 0 ? height - 1 - y : y) * stride;
-      if (bits === 24) return [bytes[row + 3 * x + 2], bytes[row + 3 * x + 1], bytes[row + 3 * x]];
-      const index = (bytes[row + (x >> 3)] >> (7 - (x & 7))) & 1;
-      const entry = palette + 4 * index;
-      return [bytes[entry + 2], bytes[entry + 1], bytes[entry]];
+      const v = value(x, y);
+      if (bits <= 8) {
+        const entry = palette + 4 * v;
+        return [bytes[entry + 2], bytes[entry + 1], bytes[entry]];
+      }
+      return masks.map((mask) => channel(v, mask));
     },
   };
 }

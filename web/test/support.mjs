@@ -1,6 +1,6 @@
-// Shared by the page's test and benchmark: where the page, the native programs and Chromium
-// are, the native river run on copies in a temporary directory, and the page driven through
-// its real file inputs and button.
+// Shared by the page's tests and benchmark: where the page, the native programs and Chromium
+// are, the native river run on copies in a temporary directory, the page driven through its
+// real file inputs and button, and a test's cases run one after another.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -157,4 +157,26 @@ export async function saveDownload(page, press) {
   const [download] = await Promise.all([page.waitForEvent('download'), press()]);
   const file = await download.path();
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(file) };
+}
+
+// Runs each of `cases` ({ name, run }) in turn, or only those whose names hold `only` when it
+// is given, printing "ok" or "FAIL" and the error for each; then closes `browser`, removes the
+// folder `work` and ends the process with 0 when every case passed, 1 when one failed.
+export async function runCases(cases, browser, work, only) {
+  const chosen = only ? cases.filter((one) => one.name.includes(only)) : cases;
+  let failed = 0;
+  for (const one of chosen) {
+    try {
+      await one.run();
+      console.log(`ok: ${one.name}`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAIL: ${one.name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
+    }
+  }
+  await browser.close();
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log(failed === 0 ? `all ${chosen.length} cases passed`
+                           : `${failed} of ${chosen.length} cases failed`);
+  process.exit(failed === 0 ? 0 : 1);
 }
