@@ -3,7 +3,9 @@
 // as the console loop takes it. Any other picture (PNG, JPEG, GIF: whatever the browser's own
 // decoder reads) is written in the form of the bitmap it replaces: its headers and palette, its
 // bit depth, its row order and the rows padded to four bytes, each pixel the nearest colour of
-// the palette where there is one. The picture keeps its own width and height.
+// the palette where there is one. The picture keeps its own width and height. Colours are taken
+// as the file holds them, and given so in the PNG, those of a pixel that is not opaque too where
+// the browser has ImageDecoder.
 'use strict';
 
 const BitmapWrite = (() => {
@@ -160,8 +162,14 @@ const BitmapWrite = (() => {
     if (text.startsWith('\x89PNG')) return 'image/png';
     if (text.startsWith('GIF8')) return 'image/gif';
     if (text.startsWith('RIFF') && text.slice(8, 12) === 'WEBP') return 'image/webp';
+    if (isBmp(head)) return 'image/bmp';
     return null;
   }
+
+  const opaque = (data) => {
+    for (let i = 3; i < data.length; i += 4) if (data[i] !== 255) return false;
+    return true;
+  };
 
   // The first frame of `blob` as RGBA pixels of `width` x `height`, each colour as the file
   // holds it, or null when the browser has no ImageDecoder for it or gives another size, turn or
@@ -225,9 +233,7 @@ const BitmapWrite = (() => {
     } finally {
       picture.close();
     }
-    let opaque = true;
-    for (let i = 3; opaque && i < image.data.length; i += 4) opaque = image.data[i] === 255;
-    if (opaque) return image;
+    if (opaque(image.data)) return image;
     return (await decodeUnpremultiplied(blob, image.width, image.height)) || image;
   }
 
@@ -257,10 +263,52 @@ const BitmapWrite = (() => {
     return { bytes: encode(original, form, image) };
   }
 
+  const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+
+  // The numbers of a PNG are big-endian.
+  const putBig32 = (b, at, v) => b.set([v >>> 24, (v >>> 16) & 255, (v >>> 8) & 255, v & 255], at);
+
+  // A PNG chunk of `type` holding `data`, with its length before and its CRC after.
+  function chunk(type, data) {
+    const out = new Uint8Array(12 + data.length);
+    putBig32(out, 0, data.length);
+    for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+    out.set(data, 8);
+    let c = 0xffffffff;
+    for (let i = 4; i < 8 + data.length; ++i) c = CRC_TABLE[(c ^ out[i]) & 255] ^ (c >>> 8);
+    putBig32(out, 8 + data.length, (c ^ 0xffffffff) >>> 0);
+    return out;
+  }
+
+  // The PNG Blob of RGBA pixels `image` (8 bits a channel, rows unfiltered), written here: a
+  // canvas would keep neither the colour of a pixel that is not opaque, nor any of a
+  // transparent one.
+  async function pngOf(image) {
+    const { width, height, data } = image;
+    const raw = new Uint8Array(height * (1 + 4 * width));
+    for (let y = 0; y < height; ++y) {
+      raw.set(data.subarray(4 * width * y, 4 * width * (y + 1)), y * (1 + 4 * width) + 1);
+    }
+    const packed = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
+    const header = new Uint8Array(13);
+    putBig32(header, 0, width);
+    putBig32(header, 4, height);
+    header.set([8, 6, 0, 0, 0], 8);  // 8 bits, RGBA, deflate, no filter choice, not interlaced
+    return new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+                     chunk('IHDR', header),
+                     chunk('IDAT', new Uint8Array(await new Response(packed).arrayBuffer())),
+                     chunk('IEND', new Uint8Array(0))], { type: 'image/png' });
+  }
+
   // The bitmap `bytes` as a PNG Blob of its pixels, or null when the browser cannot draw it.
   async function png(bytes) {
     const image = await decode(new Blob([bytes], { type: 'image/bmp' }));
     if (image === null || image.width === 0 || image.height === 0) return null;
+    if (!opaque(image.data) && typeof CompressionStream === 'function') return pngOf(image);
     const canvas = new OffscreenCanvas(image.width, image.height);
     canvas.getContext('2d').putImageData(image, 0, 0);
     return canvas.convertToBlob({ type: 'image/png' });

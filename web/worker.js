@@ -5,18 +5,19 @@
 // writes (the side files of easy mode and the converted AVB) takes memory here, and the page
 // gives all of it back by ending the worker: it starts a fresh one for every conversion.
 //
-// A task is a message {id, kind: 'convert', head, body, progress, inspect} or {id, kind:
+// A task is a message {id, kind: 'convert', head, body, progress, inspect, held} or {id, kind:
 // 'inspect', file}, each file a File. A conversion first inspects the files that `inspect` names
 // ('head', 'body'), from the stretches it has fetched for river, and answers each at once with
 // {id, kind: 'inspected', which, ...} as an inspect task answers; the page can end the worker
-// then, before river has run, should the pair not be one to convert. While a conversion runs, and when its task asked for it with `progress`, the
-// worker tells how far it is with messages {id, kind: 'progress', done, total}: the bytes river
-// has written so far, of about twice the pair's size that easy mode writes in all (its side
-// files, then the converted AVB). The answer is {id, kind, lines, status, output, report,
-// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a Blob (or
-// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
-// that is ('output', 'file' or null), and how long river took. A task {kind: 'edit'} rebuilds
-// an AVB with pictures replaced (edit_worker.js).
+// then, before river has run, should the pair not be one to convert. `held` names the file of
+// the pair that the worker holds ready (see hold()), if any. While a conversion runs, and when
+// its task asked for it with `progress`, the worker tells how far it is with messages {id,
+// kind: 'progress', done, total}: the bytes river has written so far, of about twice the pair's
+// size that easy mode writes in all (its side files, then the converted AVB). The answer is
+// {id, kind, lines, status, output, report, summary, inspected, ms}: river's own lines and exit
+// status, the converted AVB as a Blob (or null), the report of the AVB previewed (or null),
+// avbinfo's text summary of it, which AVB that is ('output', 'file' or null), and how long
+// river took. A task {kind: 'edit'} rebuilds an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
 let runtime = null;
@@ -216,10 +217,15 @@ function storeInChunks(FS) {
   };
 }
 
-// The file's bytes as one Blob, made here so that the page gets it without a copy. It is made
-// of one part for each bitmap that `report` (avbinfo's report of the file, or null) names and
-// one for each stretch between them: a picture the page cuts from it is then a whole part, which
-// the browser shares instead of copying. Each piece is let go once the Blob holds its bytes.
+// The file's bytes as one Blob, made here so that the page gets it without a copy. Its items
+// end where each bitmap that `report` (avbinfo's report of the file, or null) names begins and
+// ends: a picture the page cuts from it is then made of whole items, which the browser shares
+// instead of copying. The items are views of the pieces, and go into a Blob some GROUP bytes at
+// a time, each piece let go once a Blob holds its bytes: a Blob for each bitmap took two to three
+// times as long (each Blob is a request to the browser), and one for the whole file held the
+// file twice while it was made.
+const GROUP = 16 << 20;
+
 function fileBlob(FS, path, report) {
   const node = FS.lookupPath(path).node;
   const chunks = node.chunks || [];
@@ -237,28 +243,25 @@ function fileBlob(FS, path, report) {
   }
   const ends = [...cuts].sort((x, y) => x - y);
   const parts = [];
+  let items = [], held = 0;
   let released = 0;  // the pieces before this one are let go
   for (let i = 1; i < ends.length; ++i) {
-    const start = ends[i - 1], end = ends[i];
-    const first = Math.floor(start / CHUNK);
-    const chunk = chunks[first];
-    let bytes;
-    if (Math.floor((end - 1) / CHUNK) === first && chunk && chunk.length >= end - first * CHUNK) {
-      bytes = chunk.subarray(start - first * CHUNK, end - first * CHUNK);
-    } else {
-      bytes = new Uint8Array(end - start);  // across pieces, or over a hole
-      for (let at = start; at < end;) {
-        const index = Math.floor(at / CHUNK);
-        const from = at - index * CHUNK;
-        const n = Math.min(end - at, CHUNK - from);
-        const piece = chunks[index];
-        if (piece && piece.length > from) {
-          bytes.set(piece.subarray(from, Math.min(piece.length, from + n)), at - start);
-        }
-        at += n;
-      }
+    for (let at = ends[i - 1]; at < ends[i];) {
+      const index = Math.floor(at / CHUNK);
+      const from = at - index * CHUNK;
+      const n = Math.min(ends[i] - at, CHUNK - from);
+      const piece = chunks[index];
+      const have = piece ? Math.max(0, Math.min(n, piece.length - from)) : 0;
+      if (have > 0) items.push(piece.subarray(from, from + have));
+      if (have < n) items.push(new Uint8Array(n - have));  // a hole, or a piece not grown so far
+      at += n;
+      held += n;
     }
-    parts.push(new Blob([bytes]));
+    if (held < GROUP && ends[i] !== size) continue;
+    parts.push(new Blob(items));
+    items = [];
+    held = 0;
+    const end = ends[i];
     for (; released < Math.floor(end / CHUNK) || (end === size && released < chunks.length);
          ++released) {
       if (chunks[released]) release(chunks[released]);
@@ -345,10 +348,9 @@ function placeReadThrough(FS, name, blob, ranges = [], lent = false) {
 
 // Fetches the first stretches of 8 MiB of `files` (up to PREFETCH bytes in all), all at once:
 // the browser reads them in parallel, several times faster than one after the other.
-async function prefetch(files) {
+async function prefetch(files, budget = PREFETCH) {
   const fetched = files.map(() => []);
   const reads = [];
-  let budget = PREFETCH;
   for (let f = 0; f < files.length; ++f) {
     for (let start = 0; start < files[f].size && budget > 0; start += READ_WINDOW) {
       budget -= READ_WINDOW;
@@ -359,6 +361,45 @@ async function prefetch(files) {
   await Promise.all(reads);
   for (const ranges of fetched) ranges.sort((x, y) => x.start - y.start);
   return fetched;
+}
+
+// The one file given of a pair, which the page asks to be held ready with a message {kind:
+// 'hold', file} (file null: nothing held) while the other is being chosen: its first stretches
+// (up to half of PREFETCH) are fetched at once, and the conversion that follows takes them
+// instead of waiting for them. Anything else held is let go.
+let held = null;  // { fetching: a promise of the stretches, taken }
+
+function hold(file) {
+  letGoHeld();
+  if (file) held = { fetching: prefetch([file], PREFETCH / 2).then((fetched) => fetched[0]) };
+}
+
+function letGoHeld() {
+  const was = held;
+  held = null;
+  if (was) {
+    was.fetching.then((ranges) => {
+      if (!was.taken) for (const range of ranges) release(range.bytes);
+    });
+  }
+}
+
+// The stretches of a conversion's pair fetched before river runs: those of the file held, if
+// the task names it (`held`: 'head' or 'body'), and as many more of the other as PREFETCH
+// allows.
+async function prefetchPair(task) {
+  const mine = task.held ? held : null;
+  if (!mine) {
+    letGoHeld();
+    return prefetch([task.head, task.body]);
+  }
+  held = null;
+  mine.taken = true;
+  const kept = await mine.fetching;
+  const size = kept.reduce((sum, range) => sum + range.bytes.length, 0);
+  const other = (await prefetch([task.held === 'head' ? task.body : task.head],
+                                PREFETCH - size))[0];
+  return task.held === 'head' ? [kept, other] : [other, kept];
 }
 
 // Runs the program on `args` with `stdin` as standard input; returns its lines and status.
@@ -495,11 +536,12 @@ function failed(task, line) {
 
 self.onmessage = async (event) => {
   const task = event.data;
+  if (task.kind === 'hold') return hold(task.file);
   latest = task.id;
   let answer;
   try {
     const module = await loadRuntime();
-    if (task.kind === 'convert') task.fetched = await prefetch([task.head, task.body]);
+    if (task.kind === 'convert') task.fetched = await prefetchPair(task);
     if (task.id !== latest) return;
     try {
       if (task.kind === 'convert') inspectFirst(module, task);

@@ -1,7 +1,6 @@
 // Starting and driving a child process from a test: pipes or a pseudo-terminal, signals, waiting.
 #include "support/child_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include <stdexcept>
 
 #include "platform/temp_file.h"
+#include "support/temp_dir.h"
 
 namespace river::test {
 namespace {
@@ -341,12 +341,8 @@ termios ChildProcess::StartingTerminal() const {
 
 std::vector<std::string> TempFilesIn(const std::string& directory) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.rfind(kTempFilePrefix, 0) == 0) names.push_back(name);
-    }
-    closedir(dir);
+  for (const std::string& name : EntryNames(directory)) {
+    if (name.rfind(kTempFilePrefix, 0) == 0) names.push_back(name);
   }
   return names;
 }
@@ -363,13 +359,8 @@ bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs) {
 bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs) {
   const int64_t end = NowMs() + timeoutMs;
   for (;;) {
-    if (DIR* dir = opendir(directory.c_str())) {
-      bool found = false;
-      while (const dirent* entry = readdir(dir)) {
-        if (std::string(entry->d_name).rfind(prefix, 0) == 0) found = true;
-      }
-      closedir(dir);
-      if (found) return true;
+    for (const std::string& name : EntryNames(directory)) {
+      if (name.rfind(prefix, 0) == 0) return true;
     }
     if (NowMs() >= end) return false;
     usleep(10000);

@@ -59,15 +59,7 @@ void RemoveTree(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return;
   if (S_ISDIR(info.st_mode)) {
-    if (DIR* dir = opendir(path.c_str())) {
-      std::vector<std::string> names;
-      while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(dir);
-      for (const std::string& name : names) RemoveTree(path + "/" + name);
-    }
+    for (const std::string& name : EntryNames(path)) RemoveTree(path + "/" + name);
     rmdir(path.c_str());
   } else {
     unlink(path.c_str());
@@ -76,15 +68,7 @@ void RemoveTree(const std::string& path) {
 
 void Collect(const std::string& root, const std::string& relative,
              std::map<std::string, Bytes>* files) {
-  DIR* dir = opendir((root + relative).c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  for (const std::string& name : names) {
+  for (const std::string& name : EntryNames(root + relative)) {
     const std::string rel = relative.empty() ? name : relative + "/" + name;
     struct stat info;
     if (lstat((root + rel).c_str(), &info) != 0) continue;
@@ -100,6 +84,18 @@ void Collect(const std::string& root, const std::string& relative,
 }
 
 }  // namespace
+
+std::vector<std::string> EntryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
 
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -162,14 +158,7 @@ void TempDir::WriteAll(const std::map<std::string, Bytes>& files) const {
 }
 
 std::vector<std::string> TempDir::Names() const {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path_.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
+  std::vector<std::string> names = EntryNames(path_);
   std::sort(names.begin(), names.end());
   return names;
 }

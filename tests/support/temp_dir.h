@@ -40,6 +40,10 @@ class TempDir {
   std::string path_;
 };
 
+// The names of the entries directly in `directory` but "." and "..", in the order in which the
+// system lists them; none when it cannot be read.
+std::vector<std::string> EntryNames(const std::string& directory);
+
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
 

@@ -473,6 +473,47 @@ test('pictures from PNG, JPEG and GIF files in every form of bitmap the page wri
   await everyBitmapReads(page, bytes);
 }));
 
+test('Download gives every form of bitmap as a PNG of its pixels, alpha and all', async () => {
+  // The avatar holding, in each case's place, the bitmap that the case expects there.
+  const bitmaps = {};
+  for (const one of formCases) {
+    const { width, height, colour } = one.picture;
+    bitmaps[one.slot] = encodeBmp(one.form, width, height,
+                                  (x, y) => storedAs(one.form, colour(x, y)));
+  }
+  const file = path.join(work, 'downloads.avb');
+  fs.writeFileSync(file, nativeEdit(avb, 'head.avb', bitmaps).output);
+  const wrong = [];
+  // Chromium starts no more than ten downloads of a page in a second: seven a page.
+  for (let first = 0; first < formCases.length; first += 7) {
+    await withPage(async (page) => {
+      await give(page, 'head', file, 'downloads.avb');
+      await settled(page);
+      await openEdit(page);
+      for (const one of formCases.slice(first, first + 7)) {
+        const bitmap = decodeBmp(bitmaps[one.slot]);
+        const png = decodePng((await saveDownload(page, () =>
+          page.click(`#download-${indexOf(one.slot)}`))).bytes);
+        if (png.width !== bitmap.width || png.height !== bitmap.height) {
+          wrong.push(`${one.what}: ${png.width} x ${png.height}`);
+          continue;
+        }
+        search: for (let y = 0; y < bitmap.height; ++y) {
+          for (let x = 0; x < bitmap.width; ++x) {
+            const made = [...png.at(x, y), png.alpha(x, y)];
+            const want = [...bitmap.at(x, y), bitmap.alpha(x, y)];
+            if (made.join() !== want.join()) {
+              wrong.push(`${one.what}: pixel ${x},${y} is ${made}, not ${want}`);
+              break search;
+            }
+          }
+        }
+      }
+    });
+  }
+  assert.deepEqual(wrong, [], 'PNGs other than their bitmaps');
+});
+
 test('an image of another size: no problem, new half sizes, extracted back as written',
      () => withPage(async (page) => {
   await convertSamples(page);

@@ -51,12 +51,16 @@ export function decodePng(buffer) {
       return channels >= 3 ? [pixels[i], pixels[i + 1], pixels[i + 2]]
                            : [pixels[i], pixels[i], pixels[i]];
     },
+    alpha(x, y) {
+      return channels % 2 === 0 ? pixels[y * stride + x * channels + channels - 1] : 255;
+    },
   };
 }
 
 // The bitmap's pixel (x, y), counted from the top left as it is shown, as [r, g, b] (a masked
-// channel scaled to 0..255), and value(x, y), the palette index or the number the pixel's bytes
-// hold; null for a kind of bitmap this decoder does not read (compressed, or another depth).
+// channel scaled to 0..255) and alpha(x, y) (255 without an alpha channel), and value(x, y),
+// the palette index or the number the pixel's bytes hold; null for a kind of bitmap this
+// decoder does not read (compressed, or another depth).
 export function decodeBmp(bytes) {
   const offset = bytes.readUInt32LE(10);
   const header = bytes.readUInt32LE(14);
@@ -71,6 +75,8 @@ export function decodeBmp(bytes) {
   const palette = 14 + header;
   let masks = bits === 16 ? [0x7c00, 0x03e0, 0x001f] : [0xff0000, 0xff00, 0xff];
   if (compression === 3) masks = [0, 4, 8].map((k) => bytes.readUInt32LE(54 + k));
+  // An alpha channel: the fourth mask, in a header that holds one.
+  const alphaMask = compression === 3 && header >= 56 ? bytes.readUInt32LE(66) : 0;
   const value = (x, y) => {
     const row = offset + (rawHeight > 0 ? height - 1 - y : y) * stride;
     if (bits <= 8) {
@@ -97,6 +103,9 @@ export function decodeBmp(bytes) {
         return [bytes[entry + 2], bytes[entry + 1], bytes[entry]];
       }
       return masks.map((mask) => channel(v, mask));
+    },
+    alpha(x, y) {
+      return alphaMask === 0 ? 255 : channel(value(x, y), alphaMask);
     },
   };
 }
