@@ -76,6 +76,8 @@ const engine = (() => {
                                             { type: 'text/javascript' }));
     }
     worker = new Worker(script);
+    holding = null;
+    hold(wanted);
     worker.onmessage = (event) => {
       const answer = event.data;
       if (!waiting || answer.id !== waiting.id) return;
@@ -102,6 +104,18 @@ const engine = (() => {
     };
   }
 
+  // The one file of a pair given so far, which the worker is to hold ready for the conversion
+  // once the other comes (see worker.js), and the file that the worker holds now.
+  let wanted = null;
+  let holding = null;
+
+  function hold(file) {
+    wanted = file;
+    if (!worker || holding === file) return;
+    worker.postMessage({ kind: 'hold', file });
+    holding = file;
+  }
+
   // The tasks that write files, and so take memory: a conversion and an edit.
   const writes = (kind) => kind === 'convert' || kind === 'edit';
 
@@ -122,6 +136,11 @@ const engine = (() => {
     start();
     drop();
     task.id = ++lastId;
+    if (task.kind === 'convert') {
+      // It takes what the worker holds of its files; anything else held is let go.
+      task.held = holding === task.head ? 'head' : holding === task.body ? 'body' : null;
+      wanted = holding = null;
+    }
     const inspections = {};
     for (const which of task.inspect || []) {
       inspections[which] = {};
@@ -137,6 +156,7 @@ const engine = (() => {
 
   return {
     start,
+    hold,
     inspect: (file) => run({ kind: 'inspect', file }),
     convert: (head, body, progress, inspect = []) =>
       run({ kind: 'convert', head, body, progress: Boolean(progress), inspect }, progress),
@@ -579,6 +599,11 @@ async function check() {
   const now = ++generation;
   const stale = () => now !== generation;
   if (wasmRefused) return show({ key: 'noWasm', mood: 'failed' });
+  // One file given: its first bytes are read into the worker while the other is being chosen.
+  if (!given.head || !given.body) {
+    const lone = given.head || given.body;
+    engine.hold(lone ? lone.file : null);
+  }
   if (!given.head && !given.body) return show({ key: 'waiting' });
   show({ key: 'checking', busy: true });
   const early = startEarly();

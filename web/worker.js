@@ -5,18 +5,19 @@
 // writes (the side files of easy mode and the converted AVB) takes memory here, and the page
 // gives all of it back by ending the worker: it starts a fresh one for every conversion.
 //
-// A task is a message {id, kind: 'convert', head, body, progress, inspect} or {id, kind:
+// A task is a message {id, kind: 'convert', head, body, progress, inspect, held} or {id, kind:
 // 'inspect', file}, each file a File. A conversion first inspects the files that `inspect` names
 // ('head', 'body'), from the stretches it has fetched for river, and answers each at once with
 // {id, kind: 'inspected', which, ...} as an inspect task answers; the page can end the worker
-// then, before river has run, should the pair not be one to convert. While a conversion runs, and when its task asked for it with `progress`, the
-// worker tells how far it is with messages {id, kind: 'progress', done, total}: the bytes river
-// has written so far, of about twice the pair's size that easy mode writes in all (its side
-// files, then the converted AVB). The answer is {id, kind, lines, status, output, report,
-// summary, inspected, ms}: river's own lines and exit status, the converted AVB as a Blob (or
-// null), the report of the AVB previewed (or null), avbinfo's text summary of it, which AVB
-// that is ('output', 'file' or null), and how long river took. A task {kind: 'edit'} rebuilds
-// an AVB with pictures replaced (edit_worker.js).
+// then, before river has run, should the pair not be one to convert. `held` names the file of
+// the pair that the worker holds ready (see hold()), if any. While a conversion runs, and when
+// its task asked for it with `progress`, the worker tells how far it is with messages {id,
+// kind: 'progress', done, total}: the bytes river has written so far, of about twice the pair's
+// size that easy mode writes in all (its side files, then the converted AVB). The answer is
+// {id, kind, lines, status, output, report, summary, inspected, ms}: river's own lines and exit
+// status, the converted AVB as a Blob (or null), the report of the AVB previewed (or null),
+// avbinfo's text summary of it, which AVB that is ('output', 'file' or null), and how long
+// river took. A task {kind: 'edit'} rebuilds an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
 let runtime = null;
@@ -347,10 +348,9 @@ function placeReadThrough(FS, name, blob, ranges = [], lent = false) {
 
 // Fetches the first stretches of 8 MiB of `files` (up to PREFETCH bytes in all), all at once:
 // the browser reads them in parallel, several times faster than one after the other.
-async function prefetch(files) {
+async function prefetch(files, budget = PREFETCH) {
   const fetched = files.map(() => []);
   const reads = [];
-  let budget = PREFETCH;
   for (let f = 0; f < files.length; ++f) {
     for (let start = 0; start < files[f].size && budget > 0; start += READ_WINDOW) {
       budget -= READ_WINDOW;
@@ -361,6 +361,45 @@ async function prefetch(files) {
   await Promise.all(reads);
   for (const ranges of fetched) ranges.sort((x, y) => x.start - y.start);
   return fetched;
+}
+
+// The one file given of a pair, which the page asks to be held ready with a message {kind:
+// 'hold', file} (file null: nothing held) while the other is being chosen: its first stretches
+// (up to half of PREFETCH) are fetched at once, and the conversion that follows takes them
+// instead of waiting for them. Anything else held is let go.
+let held = null;  // { fetching: a promise of the stretches, taken }
+
+function hold(file) {
+  letGoHeld();
+  if (file) held = { fetching: prefetch([file], PREFETCH / 2).then((fetched) => fetched[0]) };
+}
+
+function letGoHeld() {
+  const was = held;
+  held = null;
+  if (was) {
+    was.fetching.then((ranges) => {
+      if (!was.taken) for (const range of ranges) release(range.bytes);
+    });
+  }
+}
+
+// The stretches of a conversion's pair fetched before river runs: those of the file held, if
+// the task names it (`held`: 'head' or 'body'), and as many more of the other as PREFETCH
+// allows.
+async function prefetchPair(task) {
+  const mine = task.held ? held : null;
+  if (!mine) {
+    letGoHeld();
+    return prefetch([task.head, task.body]);
+  }
+  held = null;
+  mine.taken = true;
+  const kept = await mine.fetching;
+  const size = kept.reduce((sum, range) => sum + range.bytes.length, 0);
+  const other = (await prefetch([task.held === 'head' ? task.body : task.head],
+                                PREFETCH - size))[0];
+  return task.held === 'head' ? [kept, other] : [other, kept];
 }
 
 // Runs the program on `args` with `stdin` as standard input; returns its lines and status.
@@ -497,11 +536,12 @@ function failed(task, line) {
 
 self.onmessage = async (event) => {
   const task = event.data;
+  if (task.kind === 'hold') return hold(task.file);
   latest = task.id;
   let answer;
   try {
     const module = await loadRuntime();
-    if (task.kind === 'convert') task.fetched = await prefetch([task.head, task.body]);
+    if (task.kind === 'convert') task.fetched = await prefetchPair(task);
     if (task.id !== latest) return;
     try {
       if (task.kind === 'convert') inspectFirst(module, task);

@@ -45,6 +45,16 @@ struct TablePlan {
   int64_t recordSize;
 };
 
+// Reads record `i` of the table into `stored` again; false, with the reason, when it cannot.
+bool ReadRecordAgain(AvbSource& source, const TablePlan& t, int i, unsigned char* stored,
+                     std::string* reason) {
+  const int64_t at = t.recordPos + t.recordSize * i;
+  if (ReadAt(source, at, t.recordSize, stored)) return true;
+  *reason = Fmt("cannot read %s record %d at offset %lld again", t.head ? "head" : "body", i,
+                static_cast<long long>(at));
+  return false;
+}
+
 // A header file: lead and fixed words as in the AVB, the name string, infoBlockSize (the block's
 // own size), table type 9, the count and one 35-byte record per record of the table; every
 // other byte is zero.
@@ -68,12 +78,7 @@ bool MakeHeader(AvbSource& source, const TablePlan& t, const std::string& name, 
     const GroupInfo& group = t.table->groups[g];
     const uint32_t mask = static_cast<uint32_t>(group.bitmaps.back().start);
     for (int i = group.firstRecord; i <= group.lastRecord; ++i) {
-      const int64_t at = t.recordPos + t.recordSize * i;
-      if (!ReadAt(source, at, t.recordSize, stored)) {
-        *reason = Fmt("cannot read %s record %d at offset %lld again", t.head ? "head" : "body", i,
-                      static_cast<long long>(at));
-        return false;
-      }
+      if (!ReadRecordAgain(source, t, i, stored, reason)) return false;
       unsigned char* record = bytes.data() + SingleRecordPos(n, i);
       PutU32(record + kRecordImageOffset, keys[g]);
       PutU32(record + kRecordMaskOffset, mask);
@@ -89,12 +94,7 @@ bool CheckReserved(AvbSource& source, const TablePlan& t, ExtractPlan* plan, std
   const ByteRanges& ranges = t.head ? kHeadReserved : kBodyReserved;
   unsigned char stored[kHeadRecordSize];
   for (int i = 0; i < t.table->recordCount; ++i) {
-    const int64_t at = t.recordPos + t.recordSize * i;
-    if (!ReadAt(source, at, t.recordSize, stored)) {
-      *reason = Fmt("cannot read %s record %d at offset %lld again", t.head ? "head" : "body", i,
-                    static_cast<long long>(at));
-      return false;
-    }
+    if (!ReadRecordAgain(source, t, i, stored, reason)) return false;
     std::string nonzero;
     for (const auto& [from, to] : ranges) {
       bool any = false;
