@@ -67,25 +67,81 @@ run_e2e() {
     RIVER_TEST_AVBINFO="$PWD/build/mingw/src/avbinfo/avbinfo.exe" "$@"
 }
 # Now and then wine fails to start a program at all when many start one after another, and says
-# so itself on its error output ("wine: failed to open ...", "wine: could not load ...", "wine
-# client error ..."). Only then are the failed tests run once more on their own, with wine's
-# lines printed; any other failure, river's or a test's, fails the stage at once. Arguments: the
-# command before the test program, then the test program's arguments.
-wine_failed() {
-  grep -E '^(wine: |wine client error)' "$wine_log" | grep -vE 'configuration|created the' || true
+# so itself on its error output. Only then is a failed test run once more on its own, with wine's
+# lines printed: when every failed test is one that wine failed to start a program for. Any other
+# failure, river's or a test's, fails the stage at once. Wine's lines about a program that it did
+# start are no such complaint: "wine: Unhandled page fault ..." is a crash of river's, and a
+# rerun would hide it; nor are its notes on the prefix that it created or updated. Reads a log
+# of wine_run.sh, prints the lines that say wine could not start a program.
+wine_start_failures() {
+  grep -E "^[^ ]+: (wine: (failed to open |could not load |'.*' is not owned by you|cannot use directory )|wine client error)" "$1" || true
 }
+# Waits up to ten seconds for a line matching $2 in the log $1: wine_run.sh's copy of wine's
+# lines may still be on its way when wine has ended.
+wait_for_line() {
+  local tries=0
+  until grep -qE "$2" "$1"; do
+    if [ $((tries += 1)) -gt 1000 ]; then return 1; fi
+    sleep 0.01
+  done
+}
+# The recognition, seen to work on wine itself: wine refuses a prefix that is not the user's own
+# before it starts anything, and a program that crashes under wine is no start failure.
+check_recognition() {
+  local refused="$PWD/build/mingw/refused-prefix" log="$PWD/build/mingw/wine-check.log"
+  mkdir -p "$refused"
+  if [ "$(id -u)" = 0 ]; then chown 65534 "$refused"; else refused=/; fi
+  if [ "$(stat -c %u "$refused")" = "$(id -u)" ]; then
+    echo "windows.sh: no prefix here that is not the user's own; the recognition is not checked"
+    return
+  fi
+  : >"$log"
+  if WINEPREFIX="$refused" RIVER_WINE_LOG="$log" RIVER_TEST_NAME=Check.Refused \
+    .ci/wine_run.sh build/mingw/river.exe >/dev/null 2>&1 ||
+    ! wait_for_line "$log" '^Check.Refused: wine: ' ||
+    [ "$(wine_start_failures "$log")" != "$(grep '^Check.Refused: wine: ' "$log")" ]; then
+    echo "windows.sh: wine's refusal of a prefix not the user's own is not seen as a start failure:"
+    cat "$log"
+    exit 1
+  fi
+  printf 'int main() { int* volatile p = nullptr; return *p; }\n' |
+    x86_64-w64-mingw32-g++-posix -x c++ - -o build/mingw/crash.exe
+  : >"$log"
+  RIVER_WINE_LOG="$log" RIVER_TEST_NAME=Check.Crash .ci/wine_run.sh build/mingw/crash.exe \
+    >/dev/null 2>&1 || true
+  if ! wait_for_line "$log" '^Check.Crash: wine: Unhandled' ||
+    [ -n "$(wine_start_failures "$log")" ]; then
+    echo "windows.sh: a program that crashes under wine is taken for a start failure:"
+    cat "$log"
+    exit 1
+  fi
+}
+check_recognition
 run_e2e_twice() {
-  local runner=("${@:1:$#-1}") filter="${*: -1}"
+  local runner=("${@:1:$#-1}") filter="${*: -1}" failed complaint test plain=()
   : >"$wine_log"
   if ! run_e2e "${runner[@]}" build/ci/tests/e2e_test "$filter" | tee build/mingw/e2e.log; then
-    failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\) (.*/\1/p' build/mingw/e2e.log | paste -sd: -)
-    complaint=$(wine_failed)
-    if [ -z "$failed" ] || [ -z "$complaint" ]; then exit 1; fi
+    # A failed test's name, as gtest prints it after its run and in its summary.
+    failed=$(sed -nE 's/^\[  FAILED  \] ([A-Za-z0-9_./]+)( \(|, where ).*/\1/p' build/mingw/e2e.log |
+      sort -u)
+    # Wine's lines in wine_run.sh's log, and those that a failed test printed (a terminal test
+    # prints the screen), each after the test's name.
+    complaint=$(awk '/^\[ RUN      \] / { test = $4 } test != "" { print test ": " $0 }' \
+      build/mingw/e2e.log | cat "$wine_log" - | wine_start_failures /dev/stdin | awk '!seen[$0]++')
+    if [ -z "$failed" ]; then exit 1; fi
+    for test in $failed; do
+      awk -v t="$test: " 'index($0, t) == 1 { n++ } END { exit n == 0 }' <<<"$complaint" ||
+        plain+=("$test")
+    done
+    if [ ${#plain[@]} -gt 0 ]; then
+      echo "Failed, with no complaint of wine's that it could not start the program: ${plain[*]}"
+      exit 1
+    fi
     echo "Wine itself failed to start a program:"
     echo "$complaint"
-    echo "Running again on their own: $failed"
+    echo "Running again on their own: $(paste -sd: - <<<"$failed")"
     : >"$wine_log"
-    run_e2e "${runner[@]}" build/ci/tests/e2e_test --gtest_filter="$failed"
+    run_e2e "${runner[@]}" build/ci/tests/e2e_test --gtest_filter="$(paste -sd: - <<<"$failed")"
   fi
 }
 run_e2e_twice env --gtest_filter='*'

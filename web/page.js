@@ -526,28 +526,40 @@ function afterPaint(work) {
 // The browser gives a Blob's bytes back only once its garbage collector has found the Blob
 // unused, and the collector does not count a Blob's size: a converted AVB let go (by a new
 // choice or by clearing) could stay in memory for minutes, and every one after it too. It does
-// count an ArrayBuffer's size: one made and dropped at once, never written (so that no memory
-// stands behind it), has it collect now.
+// count the size of an ArrayBuffer, even one never written (so that no memory stands behind
+// it): a few of them made and dropped at once have it collect there and then (one alone only
+// starts a collection that may end a second or more later, after the next conversion has
+// begun).
+const COLLECT_NUDGES = 4;
 const COLLECT_NUDGE = 128 << 20;
 let nudge = null;
 
-function letGo(before, next) {
+// Whether showing `next` lets go of a converted AVB that `before` held.
+function lets(before, next) {
   const blob = before && before.save && before.save.blob;
-  if (!blob || blob instanceof File || (next && next.save && next.save.blob === blob)) return;
-  try {
-    nudge = new ArrayBuffer(COLLECT_NUDGE);
-  } catch (error) {
-    // no room for even the hint: the collector runs when it will
+  if (!blob || blob instanceof File) return false;
+  return !(next && next.save && next.save.blob === blob);
+}
+
+// Has the collector run. Called with nothing of what was let go in reach (a variable that still
+// held it would keep it for this collection).
+function collectNow() {
+  for (let i = 0; i < COLLECT_NUDGES; ++i) {
+    try {
+      nudge = new ArrayBuffer(COLLECT_NUDGE);
+    } catch (error) {
+      break;  // no room for even the hint: the collector runs when it will
+    }
+    nudge = null;
   }
-  nudge = null;
 }
 
 // Shows `next`; `later` as for draw().
 function show(next, later) {
-  const before = outcome;
+  const letGo = lets(outcome, next);
   outcome = next;
   draw(later);
-  letGo(before, next);  // once its pictures and links are gone too
+  if (letGo) collectNow();  // once its pictures and links are gone too
 }
 
 function showFile(which) {

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -61,26 +62,42 @@ class Terminal {
   Terminal(const std::string& directory, const std::vector<std::string>& command,
            const std::vector<std::string>& args)
       : child_(Options(directory, command, args, false)) {}
+  // A failed test shows what the terminal showed, whichever check failed: under wine, wine's
+  // own complaint when it could not start the program is among it.
+  ~Terminal() {
+    if (::testing::Test::HasFailure()) {
+      std::printf("The terminal showed:\n%s\n", output().c_str());
+      std::fflush(stdout);
+    }
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
-  // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not.
+  // Reads until `text` has appeared in the output, or for `timeoutMs` when it does not, or
+  // until the program has ended without it (what it wrote is taken once the terminal falls
+  // silent, as Wait takes it).
   bool WaitFor(const std::string& text, int timeoutMs = kHangMs) {
     // Only the polls that time out count: a console may send its text a few bytes at a time.
     for (int waited = 0; output().find(text) == std::string::npos && waited < timeoutMs / 100;) {
       const int taken = child_.Read(100);
       if (taken < 0) break;
-      if (taken == 0) ++waited;
+      if (taken > 0) continue;
+      if (child_.Ended()) {
+        while (child_.Read(200) > 0) {
+        }
+        break;
+      }
+      ++waited;
     }
-    const bool found = output().find(text) != std::string::npos;
-    // Wine's console draws the text on its own, so the program may not yet wait for a key
-    // when the text is seen; wine's console echoes a key typed in that moment.
-    if (found && WindowsBinary()) usleep(300000);
-    return found;
+    return output().find(text) != std::string::npos;
   }
 
+  // Types the keys one at a time, as a user does: each is sent once the one before it has been
+  // read from the terminal.
   void Type(const std::string& keys) {
     for (char key : keys) {
       ASSERT_TRUE(child_.Send(std::string(1, key)));
-      usleep(20000);
+      ASSERT_TRUE(child_.WaitForInputTaken(kHangMs)) << "a key that nothing read: " << key;
     }
   }
 
@@ -88,7 +105,10 @@ class Terminal {
   tcflag_t LocalFlags() const { return child_.Terminal().c_lflag; }
 
   // Waits until the program has the terminal in single-key mode, which it enters only after it
-  // has shown the question: a key typed before that would be echoed by the terminal itself.
+  // has shown the question or the line that asks for a key: a key typed before that would be
+  // echoed by the terminal itself. Under wine it is wine's console that takes the terminal out
+  // of line mode and echo, when the program first reads a key, and it keeps it so until the
+  // program ends; the text is on the screen a moment before.
   bool WaitForSingleKeyMode() const { return test::WaitForSingleKeyMode(child_, kHangMs); }
 
   // Waits for the program to end, then takes what is still on its way to the terminal.
@@ -99,6 +119,7 @@ class Terminal {
   int Finish() {
     if (WindowsBinary()) {
       EXPECT_TRUE(WaitFor(kPressAKey)) << output();
+      EXPECT_TRUE(WaitForSingleKeyMode());
       Type(" ");
     }
     return Wait();
@@ -296,6 +317,7 @@ TEST(Terminal, AloneInItsConsoleAProgramWaitsForAKey) {
     Terminal terminal(dir.path(), program, {});
     if (WindowsBinary()) {
       ASSERT_TRUE(terminal.WaitFor(kPressAKey)) << terminal.output();
+      ASSERT_TRUE(terminal.WaitForSingleKeyMode());
       EXPECT_FALSE(terminal.EndsWithin(3000)) << "ended without a key";
       terminal.Type("x");
     }
@@ -319,6 +341,7 @@ TEST(Terminal, StartedFromCmdAProgramEndsAtOnce) {
     TempDir dir;
     Terminal alone(dir.path(), program, {});
     ASSERT_TRUE(alone.WaitFor(kPressAKey)) << alone.output();
+    ASSERT_TRUE(alone.WaitForSingleKeyMode());
     alone.Type("x");
     const int aloneStatus = alone.Wait();
 

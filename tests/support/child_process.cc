@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -121,6 +122,12 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
   }
   // A program that ends before it has read its input must not end the test with it.
   signal(SIGPIPE, SIG_IGN);
+  // The test that starts the program, as its failure names it, for a runner that keeps a log of
+  // its own (the Windows stage's wine): RIVER_TEST_NAME in the program's environment.
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    setenv("RIVER_TEST_NAME", name.c_str(), 1);
+  }
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -196,6 +203,22 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::Send(const std::string& input) {
   return write(input_, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+}
+
+bool ChildProcess::WaitForInputTaken(int timeoutMs) {
+  if (terminal_ < 0) throw std::runtime_error("no terminal to watch");
+  const int64_t end = NowMs() + timeoutMs;
+  for (;;) {
+    // Bytes written to the terminal reach its side a moment later, on a kernel thread, and only
+    // then count as waiting: a poll of this side first waits for that hand-over.
+    pollfd side{terminal_, POLLIN, 0};
+    (void)poll(&side, 1, 0);
+    int waiting = 0;
+    if (ioctl(terminal_, TIOCINQ, &waiting) != 0) throw std::runtime_error("no terminal to watch");
+    if (waiting == 0) return true;
+    if (Ended() || NowMs() >= end) return false;
+    Read(10);  // what the program writes meanwhile must not fill the terminal
+  }
 }
 
 void ChildProcess::CloseInput() {

@@ -48,7 +48,8 @@ struct ChildOptions {
 
 class ChildProcess {
  public:
-  // Starts the program; a pipe, terminal or process that cannot be made throws. A directory
+  // Starts the program, with the name of the test that starts it in RIVER_TEST_NAME
+  // ("Suite.Test"); a pipe, terminal or process that cannot be made throws. A directory
   // that cannot be entered ends the child with 126, a program that cannot be started with 127,
   // a user id that cannot be taken with 125.
   explicit ChildProcess(const ChildOptions& options);
@@ -58,6 +59,11 @@ class ChildProcess {
 
   // Writes to the standard input; false when not all of it could be written.
   [[nodiscard]] bool Send(const std::string& input);
+  // Waits up to `timeoutMs` until the terminal holds nothing that its reader could take: what
+  // was sent has been read, by the program or by the console that reads the terminal for it (in
+  // line mode only whole lines count). False when the time passes or the process ends first
+  // (terminal runs only).
+  bool WaitForInputTaken(int timeoutMs);
   // Closes the standard input, so that the program reads its end (pipes only).
   void CloseInput();
   void Signal(int sig);
