@@ -616,8 +616,8 @@ async function check() {
     engine.hold(lone ? lone.file : null);
   }
   if (!given.head && !given.body) return show({ key: 'waiting' });
-  show({ key: 'checking', busy: true });
   const early = startEarly();
+  show({ key: 'checking', busy: true });
   for (const which of ['head', 'body']) {
     if (given[which] && !(await inspected(which, early))) {
       // A conversion cancelled before its inspections were done.
