@@ -69,6 +69,7 @@ const engine = (() => {
   // into a Blob once: one made for every worker would each stay in memory until the page's
   // garbage collector found it unused.
   let script = null;
+  let compiled = null;
   function start() {
     if (worker) return;
     if (!script) {
@@ -76,10 +77,20 @@ const engine = (() => {
                                             { type: 'text/javascript' }));
     }
     worker = new Worker(script);
+    // The compiled WebAssembly module of the first worker, shared by every later one.
+    try {
+      worker.postMessage({ kind: 'module', module: compiled });
+    } catch (error) {
+      worker.postMessage({ kind: 'module', module: null });  // a browser that cannot share it
+    }
     holding = null;
     hold(wanted);
     worker.onmessage = (event) => {
       const answer = event.data;
+      if (answer.kind === 'module') {
+        compiled = answer.module;
+        return;
+      }
       if (!waiting || answer.id !== waiting.id) return;
       if (answer.kind === 'progress') {
         if (waiting.progress) waiting.progress(answer.done, answer.total);

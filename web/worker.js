@@ -30,14 +30,44 @@ const PREFETCH = 256 << 20;
 // What the current conversion has written, of about how much in all, and where its progress goes.
 let expected = { written: 0, total: 0, report: null };
 
+// The compiled WebAssembly module, which the page gives to each worker with its first message
+// {kind: 'module', module}: the first worker of the page, given null, compiles it and hands it
+// to the page, and every later one shares its compiled code instead of compiling its own (a
+// fresh worker's conversion and inspection took a tenth longer).
+let compiled = null;
+
 function loadRuntime() {
   if (!runtime) {
-    runtime = RiverModule({
+    const options = {
       print: (line) => printed.push(line),
       printErr: (line) => printed.push(line),
       // Standard input: the bytes of the current task, then its end.
       stdin: () => (input.length > 0 ? input.shift() : null),
-    }).then((module) => {
+    };
+    let refused = null;
+    const failing = new Promise((resolve, reject) => {
+      refused = reject;
+    });
+    if (compiled) {
+      const module = compiled;
+      options.instantiateWasm = (imports, receive) => {
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module),
+                                                      refused);
+        return {};
+      };
+    } else {
+      // The runtime compiles its module from the bytes it carries, with this call.
+      const plain = WebAssembly.instantiate;
+      WebAssembly.instantiate = (bytes, imports) => {
+        WebAssembly.instantiate = plain;
+        return plain(bytes, imports).then((made) => {
+          compiled = made.module;
+          self.postMessage({ kind: 'module', module: made.module });
+          return made;
+        });
+      };
+    }
+    runtime = Promise.race([RiverModule(options), failing]).then((module) => {
       // The runtime starts with a umask that leaves nothing to a new file's owner; a process
       // normally inherits 022, under which river's output is readable, as it is on disk.
       module._umask(0o022);
@@ -558,6 +588,11 @@ function failed(task, line) {
 self.onmessage = async (event) => {
   const task = event.data;
   if (task.kind === 'hold') return hold(task.file);
+  if (task.kind === 'module') {
+    // The runtime starts with the worker, before the first task arrives.
+    compiled = task.module;
+    return loadRuntime().catch(() => {});
+  }
   latest = task.id;
   let answer;
   try {
@@ -578,6 +613,3 @@ self.onmessage = async (event) => {
   }
   self.postMessage(answer);
 };
-
-// The runtime starts with the worker, before the first task arrives.
-loadRuntime().catch(() => {});
