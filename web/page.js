@@ -559,7 +559,12 @@ function show(next, later) {
   const letGo = lets(outcome, next);
   outcome = next;
   draw(later);
-  if (letGo) collectNow();  // once its pictures and links are gone too
+  // Once its pictures and links are gone too; and again a second later, for what the browser
+  // still had in use of it (now and then a picture's load or decoding).
+  if (letGo) {
+    collectNow();
+    setTimeout(collectNow, 1000);
+  }
 }
 
 function showFile(which) {

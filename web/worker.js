@@ -78,9 +78,10 @@ function loadRuntime() {
   return runtime;
 }
 
-// Gives the memory of `bytes` back at once instead of at the next garbage collection, where the
-// browser can (ArrayBuffer.prototype.transfer); nothing may use them afterwards. A piece cut
-// from a stretch (see newPiece) gives its stretch's memory back with the last of its pieces.
+// Lets go of `bytes` (ArrayBuffer.prototype.transfer, where the browser has it); nothing may use
+// them afterwards. Chromium gives the memory back only at the next garbage collection all the
+// same (see collectNow). A piece cut from a stretch (see newPiece) gives its stretch's memory
+// back with the last of its pieces.
 function release(bytes) {
   const stretch = cutFrom.get(bytes);
   if (stretch) {
@@ -409,8 +410,28 @@ function letGoHeld() {
   held = null;
   if (was) {
     was.fetching.then((ranges) => {
-      if (!was.taken) for (const range of ranges) release(range.bytes);
+      if (was.taken) return;
+      for (const range of ranges) release(range.bytes);
+      ranges.length = 0;
+      collectNow();
     });
+  }
+}
+
+// Has this worker's garbage collector run now. The memory of an array let go (detached by
+// release() too) is given back only at a collection, and a worker that waits for the next task
+// makes none: what it had read ahead stayed for good (50 MiB after clearing a page that held a
+// 100 MiB pair's body). The collector counts an ArrayBuffer's size even when it is never
+// written (so that no memory stands behind it): a few made and dropped at once have it run.
+let nudge = null;
+function collectNow() {
+  for (let i = 0; i < 4; ++i) {
+    try {
+      nudge = new ArrayBuffer(128 << 20);
+    } catch (error) {
+      break;  // no room for even the hint: the collector runs when it will
+    }
+    nudge = null;
   }
 }
 
