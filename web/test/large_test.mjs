@@ -75,15 +75,41 @@ for (const [locale, language, elapsed] of [['en-US', 'en', /^\d+\.\d s, about \d
   test(`${language}: a large run shows its progress, Cancel ends it at once, and converted ` +
        "again it saves river's bytes", () => withPage(locale, async (page) => {
     await page.setInputFiles('#head-file', head);
-    await page.setInputFiles('#body-file', body);
-    // Half a second into the run: the time taken, how far it is, and Cancel.
-    await page.waitForSelector('#cancel', { state: 'visible' });
-    assert.match(await page.textContent('#elapsed'), elapsed);
-    assert.equal(await page.textContent('#cancel'), await text(page, language, 'cancel'));
-    assert.equal(await page.getAttribute('#result', 'aria-busy'), 'true');
-    // The run's worker ends with the click, long before the run would have.
+    await settled(page);
+    // Cancel is pressed in the page's own task that shows the progress, so the run cannot end
+    // between the two: a press from here could come after a fast run's answer. What shows then
+    // is kept for the checks below, and whether the button is the element at its own centre,
+    // in view and not covered, as a person's press needs.
+    await page.evaluate(() => {
+      const progress = document.getElementById('progress');
+      const cancel = document.getElementById('cancel');
+      new MutationObserver((changes, observer) => {
+        if (progress.hidden) return;
+        observer.disconnect();
+        const box = cancel.getBoundingClientRect();
+        window.pressed = {
+          elapsed: document.getElementById('elapsed').textContent,
+          label: cancel.textContent,
+          busy: document.getElementById('result').getAttribute('aria-busy'),
+          reachable: box.width > 0 && box.height > 0 &&
+            document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2) === cancel,
+        };
+        cancel.click();
+      }).observe(progress, { attributes: true, attributeFilter: ['hidden'] });
+    });
+    // The run's worker, the one that holds the head, ends with the press, long before the run
+    // would have.
     let ended = closing(page);
-    await page.click('#cancel');
+    await page.setInputFiles('#body-file', body);
+    await page.waitForFunction(() => window.pressed ||
+      document.body.dataset.outcome === 'converted', null, { timeout: 60000 });
+    const pressed = await page.evaluate(() => window.pressed);
+    assert.ok(pressed, 'the run ended before its progress showed: a larger pair is needed');
+    // Half a second into the run: the time taken, how far it is, and Cancel.
+    assert.match(pressed.elapsed, elapsed);
+    assert.equal(pressed.label, await text(page, language, 'cancel'));
+    assert.equal(pressed.busy, 'true');
+    assert.ok(pressed.reachable, 'Cancel is not in view, or covered');
     await ended;
     const cancelled = await settled(page);
     assert.equal(cancelled.outcome, 'cancelled');
