@@ -554,9 +554,13 @@ function collectNow() {
   }
 }
 
-// Shows `next`; `later` as for draw().
+// Shows `next`; `later` as for draw(). Once nothing is given any more (both files emptied, or
+// Start over), everything the page held of the files and their answers is let go: it has the
+// collector run then too, for what an earlier step let go and its hint did not collect (a
+// converted AVB left in the browser's memory after clearing, now and then).
 function show(next, later) {
-  const letGo = lets(outcome, next);
+  const letGo = lets(outcome, next) ||
+                Boolean(outcome && outcome.key !== 'waiting' && next && next.key === 'waiting');
   outcome = next;
   draw(later);
   // Once its pictures and links are gone too; and again a second later, for what the browser
