@@ -1,7 +1,7 @@
 # Puts river.html together: the page with its style (the page's, then that of Replace), its
-# script (the language tables, the bitmap writer and the section of Replace, then the page's
-# code) and, as the worker's source, the WebAssembly build (its module inlined) followed by the
-# worker's code and its part for Replace.
+# script (the language tables, the collector's hint, the bitmap writer and the section of
+# Replace, then the page's code) and, as the worker's source, the WebAssembly build (its module
+# inlined) followed by the collector's hint, the worker's code and its part for Replace.
 #   cmake -DSOURCE_DIR=web -DENGINE=river_wasm.js -DOUTPUT=river.html -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${SOURCE_DIR}/page.html" page)
@@ -9,14 +9,15 @@ file(READ "${SOURCE_DIR}/style.css" style)
 file(READ "${SOURCE_DIR}/edit.css" edit_style)
 string(APPEND style "${edit_style}")
 file(READ "${SOURCE_DIR}/texts.js" texts)
+file(READ "${SOURCE_DIR}/collect.js" collect)
 file(READ "${SOURCE_DIR}/bitmap_write.js" bitmaps)
 file(READ "${SOURCE_DIR}/edit.js" edit)
 file(READ "${SOURCE_DIR}/page.js" script)
-string(PREPEND script "${texts}\n" "${bitmaps}\n" "${edit}\n")
+string(PREPEND script "${texts}\n" "${collect}\n" "${bitmaps}\n" "${edit}\n")
 file(READ "${ENGINE}" engine)
 file(READ "${SOURCE_DIR}/worker.js" worker)
 file(READ "${SOURCE_DIR}/edit_worker.js" edit_worker)
-string(APPEND engine "\n" "${worker}" "\n" "${edit_worker}")
+string(APPEND engine "\n" "${collect}" "\n" "${worker}" "\n" "${edit_worker}")
 # Text inside a script element ends at the first "</script"; neither part may hold one.
 foreach(part engine script)
   string(TOLOWER "${${part}}" lower)

@@ -523,35 +523,14 @@ function afterPaint(work) {
   setTimeout(once, 100);
 }
 
-// The browser gives a Blob's bytes back only once its garbage collector has found the Blob
-// unused, and the collector does not count a Blob's size: a converted AVB let go (by a new
-// choice or by clearing) could stay in memory for minutes, and every one after it too. It does
-// count the size of an ArrayBuffer, even one never written (so that no memory stands behind
-// it): a few of them made and dropped at once have it collect there and then (one alone only
-// starts a collection that may end a second or more later, after the next conversion has
-// begun).
-const COLLECT_NUDGES = 4;
-const COLLECT_NUDGE = 128 << 20;
-let nudge = null;
-
-// Whether showing `next` lets go of a converted AVB that `before` held.
+// Whether showing `next` lets go of a converted AVB that `before` held. The browser gives a
+// Blob's bytes back only once its garbage collector has found the Blob unused, so a converted
+// AVB let go (by a new choice or by clearing) could stay in memory for minutes, and every one
+// after it too, unless the page then has the collector run (collectNow, in collect.js).
 function lets(before, next) {
   const blob = before && before.save && before.save.blob;
   if (!blob || blob instanceof File) return false;
   return !(next && next.save && next.save.blob === blob);
-}
-
-// Has the collector run. Called with nothing of what was let go in reach (a variable that still
-// held it would keep it for this collection).
-function collectNow() {
-  for (let i = 0; i < COLLECT_NUDGES; ++i) {
-    try {
-      nudge = new ArrayBuffer(COLLECT_NUDGE);
-    } catch (error) {
-      break;  // no room for even the hint: the collector runs when it will
-    }
-    nudge = null;
-  }
 }
 
 // Shows `next`; `later` as for draw(). Once nothing is given any more (both files emptied, or

@@ -413,25 +413,10 @@ function letGoHeld() {
       if (was.taken) return;
       for (const range of ranges) release(range.bytes);
       ranges.length = 0;
+      // A worker waiting for its next task makes no collection of its own: without this, what
+      // it read ahead stayed (50 MiB after clearing a page that held a 100 MiB pair's body).
       collectNow();
     });
-  }
-}
-
-// Has this worker's garbage collector run now. The memory of an array let go (detached by
-// release() too) is given back only at a collection, and a worker that waits for the next task
-// makes none: what it had read ahead stayed for good (50 MiB after clearing a page that held a
-// 100 MiB pair's body). The collector counts an ArrayBuffer's size even when it is never
-// written (so that no memory stands behind it): a few made and dropped at once have it run.
-let nudge = null;
-function collectNow() {
-  for (let i = 0; i < 4; ++i) {
-    try {
-      nudge = new ArrayBuffer(128 << 20);
-    } catch (error) {
-      break;  // no room for even the hint: the collector runs when it will
-    }
-    nudge = null;
   }
 }
 
