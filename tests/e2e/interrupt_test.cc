@@ -87,23 +87,15 @@ bool LineInputAndEcho(const termios& settings) {
   return (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-// Whether the process ends within `timeoutMs`, its output taken meanwhile.
-bool EndsWithin(ChildProcess& child, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!child.Ended()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    if (child.Read(20) < 0) usleep(1000);
-  }
-  return true;
+// An input of BuildInputs under its name for the head `name`.
+std::string OwnName(const std::string& input, const std::string& name) {
+  return input.rfind("HEAD.", 0) == 0 ? name + input.substr(4) : input;
 }
 
 // BuildInputs for the head `name` in `folder` (empty, or ending in "/").
 std::map<std::string, Bytes> Inputs(const std::string& folder, const std::string& name) {
   std::map<std::string, Bytes> inputs;
-  for (auto& [input, bytes] : BuildInputs()) {
-    const std::string own = input.rfind("HEAD.", 0) == 0 ? name + input.substr(4) : input;
-    inputs[folder + own] = bytes;
-  }
+  for (auto& [input, bytes] : BuildInputs()) inputs[folder + OwnName(input, name)] = bytes;
   return inputs;
 }
 
@@ -124,9 +116,7 @@ TEST_P(Interrupt, DuringABuildKeepsTheOldAvbAndLeavesNoTemporaryFile) {
   const std::string folder = slash == std::string::npos ? "" : place.base.substr(0, slash + 1);
   const std::string name = place.base.substr(folder.size());
   if (!folder.empty()) dir.MakeDir(folder);
-  const std::string held = std::string(place.held).rfind("HEAD.", 0) == 0
-                               ? name + std::string(place.held).substr(4)
-                               : place.held;
+  const std::string held = OwnName(place.held, name);
   for (const auto& [input, bytes] : Inputs(folder, name)) dir.Write(input, bytes);
   dir.Write(folder + name + ".AVB", Pattern(5000, 0x5a));
   const auto before = dir.Files();
@@ -153,7 +143,7 @@ TEST_P(Interrupt, DuringABuildKeepsTheOldAvbAndLeavesNoTemporaryFile) {
   // signal must end the run before the build gets past its next read, however little is left.
   build.Signal(sig);
   ASSERT_TRUE(hold.PassHoldingEveryReadIn(where));
-  const bool endedWhileHeld = EndsWithin(build, kHangMs);
+  const bool endedWhileHeld = build.EndsWithin(kHangMs);
   hold.Release();
   const RunResult run = build.Wait(kHangMs);
   EXPECT_TRUE(endedWhileHeld) << "the run went on to its next read after the signal";

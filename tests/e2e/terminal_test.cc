@@ -126,10 +126,7 @@ class Terminal {
   }
 
   // Whether the program ends within `timeoutMs`.
-  bool EndsWithin(int timeoutMs) {
-    for (int waited = 0; !child_.Ended() && waited < timeoutMs / 10; ++waited) usleep(10000);
-    return child_.Ended();
-  }
+  bool EndsWithin(int timeoutMs) { return child_.EndsWithin(timeoutMs); }
 
   void Signal(int sig) { child_.Signal(sig); }
   bool WaitForStop() { return child_.WaitForStop(kHangMs); }

@@ -320,6 +320,15 @@ bool ChildProcess::Ended() {
   return done_;
 }
 
+bool ChildProcess::EndsWithin(int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  while (!Ended()) {
+    if (NowMs() >= end) return false;
+    if (Read(20) < 0) usleep(1000);
+  }
+  return true;
+}
+
 termios ChildProcess::Terminal() const {
   termios settings{};
   if (terminal_ < 0 || tcgetattr(terminal_, &settings) != 0) {
@@ -354,17 +363,6 @@ bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs) {
     usleep(10000);
   }
   return true;
-}
-
-bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs) {
-  const int64_t end = NowMs() + timeoutMs;
-  for (;;) {
-    for (const std::string& name : EntryNames(directory)) {
-      if (name.rfind(prefix, 0) == 0) return true;
-    }
-    if (NowMs() >= end) return false;
-    usleep(10000);
-  }
 }
 
 }  // namespace river::test

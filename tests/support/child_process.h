@@ -87,6 +87,9 @@ class ChildProcess {
   // Whether the process has ended, without waiting for it.
   bool Ended();
 
+  // Whether the process ends within `timeoutMs`, its output taken meanwhile.
+  bool EndsWithin(int timeoutMs);
+
   // The output so far, exactly as it came.
   const std::string& output() const { return out_; }
 
@@ -116,9 +119,6 @@ class ChildProcess {
 // echo both off, which river enters only after it has shown the question: a key typed before
 // that would be echoed by the terminal itself (terminal runs only).
 bool WaitForSingleKeyMode(const ChildProcess& child, int timeoutMs);
-
-// Polls up to `timeoutMs` until `directory` holds an entry whose name starts with `prefix`.
-bool WaitForEntry(const std::string& directory, const std::string& prefix, int timeoutMs);
 
 // Names in `directory` that start with the temporary file prefix: temporary outputs left behind.
 std::vector<std::string> TempFilesIn(const std::string& directory);
