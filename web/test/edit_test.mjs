@@ -20,8 +20,8 @@ import { encodeGif } from './gif_write.mjs';
 import { encodeJpeg, rgbOf } from './jpeg_write.mjs';
 import { decodeBmp, decodePng } from './pixels.mjs';
 import { encodePng } from './png_write.mjs';
-import { give, launch, missing, nativeConvert, openPage, paths, repo, saveDownload, settled,
-         tempDir } from './support.mjs';
+import { axeViolations, contrast, give, launch, missing, nativeConvert, openPage, paths,
+         saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -657,22 +657,6 @@ test('the section speaks Japanese, and is seen at 1280 and 375 pixels', async ()
   }
 });
 
-// axe-core, from npm, given to the page that is checked; nothing is fetched.
-const axeSource = fs.readFileSync(path.join(repo, 'web/test/node_modules/axe-core/axe.min.js'),
-                                  'utf8');
-
-function contrast(a, b) {
-  const luminance = (color) => {
-    const [r, g, bl] = color.match(/[\d.]+/g).slice(0, 3).map((v) => {
-      const c = Number(v) / 255;
-      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
-  };
-  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
-  return (x + 0.05) / (y + 0.05);
-}
-
 // The ring of the focused control, on the control or, for a Replace input, on its label, and
 // the colour behind it.
 const focusRing = (page) => page.evaluate(() => {
@@ -737,14 +721,8 @@ for (const colorScheme of ['light', 'dark']) {
     await changed(page, undone);
     assert.ok((await saved(page)).equals(avb));
     await replace(page, indexOf('BDGRP_00.BMP'), Buffer.from('no picture'), 'notes.png');
-    await page.evaluate(axeSource);
-    const violations = await page.evaluate(async () => {
-      const result = await axe.run(document.getElementById('edit'),
-                                   { resultTypes: ['violations'] });
-      return result.violations.map((v) =>
-        `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-    });
-    assert.deepEqual(violations, [], 'axe in the section, open, with a refusal shown');
+    assert.deepEqual(await axeViolations(page, '#edit'), [],
+                     'axe in the section, open, with a refusal shown');
   }, { width: 1280, height: 900 }, { colorScheme }));
 }
 

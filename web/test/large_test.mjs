@@ -7,11 +7,10 @@
 //   node large_test.mjs     (the paths as for page_test.mjs)
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 
-import { launch, makeAvb, missing, nativeConvert, openPage, repo, runCases, saveDownload,
-         settled, tempDir } from './support.mjs';
+import { axeViolations, launch, makeAvb, missing, nativeConvert, openPage, runCases,
+         saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -51,16 +50,6 @@ function closing(page) {
     timer = setTimeout(() => reject(new Error('a worker did not end')), 120000);
   });
   return Promise.race([closed, hang]).finally(() => clearTimeout(timer));
-}
-
-// axe-core's violations on the page as it is (axe-core from npm; nothing is fetched).
-const axeSource = fs.readFileSync(path.join(repo, 'web/test/node_modules/axe-core/axe.min.js'),
-                                  'utf8');
-async function axeViolations(page) {
-  if (!(await page.evaluate(() => typeof axe === 'object'))) await page.evaluate(axeSource);
-  return page.evaluate(async () =>
-    (await axe.run(document, { resultTypes: ['violations'] })).violations.map((v) =>
-      `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
 }
 
 // The page's own text `key` in `language`, with its arguments.

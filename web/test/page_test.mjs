@@ -16,8 +16,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { decodeBmp, decodePng } from './pixels.mjs';
-import { give, launch, makeAvb, missing, nativeConvert, nativeSummary, openPage, paths, repo,
-         runCases, saveDownload, settled, tempDir } from './support.mjs';
+import { axeViolations, contrast, give, launch, makeAvb, missing, nativeConvert, nativeSummary,
+         openPage, paths, runCases, saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -31,10 +31,6 @@ const sampleBody = path.join(paths.examples, 'body.avb');
 const browser = await launch();
 const cases = [];
 const test = (name, run) => cases.push({ name, run });
-
-// axe-core, from npm, given to each page that is checked; nothing is fetched.
-const axeSource = fs.readFileSync(path.join(repo, 'web/test/node_modules/axe-core/axe.min.js'),
-                                  'utf8');
 
 // A page of its own for every case; afterwards, it must have asked for nothing but itself and
 // the blobs it made, bar what its policy stopped, and thrown nothing.
@@ -61,9 +57,8 @@ function words(page, key, ...args) {
 
 // axe-core's violations on the page as it is, and again with Details open.
 async function axeClean(page, what) {
-  if (!(await page.evaluate(() => typeof axe === 'object'))) await page.evaluate(axeSource);
   for (const open of [false, true]) {
-    const violations = await page.evaluate(async (open) => {
+    await page.evaluate(async (open) => {
       const all = [...document.querySelectorAll('details')];
       for (const details of all) details.open = open;
       // A layout is drawn when its fold first opens.
@@ -71,11 +66,11 @@ async function axeClean(page, what) {
                                            details.children.length === 1)) {
         await new Promise((resolve) => setTimeout(resolve, 10));
       }
-      const result = await axe.run(document, { resultTypes: ['violations'] });
-      for (const details of all) details.open = false;
-      return result.violations.map((v) =>
-        `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
     }, open);
+    const violations = await axeViolations(page);
+    await page.evaluate(() => {
+      for (const details of document.querySelectorAll('details')) details.open = false;
+    });
     assert.deepEqual(violations, [], `axe, ${what}${open ? ', Details open' : ''}`);
   }
 }
@@ -655,19 +650,6 @@ async function checkWidth(page) {
   }));
   assert.ok(layout.page <= layout.view, `the page is ${layout.page} px wide in ${layout.view}`);
   assert.ok(layout.save <= layout.view, 'the save button runs off the screen');
-}
-
-// The contrast of two CSS colours "rgb(r, g, b)", as WCAG defines it.
-function contrast(a, b) {
-  const luminance = (color) => {
-    const [r, g, bl] = color.match(/[\d.]+/g).slice(0, 3).map((v) => {
-      const c = Number(v) / 255;
-      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
-  };
-  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
-  return (x + 0.05) / (y + 0.05);
 }
 
 // Light and dark from the system: each control the keyboard reaches gets a ring of at least

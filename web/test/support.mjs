@@ -1,6 +1,7 @@
 // Shared by the page's tests and benchmark: where the page, the native programs and Chromium
 // are, the native river run on copies in a temporary directory, the page driven through its
-// real file inputs and button, and a test's cases run one after another.
+// real file inputs and button, axe-core's findings and the contrast of two colours, and a
+// test's cases run one after another.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -150,6 +151,36 @@ export async function settled(page) {
     lines: (await page.textContent('#output')).split('\n').filter((line) => line !== ''),
     canSave: await page.isVisible('#save'),
   };
+}
+
+// The contrast of two CSS colours "rgb(r, g, b)", as WCAG defines it.
+export function contrast(a, b) {
+  const luminance = (color) => {
+    const [r, g, bl] = color.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+// axe-core's violations in the page as it is, in the element of `selector` or in the whole
+// document, each as "id (help): targets" (axe-core from npm, given to the page once; nothing is
+// fetched).
+let axeSource = null;
+export async function axeViolations(page, selector = null) {
+  if (!(await page.evaluate(() => typeof axe === 'object'))) {
+    axeSource ??= fs.readFileSync(path.join(here, 'node_modules/axe-core/axe.min.js'), 'utf8');
+    await page.evaluate(axeSource);
+  }
+  return page.evaluate(async (selector) => {
+    const root = selector ? document.querySelector(selector) : document;
+    const result = await axe.run(root, { resultTypes: ['violations'] });
+    return result.violations.map((v) =>
+      `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  }, selector);
 }
 
 // Presses the save button and returns the download's name and bytes.
