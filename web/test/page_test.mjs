@@ -220,6 +220,9 @@ const shapes = [
   { name: 'one group', head: [1, 5000, 700, 3126], body: [1, 4000, 600] },
   { name: 'many groups', head: [30, 1500, 300, 1000], body: [30, 1200, 250] },
   { name: 'an empty icon', head: [3, 5000, 700], body: [2, 4000, 600], warned: 'bodyAsHead' },
+  // Files of some MiB, whose bitmaps are larger than the pieces the worker keeps a file in.
+  { name: 'bitmaps of several hundred KiB', head: [3, 700 << 10, 300 << 10, 3000],
+    body: [3, 900 << 10, 200 << 10] },
 ];
 for (const shape of shapes) {
   test(`a generated pair with ${shape.name} converts to the native bytes`,
