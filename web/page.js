@@ -542,10 +542,13 @@ function show(next, later) {
                 Boolean(outcome && outcome.key !== 'waiting' && next && next.key === 'waiting');
   outcome = next;
   draw(later);
-  // Once its pictures and links are gone too; and again a second later, for what the browser
-  // still had in use of it (now and then a picture's load or decoding).
+  // Once its pictures and links are gone too; and again 150 ms and a second later, for what the
+  // browser still had in use of it (now and then a picture's load or decoding): without the
+  // hint at 150 ms, the AVB let go was still there in 4 of 12 conversions that followed at once,
+  // and the peak of memory of that next conversion was its size higher.
   if (letGo) {
     collectNow();
+    setTimeout(collectNow, 150);
     setTimeout(collectNow, 1000);
   }
 }
