@@ -289,7 +289,7 @@ function fileBlob(FS, path, report) {
       held += n;
     }
     if (held < GROUP && ends[i] !== size) continue;
-    parts.push(new Blob(items));
+    parts.push(new Blob(items, { type: 'application/octet-stream' }));
     items = [];
     held = 0;
     const end = ends[i];
@@ -301,7 +301,8 @@ function fileBlob(FS, path, report) {
   }
   node.chunks = [];
   node.usedBytes = 0;
-  return new Blob(parts, { type: 'application/octet-stream' });
+  // One Blob of the others costs a few milliseconds more, even of one.
+  return parts.length === 1 ? parts[0] : new Blob(parts, { type: 'application/octet-stream' });
 }
 
 // A file of the task's directory that reads from `blob` (a File) whenever river reads it, so
