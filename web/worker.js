@@ -409,7 +409,7 @@ function hold(file) {
   // The code of a fresh worker runs slowly at first, until the browser has compiled it for
   // speed: the file held is inspected once, from what was fetched of it, and the answer dropped,
   // so that the conversion's first steps are ready when the other file comes (its inspection
-  // there then took 2 ms instead of 7).
+  // there then took 3 to 4 ms instead of 8).
   Promise.all([mine.fetching, loadRuntime()]).then(([ranges, module]) => {
     if (held === mine) doTask(module, { id: 0, kind: 'inspect', file, lent: ranges });
   }).catch(() => {});
