@@ -123,20 +123,22 @@ function newPiece(from, length) {
       return piece;
     }
     // The rest of a stretch, less than a piece, is not used.
-    spare.shift();
-    stretch.used = stretch.bytes.length;
-    if (stretch.live === 0) release(stretch.bytes);
+    retire(spare.shift());
   }
   return new Uint8Array(CHUNK);
+}
+
+// A stretch from which no more pieces are cut: let go now if none of its pieces is in use,
+// else with the last of them (see release).
+function retire(stretch) {
+  stretch.used = stretch.bytes.length;
+  if (stretch.live === 0) release(stretch.bytes);
 }
 
 // At the end of a task: the stretches not cut up are let go, and the others with their last
 // piece.
 function letSpareGo() {
-  for (const stretch of spare.splice(0)) {
-    stretch.used = stretch.bytes.length;
-    if (stretch.live === 0) release(stretch.bytes);
-  }
+  for (const stretch of spare.splice(0)) retire(stretch);
 }
 
 // The in-memory file system keeps a file in one array, which it replaces by a larger copy as
@@ -274,7 +276,7 @@ function fileBlob(FS, path, report) {
   }
   const ends = [...cuts].sort((x, y) => x - y);
   const parts = [];
-  let items = [], held = 0;
+  let items = [], grouped = 0;  // the items of the next Blob, and their bytes
   let released = 0;  // the pieces before this one are let go
   for (let i = 1; i < ends.length; ++i) {
     for (let at = ends[i - 1]; at < ends[i];) {
@@ -286,12 +288,12 @@ function fileBlob(FS, path, report) {
       if (have > 0) items.push(piece.subarray(from, from + have));
       if (have < n) items.push(new Uint8Array(n - have));  // a hole, or a piece not grown so far
       at += n;
-      held += n;
+      grouped += n;
     }
-    if (held < GROUP && ends[i] !== size) continue;
+    if (grouped < GROUP && ends[i] !== size) continue;
     parts.push(new Blob(items, { type: 'application/octet-stream' }));
     items = [];
-    held = 0;
+    grouped = 0;
     const end = ends[i];
     for (; released < Math.floor(end / CHUNK) || (end === size && released < chunks.length);
          ++released) {
