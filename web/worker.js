@@ -108,9 +108,20 @@ function keepSpare(bytes) {
   }
 }
 
+// The pieces of side files that a conversion has read to their end (see storeInChunks): whole
+// pieces, which the pieces written next reuse. `recycling` while river's conversion runs.
+const readPast = [];
+let recycling = false;
+
 // A new piece of CHUNK bytes, all 0 but for the `length` bytes from `from` that are written at
-// once.
+// once: one read past if there is one, else one cut from the spare, else new memory.
 function newPiece(from, length) {
+  const reused = readPast.pop();
+  if (reused) {
+    reused.fill(0, 0, from);
+    reused.fill(0, from + length);
+    return reused;
+  }
   while (spare.length > 0) {
     const stretch = spare[0];
     if (stretch.used + CHUNK <= stretch.bytes.length) {
@@ -138,6 +149,7 @@ function retire(stretch) {
 // At the end of a task: the stretches not cut up are let go, and the others with their last
 // piece.
 function letSpareGo() {
+  for (const piece of readPast.splice(0)) release(piece);
   for (const stretch of spare.splice(0)) retire(stretch);
 }
 
@@ -145,8 +157,12 @@ function letSpareGo() {
 // the file grows: the side files and the converted AVB, written in blocks, were copied again
 // and again, and the last copy held up to twice the file's size. Here a file is kept in pieces
 // of CHUNK bytes instead, each piece made once: a file's first piece grows as a small file
-// does, every later piece is made whole. The converted AVB goes to the page as its pieces.
+// does up to SMALL bytes, and is then made whole, as every later piece is (a side file's first
+// piece grown by doubling was made four times over, a third of the time of river's writes).
+// The converted AVB goes to the page as its pieces.
 const CHUNK = 512 << 10;
+const SMALL = 64 << 10;
+const KEPT = 4096;  // of a side file read to its end (see FS.close in storeInChunks)
 
 function storeInChunks(FS) {
   const MEMFS = FS.filesystems.MEMFS;
@@ -167,6 +183,7 @@ function storeInChunks(FS) {
     return node.chunks;
   };
   const put = (node, buffer, offset, length, position) => {
+    if (node.readPast) throw new FS.ErrnoError(29);  // EIO: its pieces are reused
     const chunks = pieces(node);
     for (let at = position, done = 0; done < length;) {
       const index = Math.floor(at / CHUNK);
@@ -175,8 +192,8 @@ function storeInChunks(FS) {
       let chunk = chunks[index];
       if (!chunk || chunk.length < from + n) {
         const whole = index > 0 && chunks[index - 1] && chunks[index - 1].length === CHUNK;
-        const grown = whole && !chunk ? newPiece(from, n) : new Uint8Array(
-          whole ? CHUNK : Math.min(CHUNK, Math.max(from + n, chunk ? 2 * chunk.length : 0)));
+        const size = whole ? CHUNK : Math.max(from + n, chunk ? 2 * chunk.length : 0);
+        const grown = size < SMALL ? new Uint8Array(size) : newPiece(from, n);
         if (chunk) {
           grown.set(chunk);
           release(chunk);
@@ -201,6 +218,12 @@ function storeInChunks(FS) {
     const node = stream.node;
     const chunks = pieces(node);
     const end = Math.min(node.usedBytes, position + length);
+    // A file read to its end keeps only its first piece (see FS.close below): a read of the
+    // rest is an error, never other bytes.
+    if (node.readPast && end > KEPT) throw new FS.ErrnoError(29);  // EIO
+    if (recycling && position <= (stream.readTo || 0)) {
+      stream.readTo = Math.max(stream.readTo || 0, end);
+    }
     for (let at = position; at < end;) {
       const index = Math.floor(at / CHUNK);
       const from = at - index * CHUNK;
@@ -231,10 +254,35 @@ function storeInChunks(FS) {
       node.usedBytes = 0;
     }
   };
+  // In a conversion, a side file that river has read from its start to its end and closed, and
+  // that no stream has open, is not read again but for the size of an image, in its first bytes
+  // (the build copies each side file into the converted AVB once): its other pieces are reused
+  // for the pieces written next, memory already in use instead of new memory, each page of which
+  // costs a fault. That was most of the time of river's writes.
+  const close = FS.close;
+  FS.close = (stream) => {
+    const node = stream.node;
+    close(stream);
+    const reading = (stream.flags & 3) === 0;  // O_RDONLY
+    if (!recycling || !reading || !node.chunks || (stream.readTo || 0) < node.usedBytes ||
+        FS.streams.some((other) => other && other.node === node)) {
+      return;
+    }
+    const first = node.chunks[0];
+    if (!first || first.length !== CHUNK) return;
+    node.chunks[0] = first.slice(0, KEPT);
+    for (let i = 0; i < node.chunks.length; ++i) {
+      const piece = i === 0 ? first : node.chunks[i];
+      if (piece && piece.length === CHUNK) readPast.push(piece);
+      if (i > 0) node.chunks[i] = null;
+    }
+    node.readPast = true;
+  };
   ops.mmap = () => {
     throw new FS.ErrnoError(43);  // ENODEV: river maps no file
   };
   MEMFS.resizeFileStorage = (node, size) => {
+    if (node.readPast) throw new FS.ErrnoError(29);  // EIO: its pieces are reused
     const chunks = pieces(node);
     if (size < node.usedBytes) {
       chunks.length = Math.ceil(size / CHUNK);
@@ -261,6 +309,7 @@ const GROUP = 16 << 20;
 
 function fileBlob(FS, path, report) {
   const node = FS.lookupPath(path).node;
+  if (node.readPast) throw new FS.ErrnoError(29);  // EIO: its pieces are reused
   const chunks = node.chunks || [];
   const size = node.usedBytes;
   const cuts = new Set([0, size]);
@@ -539,7 +588,13 @@ function doTask(module, task) {
     expected = { written: 0, total: 2 * pair,
                  report: task.progress ? progressReporter(task) : null };
     const start = performance.now();
-    const river = run(module, ['river', '5', head.base, body.base], 'y');
+    recycling = true;
+    let river;
+    try {
+      river = run(module, ['river', '5', head.base, body.base], 'y');
+    } finally {
+      recycling = false;
+    }
     answer.ms = performance.now() - start;
     expected.report = null;
     answer.lines = river.lines;
