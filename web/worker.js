@@ -26,6 +26,9 @@ let input = [];
 
 const READ_WINDOW = 8 << 20;
 const FIRST_READ = 64 << 10;
+// How far river's reads go on past a stretch before it is let go: the split copies each image
+// of a head twice over (as the image and as its first mask), so it comes back by an image's size.
+const BEHIND = 2 << 20;
 const PREFETCH = 256 << 20;
 // What the current conversion has written, of about how much in all, and where its progress goes.
 let expected = { written: 0, total: 0, report: null };
@@ -384,7 +387,7 @@ function placeReadThrough(FS, name, blob, ranges = [], lent = false) {
   let lastEnd = -1, fetchedEnd = -1, lastSize = 0;
   // The stretch that holds byte `at`, fetched when no kept one does.
   const stretch = (at) => {
-    while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length <= at) {
+    while (ranges.length > 0 && ranges[0].start + ranges[0].bytes.length + BEHIND <= at) {
       const passed = ranges.shift();
       if (!lent) keepSpare(passed.bytes);
     }
@@ -429,15 +432,19 @@ function placeReadThrough(FS, name, blob, ranges = [], lent = false) {
   parent.contents[name] = node;
 }
 
-// Fetches the first stretches of 8 MiB of `files` (up to PREFETCH bytes in all), all at once:
-// the browser reads them in parallel, several times faster than one after the other.
+// Fetches the first stretches of `files` (up to PREFETCH bytes in all), all at once: the browser
+// reads them in parallel, several times faster than one after the other. A stretch is 8 MiB, or
+// a quarter of a smaller file in whole pieces (at least two): a file of 4 MiB read in one
+// stretch took half as long again as in four.
 async function prefetch(files, budget = PREFETCH) {
   const fetched = files.map(() => []);
   const reads = [];
   for (let f = 0; f < files.length; ++f) {
-    for (let start = 0; start < files[f].size && budget > 0; start += READ_WINDOW) {
-      budget -= READ_WINDOW;
-      reads.push(files[f].slice(start, start + READ_WINDOW).arrayBuffer().then(
+    const step = Math.min(READ_WINDOW, Math.max(2 * CHUNK,
+                                                Math.ceil(files[f].size / 4 / CHUNK) * CHUNK));
+    for (let start = 0; start < files[f].size && budget > 0; start += step) {
+      budget -= step;
+      reads.push(files[f].slice(start, start + step).arrayBuffer().then(
         (bytes) => fetched[f].push({ start, bytes: new Uint8Array(bytes) }), () => {}));
     }
   }
