@@ -7,6 +7,8 @@
 //                                goes to standard output and the status is 2
 //   extract DIR AVB LIST         avbinfo --extract DIR AVB, and the list of the bitmaps' side
 //                                files for the page's Replace (edit_web.h)
+//   warm HEAD BODY               writes the small pair that a fresh worker converts to warm up
+//                                (warm_up.h)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "edit_web.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "warm_up.h"
 
 namespace river {
 namespace {
@@ -120,6 +123,11 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "extract") == 0) {
     return river::RunEditExtract(argc - 1, argv + 1);
   }
-  std::printf("usage: river ARG... | inspect AVB REPORT.json TEXT | extract DIR AVB LIST\n");
+  if (argc >= 2 && std::strcmp(argv[1], "warm") == 0) {
+    return river::RunWarmUpPair(argc - 1, argv + 1);
+  }
+  std::printf(
+      "usage: river ARG... | inspect AVB REPORT.json TEXT | extract DIR AVB LIST | warm HEAD "
+      "BODY\n");
   return 2;
 }

@@ -3,7 +3,8 @@
 // large the files are. The user's files are not copied in: each lies in the task's directory
 // as a file that reads its bytes from the File itself when river reads them. Only what river
 // writes (the side files of easy mode and the converted AVB) takes memory here, and the page
-// gives all of it back by ending the worker: it starts a fresh one for every conversion.
+// gives all of it back by ending the worker: it starts a fresh one for every conversion, which
+// converts a small pair of its own a few times while it waits (see warmUp).
 //
 // A task is a message {id, kind: 'convert', head, body, progress, inspect, held} or {id, kind:
 // 'inspect', file}, each file a File. A conversion first inspects the files that `inspect` names
@@ -636,6 +637,33 @@ function inspectFirst(module, task) {
   }
 }
 
+// The code of a fresh worker runs slowly at first, until the browser has compiled it for speed:
+// river's run in a fresh worker's first conversion of a 10 MiB pair took 47 to 55 ms, after
+// three conversions of a small pair 28 to 37. So a fresh worker converts a small pair of its own
+// making (`warm` in river_web.cc) WARM_UPS times before anything else comes, one conversion at a
+// time so that a task that comes meanwhile waits for one at most, and none once a task has come.
+const WARM_UPS = 3;
+let tasked = false;
+
+function warmUp(module, left, pair = null) {
+  if (left === 0 || tasked) return;
+  if (!pair) {
+    const FS = module.FS;
+    run(module, ['warm', '/warm-head.avb', '/warm-body.avb'], '');
+    pair = ['/warm-head.avb', '/warm-body.avb'].map((path) => {
+      const bytes = FS.readFile(path);
+      FS.unlink(path);
+      return bytes;
+    });
+  }
+  // A conversion lets go of what it was given.
+  const [head, body] = pair.map((bytes) => bytes.slice());
+  doTask(module, { id: 0, kind: 'convert', head: new File([head], 'warm.avb'),
+                   body: new File([body], 'warm-body.avb'), progress: false,
+                   fetched: [[{ start: 0, bytes: head }], [{ start: 0, bytes: body }]] });
+  setTimeout(() => warmUp(module, left - 1, pair), 0);
+}
+
 // The latest task given: one that a later one has replaced by the time it starts is dropped,
 // and so is its answer on the page.
 let latest = 0;
@@ -650,8 +678,9 @@ self.onmessage = async (event) => {
   if (task.kind === 'module') {
     // The runtime starts with the worker, before the first task arrives.
     compiled = task.module;
-    return loadRuntime().catch(() => {});
+    return loadRuntime().then((module) => warmUp(module, WARM_UPS)).catch(() => {});
   }
+  tasked = true;
   latest = task.id;
   let answer;
   try {
