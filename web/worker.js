@@ -308,8 +308,9 @@ function storeInChunks(FS) {
 // instead of copying. The items are views of the pieces, and go into a Blob some GROUP bytes at
 // a time, each piece let go once a Blob holds its bytes: a Blob for each bitmap took two to three
 // times as long (each Blob is a request to the browser), and one for the whole file held the
-// file twice while it was made.
-const GROUP = 16 << 20;
+// file twice while it was made. Blobs of 16 MiB had the 100 MiB pair's save button come 354 to
+// 365 ms after the choice, Blobs of 64 MiB 285 to 306, with the same peak of memory.
+const GROUP = 64 << 20;
 
 function fileBlob(FS, path, report) {
   const node = FS.lookupPath(path).node;
