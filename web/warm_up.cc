@@ -14,7 +14,7 @@ namespace river {
 namespace {
 
 constexpr char kName[] = "WARM";
-constexpr int64_t kGroups = kMaxBuildRecords;
+constexpr int64_t kGroups = 10;
 constexpr int64_t kImageBytes = 4 << 10;
 constexpr int64_t kMaskBytes = 1 << 10;
 constexpr int64_t kIconBytes = 1 << 10;

@@ -5,7 +5,7 @@
 
 namespace river {
 
-// `warm HEAD BODY`: writes the pair (30 groups each, bitmaps of a few KiB). Returns 0, or 1
+// `warm HEAD BODY`: writes the pair (10 groups each, bitmaps of a few KiB). Returns 0, or 1
 // when a file cannot be written.
 int RunWarmUpPair(int argc, const char* const* argv);
 

@@ -639,11 +639,13 @@ function inspectFirst(module, task) {
 }
 
 // The code of a fresh worker runs slowly at first, until the browser has compiled it for speed:
-// river's run in a fresh worker's first conversion of a 10 MiB pair took 47 to 55 ms, after
-// three conversions of a small pair 28 to 37. So a fresh worker converts a small pair of its own
-// making (`warm` in river_web.cc) WARM_UPS times before anything else comes, one conversion at a
-// time so that a task that comes meanwhile waits for one at most, and none once a task has come.
-const WARM_UPS = 3;
+// river's run in a fresh worker's first conversion of a 10 MiB pair took 47 to 55 ms, after a
+// warm-up 28 to 39. So a fresh worker converts a small pair of its own making (`warm` in
+// river_web.cc) WARM_UPS times before anything else comes, one conversion at a time so that a
+// task that comes meanwhile waits for one at most, and none once a task has come. (With a pair
+// of 30 groups a table, the samples' choice to save button took up to 72 ms instead of about 30
+// when the choice came during a warm-up; with 10 groups, 30 to 35.)
+const WARM_UPS = 6;
 let tasked = false;
 
 function warmUp(module, left, pair = null) {
