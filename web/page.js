@@ -506,10 +506,13 @@ function draw(later) {
     document.body.dataset.outcome = '';
     // A converted AVB comes as a Blob that the browser is still taking in: a picture cut from it
     // then held the page up to 95 ms, each a request to the browser that waited for the rest.
-    // Its last byte read first waits for that without holding the page.
+    // Its last byte read first (after the paint: cutting it took a few ms) waits for that
+    // without holding the page.
     const blob = o.save && !(o.save.blob instanceof File) ? o.save.blob : null;
-    const taken = blob ? blob.slice(-1).arrayBuffer().catch(() => null) : Promise.resolve();
-    taken.then(() => afterPaint(next));
+    afterPaint(() => {
+      if (!blob) return next();
+      blob.slice(-1).arrayBuffer().catch(() => null).then(next);
+    });
   } else {
     next();
   }

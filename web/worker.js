@@ -642,9 +642,9 @@ function inspectFirst(module, task) {
 // river's run in a fresh worker's first conversion of a 10 MiB pair took 47 to 55 ms, after a
 // warm-up 28 to 39. So a fresh worker converts a small pair of its own making (`warm` in
 // river_web.cc) WARM_UPS times before anything else comes, one conversion at a time so that a
-// task that comes meanwhile waits for one at most, and none once a task has come. (With a pair
-// of 30 groups a table, the samples' choice to save button took up to 72 ms instead of about 30
-// when the choice came during a warm-up; with 10 groups, 30 to 35.)
+// task that comes meanwhile waits for one at most, and none once a task (or a file to hold)
+// has come. (With a pair of 30 groups a table, the samples' choice to save button took up to
+// 72 ms instead of about 30 when the choice came during a warm-up; with 10 groups, 30 to 35.)
 const WARM_UPS = 6;
 let tasked = false;
 
@@ -677,13 +677,13 @@ function failed(task, line) {
 
 self.onmessage = async (event) => {
   const task = event.data;
+  if (task.kind !== 'module') tasked = true;
   if (task.kind === 'hold') return hold(task.file);
   if (task.kind === 'module') {
     // The runtime starts with the worker, before the first task arrives.
     compiled = task.module;
     return loadRuntime().then((module) => warmUp(module, WARM_UPS)).catch(() => {});
   }
-  tasked = true;
   latest = task.id;
   let answer;
   try {
