@@ -1,4 +1,4 @@
-// Browser test of river.html on a large pair (about 300 MiB): while it converts, the page shows
+// Browser test of river.html on a large pair (about 500 MiB): while it converts, the page shows
 // the time taken and how far it is, and Cancel ends the run at once, its answer clean for axe,
 // in English and Japanese; converted again, the pair saves to the bytes the native river
 // writes. The files are given to the inputs by path, as a person's chosen files are, so the
@@ -20,11 +20,12 @@ if (why) {
 
 const MiB = 1024 * 1024;
 const work = tempDir('river-large-test-');
-// 150 MiB each: long enough a run that it is still going when its progress first shows.
+// 250 MiB each: long enough a run that it is still going when its progress first shows, half a
+// second in (a pair of 300 MiB came to converting in less on a fast machine).
 const head = path.join(work, 'head.avb');
 const body = path.join(work, 'body.avb');
-makeAvb(head, 'head', 25, 4 * MiB, 2 * MiB, 64 * 1024);
-makeAvb(body, 'body', 25, 4 * MiB, 2 * MiB);
+makeAvb(head, 'head', 25, 8 * MiB, 2 * MiB, 64 * 1024);
+makeAvb(body, 'body', 25, 8 * MiB, 2 * MiB);
 const browser = await launch();
 const cases = [];
 const test = (name, run) => cases.push({ name, run });
