@@ -272,14 +272,10 @@ function storeInChunks(FS) {
         FS.streams.some((other) => other && other.node === node)) {
       return;
     }
-    const first = node.chunks[0];
+    const [first, ...rest] = node.chunks;
     if (!first || first.length !== CHUNK) return;
-    node.chunks[0] = first.slice(0, KEPT);
-    for (let i = 0; i < node.chunks.length; ++i) {
-      const piece = i === 0 ? first : node.chunks[i];
-      if (piece && piece.length === CHUNK) readPast.push(piece);
-      if (i > 0) node.chunks[i] = null;
-    }
+    readPast.push(first, ...rest.filter((piece) => piece));  // every later piece is whole
+    node.chunks = [first.slice(0, KEPT)];
     node.readPast = true;
   };
   ops.mmap = () => {
