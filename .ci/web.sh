@@ -60,4 +60,5 @@ RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
   node web/test/large_test.mjs
+RIVER_PAGE="$page" node web/test/files_test.mjs
 echo "Web stage took $(($(date +%s) - start)) s"

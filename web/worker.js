@@ -76,6 +76,7 @@ function loadRuntime() {
       // normally inherits 022, under which river's output is readable, as it is on disk.
       module._umask(0o022);
       storeInChunks(module.FS);
+      quickLookups(module.FS);
       return module;
     });
   }
@@ -87,6 +88,7 @@ function loadRuntime() {
 // same (see collectNow). A piece cut from a stretch (see newPiece) gives its stretch's memory
 // back with the last of its pieces.
 function release(bytes) {
+  bytes = roomOf.get(bytes) || bytes;
   const stretch = cutFrom.get(bytes);
   if (stretch) {
     cutFrom.delete(bytes);
@@ -94,6 +96,9 @@ function release(bytes) {
     return;
   }
   if (bytes.byteLength !== bytes.buffer.byteLength) return;  // the rest of its buffer is in use
+  // A small file's piece goes with the next collection: letting go of each took as long as
+  // that of a large one, 1 ms in all for the small files of a 10 MiB pair.
+  if (bytes.byteLength < SMALL) return;
   if (bytes.buffer.transfer && !bytes.buffer.detached) bytes.buffer.transfer(0);
 }
 
@@ -117,15 +122,11 @@ function keepSpare(bytes) {
 const readPast = [];
 let recycling = false;
 
-// A new piece of CHUNK bytes, all 0 but for the `length` bytes from `from` that are written at
-// once: one read past if there is one, else one cut from the spare, else new memory.
-function newPiece(from, length) {
+// The memory of a new piece, CHUNK bytes that may hold anything (see roomOf): one read past if
+// there is one, else one cut from the spare, else new memory.
+function newPiece() {
   const reused = readPast.pop();
-  if (reused) {
-    reused.fill(0, 0, from);
-    reused.fill(0, from + length);
-    return reused;
-  }
+  if (reused) return reused;
   while (spare.length > 0) {
     const stretch = spare[0];
     if (stretch.used + CHUNK <= stretch.bytes.length) {
@@ -133,8 +134,6 @@ function newPiece(from, length) {
       stretch.used += CHUNK;
       stretch.live++;
       cutFrom.set(piece, stretch);
-      piece.fill(0, 0, from);
-      piece.fill(0, from + length);
       return piece;
     }
     // The rest of a stretch, less than a piece, is not used.
@@ -151,11 +150,24 @@ function retire(stretch) {
 }
 
 // At the end of a task: the stretches not cut up are let go, and the others with their last
-// piece.
-function letSpareGo() {
-  for (const piece of readPast.splice(0)) release(piece);
-  for (const stretch of spare.splice(0)) retire(stretch);
+// piece, with `fetched` (the task's stretches of its inputs), once the task's answer is on its
+// way: in a task of their own after this one, since the page waits for nothing of them (and
+// ends a conversion's worker with its answer). Letting them go took 2 ms of a 10 MiB pair's.
+function letSpareGo(fetched) {
+  const pieces = readPast.splice(0), stretches = spare.splice(0);
+  setTimeout(() => {
+    for (const ranges of fetched) for (const range of ranges) release(range.bytes);
+    for (const piece of pieces) release(piece);
+    for (const stretch of stretches) retire(stretch);
+  }, 0);
 }
+
+// A piece of a file made from the memory of newPiece is a view of its first bytes, as far as the
+// file has been written there, and grows within that memory as the file does; the rest of the
+// memory holds what it held before (bytes of an input or of a side file) until it is written,
+// and reads as zeros: zeroing a whole piece when it was taken wrote most of it twice, as it was
+// written over at once. The memory of such a view.
+const roomOf = new WeakMap();
 
 // The in-memory file system keeps a file in one array, which it replaces by a larger copy as
 // the file grows: the side files and the converted AVB, written in blocks, were copied again
@@ -163,8 +175,13 @@ function letSpareGo() {
 // of CHUNK bytes instead, each piece made once: a file's first piece grows as a small file
 // does up to SMALL bytes, and is then made whole, as every later piece is (a side file's first
 // piece grown by doubling was made four times over, a third of the time of river's writes).
-// The converted AVB goes to the page as its pieces.
-const CHUNK = 512 << 10;
+// A piece, whatever its memory, holds the file's bytes up to its length; past it they are 0.
+// The converted AVB goes to the page as its pieces. A file's last piece takes its memory whole,
+// and pieces of 512 KiB had the side files of a 10 MiB pair (masks of 64 to 96 KiB among them)
+// take twice their size, memory written for the first time, each page of it a fault, when the
+// converted AVB reused it: river's writes took 16 to 17 ms in a profile of the worker, 11 to 12
+// with pieces of 128 KiB.
+const CHUNK = 128 << 10;
 const SMALL = 64 << 10;
 const KEPT = 4096;  // of a side file read to its end (see FS.close in storeInChunks)
 
@@ -195,12 +212,23 @@ function storeInChunks(FS) {
       const n = Math.min(length - done, CHUNK - from);
       let chunk = chunks[index];
       if (!chunk || chunk.length < from + n) {
-        const whole = index > 0 && chunks[index - 1] && chunks[index - 1].length === CHUNK;
-        const size = whole ? CHUNK : Math.max(from + n, chunk ? 2 * chunk.length : 0);
-        const grown = size < SMALL ? new Uint8Array(size) : newPiece(from, n);
-        if (chunk) {
-          grown.set(chunk);
-          release(chunk);
+        const was = chunk ? chunk.length : 0;
+        let room = chunk && roomOf.get(chunk);
+        let grown;
+        if (room) {
+          grown = room.subarray(0, from + n);  // the same memory, further
+        } else {
+          const size = index > 0 ? CHUNK : Math.max(from + n, 2 * was);
+          if (size >= SMALL) room = newPiece();
+          grown = room ? room.subarray(0, from + n) : new Uint8Array(size);
+          if (chunk) {
+            grown.set(chunk);
+            release(chunk);
+          }
+        }
+        if (room) {
+          roomOf.set(grown, room);
+          grown.fill(0, was, from);  // bytes skipped over read as zeros
         }
         chunks[index] = chunk = grown;
       }
@@ -273,8 +301,11 @@ function storeInChunks(FS) {
       return;
     }
     const [first, ...rest] = node.chunks;
-    if (!first || first.length !== CHUNK) return;
-    readPast.push(first, ...rest.filter((piece) => piece));  // every later piece is whole
+    if (!first || !roomOf.has(first)) return;  // a small file's one piece
+    for (const piece of [first, ...rest]) {
+      const room = piece && roomOf.get(piece);
+      if (room) readPast.push(room);
+    }
     node.chunks = [first.slice(0, KEPT)];
     node.readPast = true;
   };
@@ -285,9 +316,18 @@ function storeInChunks(FS) {
     if (node.readPast) throw new FS.ErrnoError(29);  // EIO: its pieces are reused
     const chunks = pieces(node);
     if (size < node.usedBytes) {
-      chunks.length = Math.ceil(size / CHUNK);
-      const last = chunks[chunks.length - 1];
-      if (last) last.fill(0, size - (chunks.length - 1) * CHUNK);
+      const count = Math.ceil(size / CHUNK);
+      for (const gone of chunks.splice(count)) if (gone) release(gone);
+      const last = chunks[count - 1];
+      const keep = size - (count - 1) * CHUNK;
+      if (last && roomOf.has(last)) {
+        if (last.length > keep) {
+          chunks[count - 1] = last.subarray(0, keep);
+          roomOf.set(chunks[count - 1], roomOf.get(last));
+        }
+      } else if (last) {
+        last.fill(0, keep);
+      }
     }
     node.usedBytes = size;
   };
@@ -295,6 +335,38 @@ function storeInChunks(FS) {
     const all = new Uint8Array(node.usedBytes);
     ops.read({ node }, all, 0, node.usedBytes, 0);
     return all;
+  };
+}
+
+// river names its files by bare names in the current directory, and looks each up again and
+// again: before it opens, replaces or removes one, and at each of these it checks the
+// directory's own entry ("."), to know whether the listing it keeps of it is still current.
+// That is about 1,200 lookups in a conversion of a 10 MiB pair, and the file system resolved,
+// split and joined the whole path anew for each. Here "." and a bare name are found in the
+// current directory directly, with the same checks; anything else (a path with a slash, "..",
+// a link, a mount point, a lookup of a parent) goes the file system's own way.
+function quickLookups(FS) {
+  const lookupPath = FS.lookupPath;
+  let here = null, herePath = null;  // the current directory, and the path it was found at
+  const current = () => {
+    const linked = here && (here === FS.root || here.parent.contents[here.name] === here);
+    if (!linked || herePath !== FS.cwd()) {
+      herePath = FS.cwd();
+      here = lookupPath(herePath, { follow: true }).node;
+    }
+    return here;
+  };
+  FS.lookupPath = (path, opts = {}) => {
+    if (typeof path !== 'string' || path === '' || path === '..' || path.includes('/') ||
+        opts.parent) {
+      return lookupPath(path, opts);
+    }
+    const dir = current();
+    if (!dir || FS.isMountpoint(dir)) return lookupPath(path, opts);
+    if (path === '.') return { path: herePath, node: dir };
+    const node = FS.lookupNode(dir, path);  // throws as the file system's own lookup does
+    if (FS.isMountpoint(node) || FS.isLink(node.mode)) return lookupPath(path, opts);
+    return { path: (herePath === '/' ? '/' : herePath + '/') + path, node };
   };
 }
 
@@ -613,12 +685,11 @@ function doTask(module, task) {
     answer.lines = answer.lines.concat(seen.lines);
     return answer;
   } finally {
-    // What was fetched of the inputs and not read goes too.
-    for (const ranges of task.fetched || []) for (const range of ranges) release(range.bytes);
     expected = { written: 0, total: 0, report: null };
     FS.chdir('/');
     removeTree(FS, dir);
-    letSpareGo();
+    // What was fetched of the inputs and not read goes too.
+    letSpareGo(task.fetched || []);
   }
 }
 
