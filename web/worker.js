@@ -527,13 +527,31 @@ async function prefetch(files, budget = PREFETCH) {
 // 'hold', file} (file null: nothing held) while the other is being chosen: its first stretches
 // (up to half of PREFETCH) are fetched at once, and the conversion that follows takes them
 // instead of waiting for them. Anything else held is let go.
-let held = null;  // { fetching: a promise of the stretches, taken }
+let held = null;  // { fetching: a promise of the stretches, taken, ready }
+
+// While a file is held, memory for the conversion that follows is made ready too, as much as
+// the file's size (up to READY), a step a task until it is done or the hold ends: memory
+// written for the first time costs a fault for each page, and the side files that river writes
+// took most of theirs so (the inputs' stretches that they reuse come free only as river reads
+// past them). The conversion cuts its first pieces from it (see newPiece).
+const READY = 64 << 20;
+const READY_STEP = 2 << 20;
+
+function makeReady(mine, left) {
+  if (held !== mine || left <= 0) return;
+  const slab = new Uint8Array(Math.min(left, READY_STEP));
+  slab.fill(0);  // each page written once, now
+  mine.ready.push(slab);
+  setTimeout(() => makeReady(mine, left - slab.length), 0);
+}
 
 function hold(file) {
   letGoHeld();
   if (!file) return;
-  const mine = { fetching: prefetch([file], PREFETCH / 2).then((fetched) => fetched[0]) };
+  const mine = { fetching: prefetch([file], PREFETCH / 2).then((fetched) => fetched[0]),
+                 ready: [] };
   held = mine;
+  setTimeout(() => makeReady(mine, Math.min(READY, file.size)), 0);
   // The code of a fresh worker runs slowly at first, until the browser has compiled it for
   // speed: the file held is inspected once, from what was fetched of it, and the answer dropped,
   // so that the conversion's first steps are ready when the other file comes (its inspection
@@ -549,6 +567,7 @@ function letGoHeld() {
   if (was) {
     was.fetching.then((ranges) => {
       if (was.taken) return;
+      for (const slab of was.ready.splice(0)) release(slab);
       for (const range of ranges) release(range.bytes);
       ranges.length = 0;
       // A worker waiting for its next task makes no collection of its own: without this, what
@@ -569,6 +588,7 @@ async function prefetchPair(task) {
   }
   held = null;
   mine.taken = true;
+  task.ready = mine.ready;
   const kept = await mine.fetching;
   const size = kept.reduce((sum, range) => sum + range.bytes.length, 0);
   const other = (await prefetch([task.held === 'head' ? task.body : task.head],
@@ -659,6 +679,7 @@ function doTask(module, task) {
     // Both files lie in one directory, as easy mode wants them: a body of the head's name
     // gets another.
     if (body.file.toLowerCase() === head.file.toLowerCase()) body = copyName('body-' + body.file);
+    for (const slab of task.ready || []) spare.push({ bytes: slab, used: 0, live: 0 });
     placeReadThrough(FS, head.file, task.head, task.fetched[0]);
     placeReadThrough(FS, body.file, task.body, task.fetched[1]);
     const pair = task.head.size + task.body.size;
