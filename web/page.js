@@ -122,7 +122,11 @@ const engine = (() => {
 
   function hold(file) {
     wanted = file;
-    if (!worker || holding === file) return;
+    if (!worker) {
+      if (file) start();  // which holds it
+      return;
+    }
+    if (holding === file) return;
     worker.postMessage({ kind: 'hold', file });
     holding = file;
   }
@@ -132,9 +136,15 @@ const engine = (() => {
 
   // Ends the worker, whatever it is doing, and starts a fresh one.
   function restart() {
+    stop();
+    start();
+  }
+
+  // Ends the worker, whatever it is doing; the next task, or a file to hold, starts a fresh one.
+  function stop() {
     if (worker) worker.terminate();
     worker = null;
-    start();
+    holding = null;
   }
 
   // Lets go of the task awaited; a conversion still running is ended.
@@ -184,6 +194,11 @@ const engine = (() => {
     },
     edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
     drop,
+    // Lets go of the task awaited and ends the worker: a page given nothing holds none.
+    stop: () => {
+      settle(null);
+      stop();
+    },
   };
 })();
 
@@ -544,11 +559,13 @@ function lets(before, next) {
 // Shows `next`; `later` as for draw(). Once nothing is given any more (both files emptied, or
 // Start over), everything the page held of the files and their answers is let go: it has the
 // collector run then too, for what an earlier step let go and its hint did not collect (a
-// converted AVB left in the browser's memory after clearing, now and then).
+// converted AVB left in the browser's memory after clearing, now and then), and ends its
+// worker, which the next file given starts afresh (an idle worker held about 35 MiB).
 function show(next, later) {
-  const letGo = lets(outcome, next) ||
-                Boolean(outcome && outcome.key !== 'waiting' && next && next.key === 'waiting');
+  const cleared = Boolean(outcome && outcome.key !== 'waiting' && next && next.key === 'waiting');
+  const letGo = lets(outcome, next) || cleared;
   outcome = next;
+  if (cleared) engine.stop();
   draw(later);
   // Once its pictures and links are gone too; and again 150 ms and a second later, for what the
   // browser still had in use of it (now and then a picture's load or decoding): without the
