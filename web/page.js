@@ -560,7 +560,8 @@ function lets(before, next) {
 // Start over), everything the page held of the files and their answers is let go: it has the
 // collector run then too, for what an earlier step let go and its hint did not collect (a
 // converted AVB left in the browser's memory after clearing, now and then), and ends its
-// worker, which the next file given starts afresh (an idle worker held about 35 MiB).
+// worker, which the next file given starts afresh (memory after clearing was then 44 to 49 MiB
+// above a fresh page's in the benchmark, against 51 to 58 with the idle worker kept).
 function show(next, later) {
   const cleared = Boolean(outcome && outcome.key !== 'waiting' && next && next.key === 'waiting');
   const letGo = lets(outcome, next) || cleared;
