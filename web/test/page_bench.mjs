@@ -2,8 +2,8 @@
 // samples in the page, in headless Chromium from disk, and in the native river in the same run,
 // and reports for each the times and their ratio, the peak memory of all the browser's
 // processes during the conversions, the memory held with the result on the screen and after
-// the page is cleared (against the same page fresh), and the longest pause of the page's main
-// thread. Results go to standard output as markdown tables.
+// the page is cleared (against the same page fresh: at rest, and as it opens), and the longest
+// pause of the page's main thread. Results go to standard output as markdown tables.
 //
 //   node page_bench.mjs        (RUNS=n for another number of timed runs than 7; LARGE=1 adds a
 //                               pair of about 500 MiB; the paths as for page_test.mjs,
@@ -140,6 +140,24 @@ async function settledMemory(root, seconds) {
   return Math.min(...seen);
 }
 
+// The memory of a page at rest: once its worker has started (the page starts one as it opens,
+// for river's runtime and a few conversions of its own, see worker.js) and the samples taken
+// every 250 ms no longer change, four in a row within 2 MiB, for `seconds` at most: the
+// lowest of those four. The lowest sample before it (settledMemory's) is the page in its first
+// moments, before its worker had taken any memory.
+async function restingMemory(page, root, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (page.workers().length === 0 && Date.now() < end) await pause(50);
+  const seen = [];
+  while (Date.now() < end) {
+    seen.push(pss(processTree(root)));
+    const recent = seen.slice(-4);
+    if (recent.length === 4 && Math.max(...recent) - Math.min(...recent) < 2 * MiB) break;
+    await pause(250);
+  }
+  return Math.min(...seen.slice(-4));
+}
+
 // Long tasks of the page's main thread, recorded from its start.
 const recordLongTasks = () => {
   window.benchLongTasks = [];
@@ -229,7 +247,8 @@ for (const [name, pair] of Object.entries(pairs)) {
   const opened = await openPage(browser, { width: 1280, height: 900 });
   const page = opened.page;
   await page.evaluate(recordLongTasks);
-  const fresh = await settledMemory(root, 10);
+  const loading = await settledMemory(root, 10);
+  const fresh = await restingMemory(page, root, 10);
   await page.setInputFiles('#head-file', pair.head);
   await settled(page);
   const first = await pageRun(page, root, pair);
@@ -252,7 +271,7 @@ for (const [name, pair] of Object.entries(pairs)) {
   await opened.context.close();
   rows.push({ name, size, native, nativeNoSync, first: first.total, river: median(river),
               total: median(total), preview: median(previews), gap: Math.max(...gaps),
-              longTask: Math.max(...longTasks), fresh, peak, held, cleared });
+              longTask: Math.max(...longTasks), loading, fresh, peak, held, cleared });
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
@@ -272,12 +291,14 @@ for (const r of rows) {
               `${ms(r.preview)} | ${ms(r.first)} |`);
 }
 console.log('');
-console.log('| Pair | fresh page | peak during the runs | peak target (3 x pair + 300) ' +
-            '| with the result shown | after clearing | cleared - fresh (target 50) ' +
+console.log('| Pair | fresh page as it opens | fresh page at rest | peak during the runs ' +
+            '| peak target (3 x pair + 300) | with the result shown | after clearing ' +
+            '| cleared - fresh at rest (target 50) | cleared - fresh as it opens ' +
             '| longest long task (target 100) | longest 5 ms timer gap |');
-console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
+console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
 for (const r of rows) {
-  console.log(`| ${r.name} | ${mib(r.fresh)} | ${mib(r.peak)} | ${mib(3 * r.size + 300 * MiB)} | ` +
-              `${mib(r.held)} | ${mib(r.cleared)} | ${mib(r.cleared - r.fresh)} | ` +
+  console.log(`| ${r.name} | ${mib(r.loading)} | ${mib(r.fresh)} | ${mib(r.peak)} | ` +
+              `${mib(3 * r.size + 300 * MiB)} | ${mib(r.held)} | ${mib(r.cleared)} | ` +
+              `${mib(r.cleared - r.fresh)} | ${mib(r.cleared - r.loading)} | ` +
               `${r.longTask > 0 ? ms(r.longTask) : 'none'} | ${ms(r.gap)} |`);
 }
