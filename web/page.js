@@ -105,9 +105,14 @@ const engine = (() => {
       if (writes(answer.kind)) restart();
       settle(answer);
     };
+    // A worker that failed is ended: it would go on holding its memory, and anything it held.
+    const thisWorker = worker;
     worker.onerror = (event) => {
       event.preventDefault();
+      thisWorker.terminate();
+      if (worker !== thisWorker) return;
       worker = null;
+      holding = null;
       if (waiting) {
         settle({ id: waiting.id, status: -1, report: null, output: null, started: false,
                  lines: ['The page failed: ' + (event.message || 'the worker stopped')] });

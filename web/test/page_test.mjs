@@ -521,6 +521,32 @@ test('Start over clears the files and the answer', () => withPage(async (page) =
   await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
 }));
 
+test('a worker that fails is ended, its conversion told in words, and the next converts',
+     () => withPage(async (page) => {
+  await give(page, 'head', sampleHead, 'head.avb');
+  await settled(page);
+  // The worker that holds the head throws at its next task, the conversion.
+  const [broken] = page.workers();
+  const ended = broken.waitForEvent('close');
+  ended.catch(() => {});  // awaited below
+  await broken.evaluate(() => {
+    self.onmessage = () => {
+      throw new Error('broken on purpose');
+    };
+  });
+  await give(page, 'body', sampleBody, 'body.avb');
+  const shown = await settled(page);
+  assert.equal(shown.outcome, 'pageFailed');
+  assert.equal(shown.status, await words(page, 'pageFailed'));
+  assert.equal(shown.canSave, false);
+  assert.match(shown.lines.join('\n'), /^The page failed: .*broken on purpose/);
+  await ended;  // not left running beside the next one
+  await axeClean(page, 'page failed');
+  await page.click('#start-over');
+  await settled(page);
+  await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
+}));
+
 // A single AVB given alone in either place is inspected and shown.
 const alone = [
   { name: 'a two-table AVB', which: 'head', outcome: 'alreadyConverted',
