@@ -13,8 +13,9 @@
 // Memory is the sum of the proportional set sizes of anonymous and shared memory (Pss_Anon and
 // Pss_Shmem in /proc/PID/smaps_rollup) of the browser's process and all its descendants, so
 // that memory shared between them counts once; the mapped program and library files, the same
-// for any page, are left out. It is sampled every 10 ms from this process. The files are given to the inputs by path, as a
-// person's chosen files are: the browser reads them from the disk.
+// for any page, are left out. It is sampled every 10 ms from this process. The files are given
+// to the inputs by path, as a person's chosen files are: the browser reads them from the disk.
+// Native river's timed runs take turns with the page's.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -242,7 +243,6 @@ const root = (() => {
 const rows = [];
 for (const [name, pair] of Object.entries(pairs)) {
   const size = fs.statSync(pair.head).size + fs.statSync(pair.body).size;
-  const native = median(nativeTimes(pair));
   const nativeNoSync = fs.existsSync(noFsync) ? median(nativeTimes(pair, noFsync)) : NaN;
   const opened = await openPage(browser, { width: 1280, height: 900 });
   const page = opened.page;
@@ -253,8 +253,12 @@ for (const [name, pair] of Object.entries(pairs)) {
   await settled(page);
   const first = await pageRun(page, root, pair);
   const river = [], total = [], previews = [], gaps = [], longTasks = [first.longTask];
+  const native = [];
   let peak = first.peak;
   for (let i = 0; i < runs; ++i) {
+    // Native river and the page take turns, so that both meet the machine as it is then (the
+    // files are in the cache from the runs before).
+    native.push(nativeConvert(pair.head, pair.body, 'head.avb', 'body.avb').ms);
     const one = await pageRun(page, root, pair);
     river.push(one.river);
     total.push(one.total);
@@ -269,9 +273,10 @@ for (const [name, pair] of Object.entries(pairs)) {
   await settled(page);
   const cleared = await settledMemory(root, 5);
   await opened.context.close();
-  rows.push({ name, size, native, nativeNoSync, first: first.total, river: median(river),
-              total: median(total), preview: median(previews), gap: Math.max(...gaps),
-              longTask: Math.max(...longTasks), loading, fresh, peak, held, cleared });
+  rows.push({ name, size, native: median(native), nativeNoSync, first: first.total,
+              river: median(river), total: median(total), preview: median(previews),
+              gap: Math.max(...gaps), longTask: Math.max(...longTasks), loading, fresh, peak, held,
+              cleared });
 }
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
