@@ -109,10 +109,8 @@ const engine = (() => {
     const thisWorker = worker;
     worker.onerror = (event) => {
       event.preventDefault();
-      thisWorker.terminate();
-      if (worker !== thisWorker) return;
-      worker = null;
-      holding = null;
+      if (worker !== thisWorker) return thisWorker.terminate();
+      stop();
       if (waiting) {
         settle({ id: waiting.id, status: -1, report: null, output: null, started: false,
                  lines: ['The page failed: ' + (event.message || 'the worker stopped')] });

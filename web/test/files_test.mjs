@@ -5,13 +5,14 @@
 // pieces went to other files must give an error, never their bytes; and the quick lookup of
 // bare names must find what the file system's own lookup finds.
 //
-//   node files_test.mjs     (RIVER_PAGE as for page_test.mjs)
+//   node files_test.mjs [WORDS]   (only the cases whose names hold WORDS; RIVER_PAGE as for
+//                                 page_test.mjs)
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import vm from 'node:vm';
 
-import { paths } from './support.mjs';
+import { paths, runCases } from './support.mjs';
 
 if (!fs.existsSync(paths.page)) {
   console.log(`SKIP: the file system test cannot run: page not found at ${paths.page}`);
@@ -109,27 +110,24 @@ test('a bare name and "." are found as the file system finds them', () => {
   assert.equal(errno(() => FS.stat('inner')), ENOENT, 'a directory removed is gone');
 });
 
-let failed = 0;
+// Each case in a directory of its own, with the pieces of files read to their end reused.
 for (const one of cases) {
-  FS.mkdir('/case');
-  FS.chdir('/case');
-  worker.recycle(true);
-  try {
-    one.run();
-    console.log(`ok: ${one.name}`);
-  } catch (error) {
-    ++failed;
-    console.log(`FAIL: ${one.name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
-  } finally {
-    worker.recycle(false);
-    FS.chdir('/');
-    for (const name of FS.readdir('/case')) {
-      if (name !== '.' && name !== '..') FS.unlink('/case/' + name);
+  const run = one.run;
+  one.run = () => {
+    FS.mkdir('/case');
+    FS.chdir('/case');
+    worker.recycle(true);
+    try {
+      run();
+    } finally {
+      worker.recycle(false);
+      FS.chdir('/');
+      for (const name of FS.readdir('/case')) {
+        if (name !== '.' && name !== '..') FS.unlink('/case/' + name);
+      }
+      FS.rmdir('/case');
+      worker.readPast.length = 0;
     }
-    FS.rmdir('/case');
-    worker.readPast.length = 0;
-  }
+  };
 }
-console.log(failed === 0 ? `all ${cases.length} cases passed`
-                         : `${failed} of ${cases.length} cases failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runCases(cases, null, null, process.argv[2]);

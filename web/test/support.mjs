@@ -191,8 +191,9 @@ export async function saveDownload(page, press) {
 }
 
 // Runs each of `cases` ({ name, run }) in turn, or only those whose names hold `only` when it
-// is given, printing "ok" or "FAIL" and the error for each; then closes `browser`, removes the
-// folder `work` and ends the process with 0 when every case passed, 1 when one failed.
+// is given, printing "ok" or "FAIL" and the error for each; then closes `browser` and removes
+// the folder `work` (either may be null) and ends the process with 0 when every case passed, 1
+// when one failed.
 export async function runCases(cases, browser, work, only) {
   const chosen = only ? cases.filter((one) => one.name.includes(only)) : cases;
   let failed = 0;
@@ -205,8 +206,8 @@ export async function runCases(cases, browser, work, only) {
       console.log(`FAIL: ${one.name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
     }
   }
-  await browser.close();
-  fs.rmSync(work, { recursive: true, force: true });
+  if (browser) await browser.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
   console.log(failed === 0 ? `all ${chosen.length} cases passed`
                            : `${failed} of ${chosen.length} cases failed`);
   process.exit(failed === 0 ? 0 : 1);
