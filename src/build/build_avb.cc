@@ -133,8 +133,14 @@ int16_t Build(const std::string& baseName, bool deleteFlag, Reporter& report) {
   state.report = &report;
   int64_t headSize = 0;
   int64_t bodySize = 0;
-  if (!LoadHeader(headerPath, state.headHeader, &headSize, report) ||
-      !LoadHeader(bodyHeaderPath, state.bodyHeader, &bodySize, report)) {
+  if (!LoadHeader(headerPath, state.headHeader, &headSize, report)) {
+    const std::string cut = WithoutAvbExtension(baseName);
+    if (!cut.empty() && IsRegularFile(baseName) && !EntryExists(headerPath)) {
+      report.Say(kWithoutAvbHint, cut.c_str());
+    }
+    return -1;
+  }
+  if (!LoadHeader(bodyHeaderPath, state.bodyHeader, &bodySize, report)) {
     return -1;
   }
   if (!CheckHeader(headerPath, state.headHeader, headSize, report) ||

@@ -44,6 +44,9 @@ constexpr char kIconLine[] = "Icon BMP : %d bytes.\n";
 // The split's failures. An AVB given by no base name is named "(null)".
 constexpr char kCantOpenAvb[] = "Can't open %s.AVB file.\n";
 constexpr char kNoBaseName[] = "(null)";
+// After the line that an AVB or head header file cannot be opened, when the base name was typed
+// with ".avb" and names an existing file: the base name without that extension.
+constexpr char kWithoutAvbHint[] = "Give the name without .avb: %s\n";
 constexpr char kNotEnoughMemory[] = "Not enough memory.\n";
 constexpr char kNotSupportedType[] = "%s.AVB is Not supported type(type 4-5).\n";
 constexpr char kHeaderWriteError[] = "file %s write error.\n";

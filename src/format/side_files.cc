@@ -1,6 +1,7 @@
 // Side-file names and their paths.
 #include "format/side_files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,20 @@ bool IconIsGroupBitmap(const std::string& baseName) {
   const std::string prefix = SidePath(SideDirOf(baseName), "", "");
   if (baseName.compare(0, prefix.size(), prefix) != 0) return false;
   return IsNumberedSideName(baseName.substr(prefix.size()));
+}
+
+std::string WithoutAvbExtension(const std::string& baseName) {
+  const size_t n = std::strlen(kSplitAvbSuffix);
+  if (baseName.size() <= n) return std::string();
+  const size_t cut = baseName.size() - n;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(baseName[cut + i])) != kSplitAvbSuffix[i]) {
+      return std::string();
+    }
+  }
+  const char before = baseName[cut - 1];
+  if (before == '/' || before == '\\' || before == ':') return std::string();
+  return baseName.substr(0, cut);
 }
 
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group) {

@@ -60,6 +60,11 @@ bool IsNumberedSideName(const std::string& name);
 // bitmap beside it.
 bool IconIsGroupBitmap(const std::string& baseName);
 
+// A base name typed with its extension, as a file dragged into the console gives it: when
+// `baseName` ends in ".avb" in any letter case (after at least one other character), the base
+// name cut before that extension (C:\AV\head.AVB gives C:\AV\head); otherwise empty.
+std::string WithoutAvbExtension(const std::string& baseName);
+
 // A group bitmap file such as HDGRP_00.BMP beside the base name.
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group);
 
