@@ -9,6 +9,7 @@
 #include "build/build_avb.h"
 #include "build/process_end.h"
 #include "cli/folder_locks.h"
+#include "cli/icon_sign.h"
 #include "format/messages.h"
 #include "format/side_files.h"
 #include "platform/console.h"
@@ -35,6 +36,13 @@ int16_t EasyMode(const char* head, const char* body, Reporter& report) {
   // The build would look beside the head for the side files that the body split wrote elsewhere.
   if (body != nullptr && SideFoldersDiffer(head, body)) {
     report.Say(kNotOneFolder, head, body);
+    return -1;
+  }
+  // The head split would drop the body's icon, and the build replace the body AVB with an avatar
+  // without one.
+  if (body != nullptr && IconSignOf(SuffixPath(head, kSplitAvbSuffix)) == IconSign::kNone &&
+      IconSignOf(SuffixPath(body, kSplitAvbSuffix)) == IconSign::kIcon) {
+    report.Say(kHeadAndBodySwapped, head, body);
     return -1;
   }
   const RunLocks locks({head, body}, report);

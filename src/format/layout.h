@@ -130,6 +130,15 @@ constexpr bool NameEndsInWindow(int64_t l) {
   return kNamePos + l < kWindowSize;
 }
 
+// The stretch of a single-table AVB between its information block and its first image, where a
+// head AVB keeps its icon, as [*start, *end), taken from the AVB's first `size` bytes. False
+// when they do not give it: another table type, no record, or fields past the window.
+bool IconStretch(const unsigned char* window, int64_t size, int64_t* start, int64_t* end);
+
+// Whether `size` bytes begin a bitmap file: its signature "BM" and the header fields up to the
+// width and height.
+bool BeginsWithBitmapHeader(const unsigned char* bytes, int64_t size);
+
 // Half of a bitmap dimension as the records store it: the low 16 bits taken as a signed number
 // and divided by two, rounding toward zero.
 inline int16_t HalfDimension(int32_t value) {

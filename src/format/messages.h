@@ -131,6 +131,11 @@ constexpr char kIconIsGroupBitmap[] = "Error : %s would be both the icon and a g
 constexpr char kNotOneFolder[] =
     "Error : %s and %s are not in one folder: easy mode builds from side files beside the head.\n";
 
+// Easy mode's head base name, whose AVB holds no icon, and its body base name, whose AVB holds one:
+// the two the other way round, which would build over the body AVB an avatar without an icon.
+constexpr char kHeadAndBodySwapped[] =
+    "Error : %s has no icon and %s has one: give the head first.\n";
+
 // A run that finds a folder it uses held by another run, with that folder, before it waits.
 constexpr char kWaitingForFolder[] = "Waiting for another river run in %s ...\n";
 

@@ -138,6 +138,48 @@ TEST(EasyMode, OneFolderByAnyPathIsOneFolder) {
   }
 }
 
+// A head AVB holds its icon, a bitmap, between its information block and its first image; a body
+// AVB holds nothing there, or bytes that are no bitmap. Given the other way round, easy mode would
+// split the head as a body, dropping its icon, and replace the body AVB with an avatar without
+// one: it refuses before the first split instead.
+TEST(EasyMode, HeadAndBodyTheOtherWayRoundAreRefusedBeforeTheFirstSplit) {
+  const AvbDescription bodies[] = {Body(), Body().Icon("")};
+  for (const AvbDescription& body : bodies) {
+    TempDir dir;
+    const Files before{{"face.avb", MakeAvb(Head()).bytes}, {"figure.avb", MakeAvb(body).bytes}};
+    dir.WriteAll(before);
+    const RunResult run = RunRiverIn(dir.path(), {"5", "figure", "face"}, "y");
+    EXPECT_EQ(run.out,
+              "Error : figure has no icon and face has one: give the head first.\n"
+              "Error occurred. Program terminated.\n");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
+// Either sign alone is no reason to refuse: a head without an icon, or a body with a bitmap
+// before its first image, still converts.
+TEST(EasyMode, AHeadWithoutAnIconOrABodyWithABitmapBeforeItsImagesConverts) {
+  const struct {
+    AvbDescription head;
+    AvbDescription body;
+  } cases[] = {
+      {Head().Icon(""), Body()},
+      {Head().Icon("no bitmap"), Body().Icon("")},
+      {Head(), Body().Icon(MakeBitmap(8, 8, 60, 's'))},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Bytes body = MakeAvb(c.body).bytes;
+    dir.Write("HEAD.avb", MakeAvb(c.head).bytes);
+    dir.Write("BODY.avb", body);
+    const RunResult run = RunRiverIn(dir.path(), {"5", "HEAD", "BODY"}, "y");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(dir.Files(),
+              (Files{{"HEAD.avb", ExpectedBuild(c.head, c.body, true)}, {"BODY.avb", body}}));
+  }
+}
+
 TEST(EasyMode, AFailedBuildKeepsEverySideFile) {
   TempDir dir;
   const Avb head = MakeAvb(Head());
