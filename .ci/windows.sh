@@ -54,9 +54,66 @@ web_page=(-U RIVER_WEB_PAGE)
 # Japanese locale, under which it takes the double-byte code page 932.
 export LC_ALL=C.UTF-8
 japanese=(env LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 RIVER_TEST_EXPECT_ACP=932)
+# Now and then wine fails to start a program at all when many start one after another, and says
+# so itself on its error output. Only then is a failed test run once more on its own, with wine's
+# lines printed: when every failed test is one that wine failed to start a program for. Any other
+# failure, river's or a test's, fails the stage at once. Wine's lines about a program that it did
+# start are no such complaint: "wine: Unhandled page fault ..." is a crash of river's, and a
+# rerun would hide it; nor are its notes on the prefix that it created or updated. Reads lines
+# that each start with a test's name and ": ", prints those that say wine could not start a
+# program.
+wine_start_failures() {
+  grep -E "^[^ ]+: (wine: (failed to open |could not load |'.*' is not owned by you|cannot use directory )|wine client error)" "$1" || true
+}
+# Ends the stage unless wine's complaint $1 (lines, each after a test's name) names every one of
+# the failed tests $2 (one a line); else prints the complaint and the tests that run again.
+only_wine_failed() {
+  local complaint="$1" failed="$2" test plain=()
+  if [ -z "$failed" ]; then exit 1; fi
+  for test in $failed; do
+    awk -v t="$test: " 'index($0, t) == 1 { n++ } END { exit n == 0 }' <<<"$complaint" ||
+      plain+=("$test")
+  done
+  if [ ${#plain[@]} -gt 0 ]; then
+    echo "Failed, with no complaint of wine's that it could not start the program: ${plain[*]}"
+    exit 1
+  fi
+  echo "Wine itself failed to start a program:"
+  echo "$complaint"
+  echo "Running again on their own: $(paste -sd: - <<<"$failed")"
+}
+
+# The unit tests, which CTest starts under wine, and of which those of the programs start
+# river.exe and avbinfo.exe with CreateProcessW. The same hiccup of wine's shows there in two
+# ways: wine's own lines on the output of a test program that it could not start, or
+# CreateProcessW failing with ERROR_INTERNAL_ERROR (1359), which the test prints as "cannot start
+# <program>: error 1359": the new process ended before the program ran. Windows gives other codes
+# for a program that is missing or refused (2, 3, 5, 193), and so does wine. Reads CTest's log of
+# its last run, prints the lines of the tests' output that are such complaints, each after the
+# name of its test.
+unit_start_failures() {
+  awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 }
+       /^<end of output>$/ { inside = 0 }
+       inside == 2 { print test ": " $0 }
+       inside == 1 { inside = 2 }
+       /^Output:$/ { inside = 1 }' "$1" |
+    tr -d '\r' >"$1.lines"
+  { wine_start_failures "$1.lines"; grep -E '^[^ ]+: cannot start .*: error 1359$' "$1.lines"; } |
+    awk '!seen[$0]++'
+}
+run_unit_twice() {
+  local tested=build/mingw/Testing/Temporary
+  rm -f "$tested/LastTestsFailed.log"
+  if ! "$@"; then
+    [ -f "$tested/LastTestsFailed.log" ] || exit 1
+    only_wine_failed "$(unit_start_failures "$tested/LastTest.log")" \
+      "$(sed -n 's/^[0-9]*://p' "$tested/LastTestsFailed.log")"
+    "$@" --rerun-failed -j 1
+  fi
+}
 cmake --preset mingw "${web_page[@]}" && cmake --build --preset mingw
-RIVER_TEST_EXPECT_ACP=1252 ctest --preset mingw
-"${japanese[@]}" ctest --preset mingw -R '^(Utf16|WideNames|WideArguments)\.'
+run_unit_twice env RIVER_TEST_EXPECT_ACP=1252 ctest --preset mingw
+run_unit_twice "${japanese[@]}" ctest --preset mingw -R '^(Utf16|WideNames|WideArguments)\.'
 
 # The end-to-end suite is the host's test program, starting river.exe through wine.
 cmake --preset ci && cmake --build --preset ci --target e2e_test
@@ -65,16 +122,6 @@ run_e2e() {
   RIVER_TEST_RUNNER="$PWD/.ci/wine_run.sh" RIVER_WINE_LOG="$wine_log" \
     RIVER_TEST_BINARY="$PWD/build/mingw/river.exe" \
     RIVER_TEST_AVBINFO="$PWD/build/mingw/src/avbinfo/avbinfo.exe" "$@"
-}
-# Now and then wine fails to start a program at all when many start one after another, and says
-# so itself on its error output. Only then is a failed test run once more on its own, with wine's
-# lines printed: when every failed test is one that wine failed to start a program for. Any other
-# failure, river's or a test's, fails the stage at once. Wine's lines about a program that it did
-# start are no such complaint: "wine: Unhandled page fault ..." is a crash of river's, and a
-# rerun would hide it; nor are its notes on the prefix that it created or updated. Reads a log
-# of wine_run.sh, prints the lines that say wine could not start a program.
-wine_start_failures() {
-  grep -E "^[^ ]+: (wine: (failed to open |could not load |'.*' is not owned by you|cannot use directory )|wine client error)" "$1" || true
 }
 # Waits up to ten seconds for a line matching $2 in the log $1: wine_run.sh's copy of wine's
 # lines may still be on its way when wine has ended.
@@ -118,7 +165,7 @@ check_recognition() {
 }
 check_recognition
 run_e2e_twice() {
-  local runner=("${@:1:$#-1}") filter="${*: -1}" failed complaint test plain=()
+  local runner=("${@:1:$#-1}") filter="${*: -1}" failed complaint
   : >"$wine_log"
   if ! run_e2e "${runner[@]}" build/ci/tests/e2e_test "$filter" | tee build/mingw/e2e.log; then
     # A failed test's name, as gtest prints it after its run and in its summary.
@@ -128,18 +175,7 @@ run_e2e_twice() {
     # prints the screen), each after the test's name.
     complaint=$(awk '/^\[ RUN      \] / { test = $4 } test != "" { print test ": " $0 }' \
       build/mingw/e2e.log | cat "$wine_log" - | wine_start_failures /dev/stdin | awk '!seen[$0]++')
-    if [ -z "$failed" ]; then exit 1; fi
-    for test in $failed; do
-      awk -v t="$test: " 'index($0, t) == 1 { n++ } END { exit n == 0 }' <<<"$complaint" ||
-        plain+=("$test")
-    done
-    if [ ${#plain[@]} -gt 0 ]; then
-      echo "Failed, with no complaint of wine's that it could not start the program: ${plain[*]}"
-      exit 1
-    fi
-    echo "Wine itself failed to start a program:"
-    echo "$complaint"
-    echo "Running again on their own: $(paste -sd: - <<<"$failed")"
+    only_wine_failed "$complaint" "$failed"
     : >"$wine_log"
     run_e2e "${runner[@]}" build/ci/tests/e2e_test --gtest_filter="$(paste -sd: - <<<"$failed")"
   fi
