@@ -2,7 +2,7 @@
 # Web stage of CI: builds river.html with emscripten (the wasm preset) and the native programs
 # it is compared with, checks that the committed dist/river.html holds the same bytes, then runs
 # the page's browser tests in Chromium from disk. Installs emscripten, its JavaScript optimizer's
-# parser (node-acorn), Chromium, Node.js and npm when they are missing.
+# parser (node-acorn), Chromium, Node.js, npm and unzip when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -15,6 +15,7 @@ command -v emcc >/dev/null || need+=(emscripten)
 command -v chromium >/dev/null || need+=(chromium)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
+command -v unzip >/dev/null || need+=(unzip)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
@@ -47,6 +48,8 @@ cmp "$page" build/wasm/stage/share/river/river.html
 cmp "$page" "$native/stage/share/river/river.html"
 
 (cd web/test && npm ci --no-audit --no-fund)
+# The collection's pairing, worker pool and zip, alone in Node.js.
+node --test web/test/unit/
 RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
