@@ -53,11 +53,13 @@ int16_t WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_
 
 int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, bool deleteFlag) {
   PatchGroup(state, kHeadTable, kFieldImage, g, EndPosition(state));
+  // The image is opened once: its width and height come from the bytes that were appended.
   const std::string imagePath = GroupFilePath(side, kHeadImagePattern, g);
-  AppendFile(state, imagePath);
+  const SideFile image = OpenSideFile(state, imagePath);
+  AppendFile(state, image, imagePath);
   int16_t width = 0;
   int16_t height = 0;
-  if (GetXYsize(imagePath, &width, &height, *state.report) != 0) {
+  if (GetXYsize(image, &width, &height) != 0) {
     state.report->Say(kGetXYsizeError, imagePath.c_str());
     return -1;
   }

@@ -27,21 +27,6 @@ namespace {
   throw ProcessEnd{kFailureStatus};
 }
 
-// Appends as much of `file`, whose whole length keeps the output below 2 GiB, as the fast copy
-// moves, and places both streams behind what was copied, so that the buffered loop goes on from
-// there. Returns the output's new end.
-int64_t AppendFast(const BuildState& state, std::FILE* file, const std::string& path, int64_t end) {
-  const int64_t length = FileLength(file);
-  if (length <= 0) return end;
-  const int64_t done = FastCopy(file, 0, state.outputFile, end, length);
-  // The output is waited for on the device before it replaces the target; writing it out while
-  // the next files are copied shortens that wait.
-  if (done > 0) StartWriteback(state.outputFile, end, done);
-  if (!SeekTo(state.outputFile, end + done)) EndRun(state, kSeekError);
-  if (!SeekTo(file, done)) EndRunAt(state, kCantReadFile, path);
-  return end + done;
-}
-
 }  // namespace
 
 void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, uint32_t value) {
@@ -56,44 +41,54 @@ void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, u
   }
 }
 
-void AppendFile(const BuildState& state, const std::string& path) {
-  if (!SeekToEnd(state.outputFile)) EndRun(state, kSeekError);
-  int64_t end = Tell(state.outputFile);
+SideFile OpenSideFile(const BuildState& state, const std::string& path) {
   NameClash clash;
-  File file = OpenRead(path, &clash);
-  if (!file) {
+  SideFile side{OpenRead(path, &clash)};
+  if (!side.file) {
     state.report->SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     EndRunAt(state, kCantOpenFile, path);
   }
-  // Offsets must stay below 2 GiB; a file that grows while it is read is caught on the way.
-  if (end + FileLength(file.get()) >= kOffsetLimit) EndRunAt(state, kReach2GiB, path);
-  end = AppendFast(state, file.get(), path, end);
-  const BlockCopy rest =
-      CopyBlocks(file.get(), state.outputFile, kToTheEnd, kOffsetLimit - 1 - end);
+  side.length = FileLength(side.file.get());
+  if (side.length < 0) EndRunAt(state, kCantReadFile, path);
+  return side;
+}
+
+void AppendFile(const BuildState& state, const SideFile& side, const std::string& path) {
+  std::FILE* file = side.file.get();
+  if (!SeekToEnd(state.outputFile)) EndRun(state, kSeekError);
+  const int64_t end = Tell(state.outputFile);
+  // Offsets must stay below 2 GiB.
+  if (end + side.length >= kOffsetLimit) EndRunAt(state, kReach2GiB, path);
+  const int64_t done = side.length > 0 ? FastCopy(file, 0, state.outputFile, end, side.length) : 0;
+  // The output is waited for on the device before it replaces the target; writing it out while
+  // the next files are copied shortens that wait.
+  if (done > 0) StartWriteback(state.outputFile, end, done);
+  if (!SeekTo(state.outputFile, end + done)) EndRun(state, kSeekError);
+  if (!SeekTo(file, done)) EndRunAt(state, kCantReadFile, path);
+  const BlockCopy rest = CopyBlocks(file, state.outputFile, side.length - done);
   switch (rest.stop) {
     case BlockCopy::kDone:
       return;
-    case BlockCopy::kTooLong:
-      EndRunAt(state, kReach2GiB, path);
     case BlockCopy::kWriteFailed:
+    case BlockCopy::kTooLong:
       EndRun(state, kCantWriteFile);
     case BlockCopy::kReadFailed:
-      // A read that fails must not pass for the end of the file: the bitmap would be cut short.
+      // A read that fails, or a file that ends before its length as opened (cut or rewritten
+      // meanwhile), must not pass for the end of the bitmap.
+      if (!std::ferror(file)) state.report->Say(kChangedWhileRead, path.c_str());
       EndRunAt(state, kCantReadFile, path);
   }
 }
 
-int16_t GetXYsize(const std::string& path, int16_t* width, int16_t* height, Reporter& report) {
-  NameClash clash;
-  File file = OpenRead(path, &clash);
-  if (!file) {
-    report.SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
-    return -1;
-  }
-  if (FileLength(file.get()) < kBitmapSizeFieldsEnd) return -1;
-  if (!SeekTo(file.get(), kBitmapWidthPos)) return -1;
+void AppendFile(const BuildState& state, const std::string& path) {
+  AppendFile(state, OpenSideFile(state, path), path);
+}
+
+int16_t GetXYsize(const SideFile& bitmap, int16_t* width, int16_t* height) {
+  if (bitmap.length < kBitmapSizeFieldsEnd) return -1;
+  if (!SeekTo(bitmap.file.get(), kBitmapWidthPos)) return -1;
   unsigned char bytes[8];
-  if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes) return -1;
+  if (std::fread(bytes, 1, sizeof bytes, bitmap.file.get()) != sizeof bytes) return -1;
   *width = static_cast<int16_t>(GetU32(bytes));
   *height = static_cast<int16_t>(GetU32(bytes + 4));
   return 0;

@@ -86,6 +86,9 @@ constexpr char kOverwriteNo[] = "\nProgram terminated.\n";
 // The build's failures while it appends a side file or patches the output.
 constexpr char kCantOpenFile[] = "Error : File %s can't open.\n";
 constexpr char kCantReadFile[] = "Error : File %s can't read.\n";
+// A side file that ends before the length it had when the build opened it (cut or rewritten
+// meanwhile), before the line that it can't be read.
+constexpr char kChangedWhileRead[] = "Error : %s changed while it was read.\n";
 constexpr char kReach2GiB[] = "Error : File %s makes the AVB reach 2 GiB.\n";
 constexpr char kCantWriteFile[] = "Error : Can't write file.\n";
 constexpr char kSeekError[] = "seek error.\n";

@@ -2,6 +2,9 @@
 #include "build/primitives.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "build/process_end.h"
 #include "platform/file.h"
@@ -60,6 +63,34 @@ TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAMissingFile) {
   EXPECT_EQ(report.text(), "Error : File " + (dir / "HDGRP_00.BMP") + " can't open.\n");
 }
 
+// What is appended is the file as it was opened: one renamed over it meanwhile changes nothing,
+// and one cut shorter meanwhile ends the run instead of passing for a shorter bitmap.
+TEST_F(PrimitivesTest, AppendFileCopiesTheFileAsOpened) {
+  const std::string bitmap = Pattern(300000, 3);
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
+#ifdef _WIN32
+    // Windows renames nothing over a file that is open: there it cannot change under the build.
+    if (!cut) continue;
+#endif
+    const std::string before = Output();
+    dir.Write("HDGRP_00.BMP", bitmap);
+    const SideFile opened = OpenSideFile(state, dir / "HDGRP_00.BMP");
+    if (cut) {
+      ASSERT_EQ(truncate((dir / "HDGRP_00.BMP").c_str(), 27702), 0);
+      EXPECT_THROW(AppendFile(state, opened, dir / "HDGRP_00.BMP"), ProcessEnd);
+      EXPECT_EQ(report.text(), "Error : " + (dir / "HDGRP_00.BMP") +
+                                   " changed while it was read.\nError : File " +
+                                   (dir / "HDGRP_00.BMP") + " can't read.\n");
+    } else {
+      dir.Write("other", Pattern(1000, 9));
+      ASSERT_EQ(std::rename((dir / "other").c_str(), (dir / "HDGRP_00.BMP").c_str()), 0);
+      AppendFile(state, opened, dir / "HDGRP_00.BMP");
+      EXPECT_EQ(Output(), before + bitmap);
+    }
+  }
+}
+
 TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAFullDevice) {
   File full = OpenWrite("/dev/full");
   if (!full) GTEST_SKIP() << "no /dev/full";
@@ -95,25 +126,22 @@ TEST_F(PrimitivesTest, LargeAppendEndsTheRunOnAFullDevice) {
   EXPECT_EQ(report.text(), "Error : Can't write file.\n");
 }
 
-TEST(GetXYsize, ReadsTheLow16BitsOfWidthAndHeight) {
-  TempDir dir;
+TEST_F(PrimitivesTest, GetXYsizeReadsTheLow16BitsOfWidthAndHeight) {
   dir.Write("a.bmp", MakeBitmap(65536 + 100, -1, 40, 'x'));
   int16_t width = 0;
   int16_t height = 0;
-  Reporter report;
-  EXPECT_EQ(GetXYsize(dir / "a.bmp", &width, &height, report), 0);
+  const SideFile bitmap = OpenSideFile(state, dir / "a.bmp");
+  EXPECT_EQ(GetXYsize(bitmap, &width, &height), 0);
   EXPECT_EQ(width, 100);
   EXPECT_EQ(height, -1);
 }
 
-TEST(GetXYsize, FailsOnAMissingOrShortFile) {
-  TempDir dir;
+TEST_F(PrimitivesTest, GetXYsizeFailsOnAShortFile) {
   int16_t width = 7;
   int16_t height = 7;
-  Reporter report;
-  EXPECT_EQ(GetXYsize(dir / "none.bmp", &width, &height, report), -1);
   dir.Write("short.bmp", MakeBitmap(10, 10, 26, 'x').substr(0, 25));
-  EXPECT_EQ(GetXYsize(dir / "short.bmp", &width, &height, report), -1);
+  const SideFile bitmap = OpenSideFile(state, dir / "short.bmp");
+  EXPECT_EQ(GetXYsize(bitmap, &width, &height), -1);
   EXPECT_EQ(width, 7);
   EXPECT_EQ(height, 7);
 }
