@@ -9,11 +9,13 @@
 #include "avbinfo/extract_plan.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/put_in_place.h"
+#include "format/messages.h"
 #include "format/side_files.h"
 #include "platform/console.h"
 #include "platform/copy_buffer.h"
 #include "platform/fast_copy.h"
 #include "platform/file.h"
+#include "platform/lock.h"
 #include "platform/temp_file.h"
 
 namespace river {
@@ -142,6 +144,17 @@ int CheckTargets(const std::string& directory, const AvbReport& report, const Ex
   return Refuse(out, err, file, "files of these names exist (--force replaces them)");
 }
 
+// Takes the lock that every river run takes on a folder whose side files it uses, so that none
+// mixes its side files with these while they are checked and written: a run that holds it is
+// waited for, with the line that river prints when it waits. A folder that cannot be locked is
+// written unlocked, as river does.
+void LockFolder(FolderLock* lock, const std::string& directory, std::FILE* out) {
+  if (!lock->Open(directory) || lock->TryTake() != FolderLock::kBusy) return;
+  Put(out, Fmt(kWaitingForFolder, ShownFolder(directory).c_str()));
+  std::fflush(out);
+  lock->Take();
+}
+
 }  // namespace
 
 int RunExtraction(const std::string& directory, const std::string& file, bool force, std::FILE* out,
@@ -174,6 +187,9 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   }
   const int planStatus = CheckPlan(report, plan, force, out, err);
   if (planStatus != kInfoSound) return planStatus;
+  FolderLock lock;
+  const bool folderExists = IsDirectory(directory);
+  if (folderExists) LockFolder(&lock, directory, out);
   std::vector<std::string> paths;
   const int targetStatus = CheckTargets(directory, report, plan, force, &paths, out, err);
   if (targetStatus != kInfoSound) return targetStatus;
@@ -183,6 +199,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
     return Refuse(out, err, file,
                   "cannot make the directory " + directory + ": " + std::strerror(errno));
   }
+  if (!folderExists) LockFolder(&lock, directory, out);
   for (size_t i = 0; i < plan.files.size(); ++i) {
     if (!WriteSideFile(source, plan.files[i], paths[i], &reason)) {
       std::fflush(out);

@@ -24,18 +24,6 @@ std::string SideFolderOf(const char* baseName) {
   return FolderOf(BodyHeaderPath(SideDirOf(baseName)));
 }
 
-// A folder as the waiting line names it: "." for the current one, otherwise without the
-// separator that ends it (a root or a drive's root keeps its own).
-std::string Shown(std::string folder) {
-  if (folder.empty()) return ".";
-  const size_t n = folder.size();
-  if (n >= 2 && (folder[n - 1] == '/' || folder[n - 1] == '\\') && folder[n - 2] != ':' &&
-      folder[n - 2] != '/' && folder[n - 2] != '\\') {
-    folder.pop_back();
-  }
-  return folder;
-}
-
 }  // namespace
 
 RunLocks::RunLocks(std::initializer_list<const char*> baseNames, Reporter& report) {
@@ -56,7 +44,7 @@ RunLocks::RunLocks(std::initializer_list<const char*> baseNames, Reporter& repor
   for (auto& [lock, folder] : folders) {
     FolderLock::Result result = lock->TryTake();
     if (result == FolderLock::kBusy) {
-      report.Say(kWaitingForFolder, Shown(folder).c_str());
+      report.Say(kWaitingForFolder, ShownFolder(folder).c_str());
       report.Flush();
       if (lock->Take()) result = FolderLock::kTaken;
     }

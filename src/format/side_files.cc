@@ -77,4 +77,14 @@ std::string GroupFilePath(const SideDir& side, const char* pattern, int group) {
   return SidePath(side, NumberedName(pattern, group), kBitmapExtension);
 }
 
+std::string ShownFolder(std::string folder) {
+  if (folder.empty()) return ".";
+  const size_t n = folder.size();
+  if (n >= 2 && (folder[n - 1] == '/' || folder[n - 1] == '\\') && folder[n - 2] != ':' &&
+      folder[n - 2] != '/' && folder[n - 2] != '\\') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
 }  // namespace river

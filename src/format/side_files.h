@@ -65,6 +65,10 @@ bool IconIsGroupBitmap(const std::string& baseName);
 // name cut before that extension (C:\AV\head.AVB gives C:\AV\head); otherwise empty.
 std::string WithoutAvbExtension(const std::string& baseName);
 
+// A folder as the line of a run that waits for it names it: "." for the current one, otherwise
+// without the separator that ends it (a root or a drive's root keeps its own).
+std::string ShownFolder(std::string folder);
+
 // A group bitmap file such as HDGRP_00.BMP beside the base name.
 std::string GroupFilePath(const SideDir& side, const char* pattern, int group);
 

@@ -504,6 +504,43 @@ TEST(Extract, RefusalsListWhyAndWriteNothing) {
   }
 }
 
+// An extraction writes side files into a folder as a river run does, so it takes the same lock:
+// beside an easy mode that waits at its question it waits too, with river's line, and writes its
+// side files once the run has built and cleaned up, instead of giving the run a mixed avatar
+// whose side files it then deletes.
+TEST(Extract, WaitsForARiverRunInTheSameFolder) {
+  const Bytes other = Sample(false);
+  TempDir alone;
+  alone.Write("other.avb", other);
+  const Lines extract{"--extract", ".", "--force", "other.avb"};
+  const RunResult expected = RunAvbinfoIn(alone.path(), extract);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+
+  TempDir dir;
+  dir.Write("head.avb", MakeAvb(SampleHead()).bytes);
+  dir.Write("body.avb", MakeAvb(SampleBody()).bytes);
+  dir.Write("other.avb", other);
+  ChildOptions riverOptions{dir.path(), RiverCommand()};
+  riverOptions.command.insert(riverOptions.command.end(), {"5", "head", "body"});
+  ChildProcess river(riverOptions);
+  ASSERT_TRUE(river.WaitForOutput("Over write ?(Y/N)", kHangMs)) << river.output();
+  ChildProcess avbinfo(AvbinfoIn(dir.path(), extract));
+  avbinfo.CloseInput();
+  const std::string waiting = "Waiting for another river run in . ...\n";
+  ASSERT_TRUE(avbinfo.WaitForOutput(waiting, kHangMs)) << avbinfo.output();
+  ASSERT_TRUE(river.Send("y"));
+  const RunResult run = river.Wait(kHangMs);
+  EXPECT_EQ(run.status, 0) << run.out;
+  const RunResult extracted = avbinfo.Wait(kHangMs);
+  EXPECT_EQ(extracted.out, waiting + expected.out);
+  EXPECT_EQ(extracted.err, "");
+  EXPECT_EQ(extracted.status, 0);
+  FileMap files = alone.Files();
+  files["head.avb"] = ExpectedBuild(SampleHead(), SampleBody(), true);
+  files["body.avb"] = MakeAvb(SampleBody()).bytes;
+  EXPECT_TRUE(dir.Files() == files) << "not the converted head beside the extracted side files";
+}
+
 // A folder of two characters is a folder, not a drive: the side files go into it.
 TEST(Extract, IntoAFolderOfTwoCharacters) {
   TempDir dir;

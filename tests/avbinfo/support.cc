@@ -9,11 +9,16 @@
 
 namespace river::test {
 
-RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args,
-                       int64_t fileSizeLimit) {
+ChildOptions AvbinfoIn(const std::string& directory, const std::vector<std::string>& args) {
   ChildOptions options{directory, {AVBINFO_BINARY}};
   options.command.insert(options.command.end(), args.begin(), args.end());
   options.separateErrors = true;
+  return options;
+}
+
+RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args,
+                       int64_t fileSizeLimit) {
+  ChildOptions options = AvbinfoIn(directory, args);
   options.fileSizeLimit = fileSizeLimit;
   ChildProcess child(options);
   child.CloseInput();

@@ -12,6 +12,9 @@
 
 namespace river::test {
 
+// How avbinfo with `args` starts in `directory`, its error output collected apart.
+ChildOptions AvbinfoIn(const std::string& directory, const std::vector<std::string>& args);
+
 // Runs avbinfo with `args` in `directory`, its error output collected apart, each file it writes
 // limited to `fileSizeLimit` bytes when that is not negative.
 RunResult RunAvbinfoIn(const std::string& directory, const std::vector<std::string>& args,
