@@ -8,11 +8,14 @@
 
 #include "build/build_avb.h"
 #include "build/process_end.h"
+#include "cli/drop.h"
 #include "cli/folder_locks.h"
 #include "cli/icon_sign.h"
 #include "format/messages.h"
 #include "format/side_files.h"
 #include "platform/console.h"
+#include "platform/language.h"
+#include "platform/lone_console.h"
 #include "split/split_avb.h"
 
 namespace river {
@@ -84,6 +87,13 @@ int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* s
   }
 }
 
+// The final line, unless a build ended the run, and the exit status.
+int Finish(int16_t result, Reporter& report) {
+  if (result != kRunEnded) report.Say(result == 0 ? kCompleted : kErrorOccurred);
+  report.Flush();
+  return result == kRunEnded ? kFailureStatus : static_cast<uint8_t>(result);
+}
+
 }  // namespace
 
 uint16_t ParseModeNumber(const char* text) {
@@ -103,15 +113,27 @@ void PrintUsage(Reporter& report) {
 
 int RunRiver(int argc, const char* const* argv) {
   Reporter report(stdout);
+  // Alone in its console, river was double-clicked or given files dropped on it in Explorer.
+  const bool alone = AloneInConsole();
+  if (alone && IsDrop(argc, argv)) {
+    const DropPlan drop = PlanDrop(argc, argv, JapaneseInterface());
+    if (drop.sentence != nullptr) {
+      report.Say("%s", drop.sentence);
+      report.Flush();
+      return kFailureStatus;
+    }
+    return Finish(EasyMode(drop.head.c_str(), drop.body.c_str(), report), report);
+  }
   if (argc != 3 && argc != 4) {
     PrintUsage(report);
+    if (alone && argc == 1) {
+      report.Say("%s", JapaneseInterface() ? kDoubleClickHintJa : kDoubleClickHint);
+    }
     return 0;
   }
-  const int16_t result =
-      RunMode(ParseModeNumber(argv[1]), argv[1], argv[2], argc == 4 ? argv[3] : nullptr, report);
-  if (result != kRunEnded) report.Say(result == 0 ? kCompleted : kErrorOccurred);
-  report.Flush();
-  return result == kRunEnded ? kFailureStatus : static_cast<uint8_t>(result);
+  return Finish(
+      RunMode(ParseModeNumber(argv[1]), argv[1], argv[2], argc == 4 ? argv[3] : nullptr, report),
+      report);
 }
 
 }  // namespace river

@@ -142,4 +142,28 @@ constexpr char kHeadAndBodySwapped[] =
 // A run that finds a folder it uses held by another run, with that folder, before it waits.
 constexpr char kWaitingForFolder[] = "Waiting for another river run in %s ...\n";
 
+// river.exe alone in its console, as a double-click or a drop of files on it in Explorer starts
+// it: its own sentences, in English and in Japanese (the user's interface language chooses),
+// each line short enough for a console 80 columns wide.
+// After the usage text of a double-click:
+constexpr char kDoubleClickHint[] =
+    "To convert, drop the head AVB and the body AVB on river.exe together,\n"
+    "or open river.html beside it.\n";
+constexpr char kDoubleClickHintJa[] =
+    "変換するには、頭の AVB と体の AVB を一緒に river.exe にドロップするか、\n"
+    "同じフォルダーの river.html を開いてください。\n";
+// A drop of one file, or of more than two:
+constexpr char kDropTwoFiles[] =
+    "Drop two files on river.exe together, the head AVB and the body AVB:\n"
+    "select both, then drag them onto it.\n";
+constexpr char kDropTwoFilesJa[] =
+    "頭の AVB と体の AVB の二つを選び、一緒に river.exe にドロップしてください。\n";
+// A drop of two files of which neither, or both, hold an icon:
+constexpr char kDropHeadUntold[] =
+    "Can't tell which of the two is the head: the head AVB holds an icon.\n"
+    "Drop one head AVB and one body AVB on river.exe together.\n";
+constexpr char kDropHeadUntoldJa[] =
+    "二つのどちらが頭か分かりません。頭の AVB にはアイコンがあります。\n"
+    "頭の AVB と体の AVB を一つずつ選び、一緒に river.exe にドロップしてください。\n";
+
 }  // namespace river

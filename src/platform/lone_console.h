@@ -1,5 +1,6 @@
 // A console program that Windows starts on a console of its own, as a double-click does, loses
-// its window the moment it ends: such a program asks for a key before it ends. Windows only.
+// its window the moment it ends: such a program asks for a key before it ends. On POSIX no
+// program has a console of its own.
 #pragma once
 
 namespace river {

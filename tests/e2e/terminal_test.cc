@@ -7,8 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "format/messages.h"
 #include "support/avb_fixture.h"
 #include "support/child_process.h"
 #include "support/run_binary.h"
@@ -304,6 +307,88 @@ std::string WinePath(const std::string& path) {
   return windows;
 }
 
+// One of river.exe's own sentences for a program alone in its console, in the language of the
+// run: Japanese under the Japanese locale that RIVER_TEST_JAPANESE_LOCALE names.
+std::string Sentence(const char* english, const char* japanese) {
+  return std::getenv("RIVER_TEST_JAPANESE_LOCALE") != nullptr ? japanese : english;
+}
+
+std::string Crlf(const std::string& lines) {
+  std::string out;
+  for (char c : lines) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+AvbDescription DropHead() {
+  return AvbDescription()
+      .Name("Face")
+      .Icon(MakeBitmap(16, 16, 90, 'c'))
+      .Group(MakeBitmap(40, 30, 300, 'h'), MakeBitmap(40, 30, 80, 'm'), 2);
+}
+
+AvbDescription DropBody() {
+  return AvbDescription().Name("Figure").Group(MakeBitmap(20, 50, 200, 'b'),
+                                               MakeBitmap(20, 50, 60, 'k'));
+}
+
+// Files dropped on river.exe in Explorer: it starts alone in a console of its own with their
+// full paths, in no set order. Two AVBs convert as `river 5 HEAD BODY` does, whichever comes
+// first, after the question; the window then waits for a key.
+TEST(Terminal, ADroppedPairConvertsInEitherOrder) {
+  if (!WindowsBinary()) GTEST_SKIP() << "files are dropped on river.exe in Explorer only";
+  for (const bool headFirst : {true, false}) {
+    SCOPED_TRACE(headFirst ? "head first" : "body first");
+    TempDir dir;
+    dir.Write("\xE9\xA0\xAD.avb", MakeAvb(DropHead()).bytes);  // 頭.avb
+    dir.Write("\xE4\xBD\x93.avb", MakeAvb(DropBody()).bytes);  // 体.avb
+    const std::string head = WinePath(dir / "\xE9\xA0\xAD.avb");
+    const std::string body = WinePath(dir / "\xE4\xBD\x93.avb");
+    Terminal terminal(dir.path(), headFirst ? std::vector<std::string>{head, body}
+                                            : std::vector<std::string>{body, head});
+    ASSERT_TRUE(terminal.WaitFor("Over write ?(Y/N)")) << terminal.output();
+    ASSERT_TRUE(terminal.WaitForSingleKeyMode());
+    terminal.Type("y");
+    ASSERT_TRUE(terminal.WaitFor("Completed."));
+    EXPECT_EQ(terminal.Finish(), 0);
+    const std::string out = terminal.output();
+    EXPECT_NE(out.find("Emotions : 2\r\nIcon BMP : 90 bytes."), std::string::npos) << out;
+    EXPECT_NE(out.find("Build avb : 0\r\nCompleted.\r\n"), std::string::npos) << out;
+    EXPECT_EQ(dir.Files(), (std::map<std::string, Bytes>{
+                               {"\xE9\xA0\xAD.avb", ExpectedBuild(DropHead(), DropBody(), true)},
+                               {"\xE4\xBD\x93.avb", MakeAvb(DropBody()).bytes}}));
+  }
+}
+
+// One file, three, or two that do not tell the head from the body: a sentence that says what to
+// drop, in the user's language, and nothing read or written.
+TEST(Terminal, ADropThatCannotConvertSaysWhatToDrop) {
+  if (!WindowsBinary()) GTEST_SKIP() << "files are dropped on river.exe in Explorer only";
+  TempDir dir;
+  dir.Write("head.avb", MakeAvb(DropHead()).bytes);
+  dir.Write("body.avb", MakeAvb(DropBody()).bytes);
+  dir.Write("figure.avb", MakeAvb(DropBody()).bytes);
+  const auto before = dir.Files();
+  const std::string oneFile = Sentence(kDropTwoFiles, kDropTwoFilesJa);
+  const std::string untold = Sentence(kDropHeadUntold, kDropHeadUntoldJa);
+  const struct {
+    std::vector<std::string> files;
+    std::string sentence;
+  } cases[] = {
+      {{"head.avb"}, oneFile},
+      {{"head.avb", "body.avb", "figure.avb"}, oneFile},
+      {{"figure.avb", "body.avb"}, untold},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files.size());
+    std::vector<std::string> args;
+    for (const std::string& file : c.files) args.push_back(WinePath(dir / file));
+    Terminal terminal(dir.path(), args);
+    EXPECT_EQ(terminal.Finish(), 255);
+    EXPECT_EQ(terminal.output(), Closing(Crlf(c.sentence)));
+    EXPECT_EQ(dir.Files(), before);
+  }
+}
+
 // Run without arguments on a console of its own, as a double-click starts it on Windows (and
 // as wine starts it on a terminal), a program prints its usage, then a line that asks for a key,
 // and waits for that key before it ends. On POSIX nothing is added and nothing waits.
@@ -323,6 +408,11 @@ TEST(Terminal, AloneInItsConsoleAProgramWaitsForAKey) {
     const std::string out = terminal.output();
     EXPECT_EQ(out.find(kPressAKey) != std::string::npos, WindowsBinary()) << out;
     EXPECT_NE(out.find("sage"), std::string::npos) << out;
+    // river.exe, double-clicked, then says how to convert without a console command.
+    const bool river = program.back().find("avbinfo") == std::string::npos;
+    EXPECT_EQ(out.find(Crlf(Sentence(kDoubleClickHint, kDoubleClickHintJa))) != std::string::npos,
+              WindowsBinary() && river)
+        << out;
     EXPECT_TRUE(dir.Files().empty());
   }
 }
@@ -348,7 +438,10 @@ TEST(Terminal, StartedFromCmdAProgramEndsAtOnce) {
     Terminal terminal(dir.path(), fromCmd, {});
     EXPECT_TRUE(terminal.EndsWithin(kHangMs)) << terminal.output();
     EXPECT_EQ(terminal.Wait(), aloneStatus);
-    EXPECT_EQ(Closing(terminal.output()), alone.output());
+    const bool river = program.back().find("avbinfo") == std::string::npos;
+    EXPECT_EQ(Closing(terminal.output() +
+                      (river ? Crlf(Sentence(kDoubleClickHint, kDoubleClickHintJa)) : "")),
+              alone.output());
     EXPECT_TRUE(dir.Files().empty());
   }
 }
