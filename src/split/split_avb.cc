@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/layout.h"
@@ -39,6 +40,9 @@ struct SplitInput {
   std::string avbPath;
   SideDir side;
   Reporter* report;
+  // The emotion records, read once before the first side file when they lie within the
+  // information block; empty when they do not or cannot be read.
+  std::vector<unsigned char> records;
 };
 
 int16_t Broken(Reporter& report, const char* baseName, const std::string& reason) {
@@ -89,6 +93,54 @@ std::string OrderFault(const SplitInput& in, const std::vector<Group>& groups) {
   return std::string();
 }
 
+// Reads the records of a full split into `in->records`, when there are any and they lie within
+// the information block (the second stage refuses them otherwise).
+void ReadRecords(SplitInput* in) {
+  const int64_t count = GetI16(in->start + CountPos(in->l));
+  if (count < 1 || FirstRecordPos(in->l) + kSingleRecordSize * count > in->infoBlockSize) return;
+  std::vector<unsigned char> records;
+  try {
+    records.resize(static_cast<size_t>(kSingleRecordSize * count));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (SeekTo(in->avb, FirstRecordPos(in->l)) &&
+      std::fread(records.data(), 1, records.size(), in->avb) == records.size()) {
+    in->records = std::move(records);
+  }
+}
+
+// Every side file that the full split of `in` writes, in the order of writing: the header file,
+// the icon of a head AVB, then each group's files, as far as the records tell the groups.
+std::vector<std::string> SidePaths(const SplitInput& in, const std::string& headerPath) {
+  std::vector<std::string> paths{headerPath};
+  if (!in.isBody) paths.push_back(SuffixPath(in.baseName, kSplitIconSuffix));
+  if (in.records.empty()) return paths;
+  const int64_t count = static_cast<int64_t>(in.records.size()) / kSingleRecordSize;
+  const std::vector<Group> groups = GatherGroups(in.records, count, in.fileLength);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    for (const char* pattern :
+         in.isBody
+             ? std::vector<const char*>{kBodyImagePattern, kBodyMaskPattern}
+             : std::vector<const char*>{kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern}) {
+      paths.push_back(GroupFilePath(in.side, pattern, static_cast<int>(g)));
+    }
+  }
+  return paths;
+}
+
+// The first side file of a full split that is not there under its own name in a folder that
+// cannot be listed to look for it in another letter case, which would fail the split once the
+// files before it had been rewritten; empty when there is none.
+std::string FirstUnlistedName(const SplitInput& in, const std::string& headerPath) {
+  for (const std::string& path : SidePaths(in, headerPath)) {
+    NameClash clash;
+    ResolvePath(path, &clash);
+    if (clash.unlisted) return path;
+  }
+  return std::string();
+}
+
 // Writes one group file; on failure names it with the copy's code.
 bool WriteGroupFile(const SplitInput& in, const char* pattern, size_t g, int64_t offset,
                     int64_t length) {
@@ -108,17 +160,9 @@ int16_t SplitBitmaps(const SplitInput& in) {
   if (firstRecord + kSingleRecordSize * count > in.infoBlockSize) {
     return Broken(*in.report, in.baseName, kRecordsPastInfoBlock);
   }
-  std::vector<unsigned char> records;
-  try {
-    records.resize(static_cast<size_t>(kSingleRecordSize * count));
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  if (!SeekTo(in.avb, firstRecord) ||
-      std::fread(records.data(), 1, records.size(), in.avb) != records.size()) {
-    return -1;
-  }
-  const std::vector<Group> groups = GatherGroups(records, count, in.fileLength);
+  // A table that could not be had or read was left empty.
+  if (in.records.empty()) return -1;
+  const std::vector<Group> groups = GatherGroups(in.records, count, in.fileLength);
   const std::string fault = OrderFault(in, groups);
   if (!fault.empty()) return Broken(*in.report, in.baseName, fault);
 
@@ -201,6 +245,16 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
   }
   in.infoBlockSize = GetI32(start + BlockSizePos(in.l));
   report.Say(kInfoBlockLine, static_cast<long>(in.infoBlockSize));
+  // Refused before the header file, so that nothing has been rewritten.
+  if (!headerOnly) {
+    ReadRecords(&in);
+    const std::string unlisted = FirstUnlistedName(in, headerPath);
+    if (!unlisted.empty()) {
+      report.Say(kFolderUnlisted, unlisted.c_str());
+      report.Say(kHeaderWriteError, headerPath.c_str());
+      return -1;
+    }
+  }
   if (CopyRange(in.avbPath, headerPath, 0, in.infoBlockSize, report) != kCopyOk) {
     report.Say(kHeaderWriteError, headerPath.c_str());
     return -1;

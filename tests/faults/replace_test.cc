@@ -223,9 +223,15 @@ TEST(UnwritableFolder, ABuildSaysItCannotCreateTheOutputAndChangesNothing) {
 
 // A folder the runner may write but not read (mode 0333): a name that is not there as written
 // cannot be looked for in another letter case, so river refuses it with one line before it
-// writes anything, instead of making a second file whose name differs only in case. Where every
-// name is there as written, no listing is needed and the run succeeds: the new AVB is complete
-// and in place, and its folder, which cannot be opened to be synced, does not fail the build.
+// writes anything (a split looks at every side file's name before it rewrites the first), instead
+// of making a second file whose name differs only in case. Where every name is there as written, no
+// listing is needed and the run succeeds: the new AVB is complete and in place, and its folder,
+// which cannot be opened to be synced, does not fail the build.
+const Avb kTwoGroupHead = MakeAvb(AvbDescription()
+                                      .Icon(MakeBitmap(16, 16, 300, 'c'))
+                                      .Group(MakeBitmap(8, 8, 90, 'i'), MakeBitmap(8, 8, 60, 'm'))
+                                      .Group(MakeBitmap(8, 8, 80, 'j'), MakeBitmap(8, 8, 70, 'n')));
+
 TEST(UnreadableFolder, ANameThatNeedsAListingIsRefusedBeforeAnythingIsWritten) {
   const Runner runner = UnprivilegedRunner();
   if (!runner.why.empty()) GTEST_SKIP() << runner.why;
@@ -260,6 +266,18 @@ TEST(UnreadableFolder, ANameThatNeedsAListingIsRefusedBeforeAnythingIsWritten) {
        [&head](const TempDir& dir) { dir.Write("X.avb", head.bytes); },
        "Type : 9\nInformation block : " + std::to_string(head.infoBlockSize) +
            " bytes.\nError : Can't read the folder of X.hed" + unlisted +
+           "file X.hed write error.\n" + failed},
+      {"a split whose first files are there, but not a later group's",
+       {"0", "X"},
+       [](const TempDir& dir) {
+         dir.Write("X.avb", kTwoGroupHead.bytes);
+         for (const char* name :
+              {"X.hed", "X.bmp", "HDGRP_00.BMP", "HDMSKA00.BMP", "HDMSKB00.BMP", "HDGRP_01.BMP"}) {
+           dir.Write(name, "old side file");
+         }
+       },
+       "Type : 9\nInformation block : " + std::to_string(kTwoGroupHead.infoBlockSize) +
+           " bytes.\nError : Can't read the folder of HDMSKA01.BMP" + unlisted +
            "file X.hed write error.\n" + failed},
       {"a split whose AVB is there only in another case",
        {"0", "x"},
