@@ -16,32 +16,18 @@
 #include "platform/fast_copy.h"
 #include "platform/file.h"
 #include "platform/lock.h"
+#include "platform/shell.h"
 #include "platform/temp_file.h"
 
 namespace river {
 namespace {
-
-// How the rebuild is typed: on Windows the program is river.exe and a name is joined to a folder
-// by the separator the folder was typed with (its last one, a backslash when it has none).
-#if defined(_WIN32)
-constexpr char kRiverCommand[] = "river.exe";
-char Separator(const std::string& directory) {
-  const size_t last = directory.find_last_of("/\\");
-  return last == std::string::npos ? '\\' : directory[last];
-}
-#else
-constexpr char kRiverCommand[] = "river";
-char Separator(const std::string&) {
-  return '/';
-}
-#endif
 
 // A name inside `directory`; "C:" stays the current directory of drive C:.
 std::string JoinPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   const char last = directory.back();
   const bool ends = last == '/' || last == '\\' || (directory.size() == 2 && last == ':');
-  return ends ? directory + name : directory + Separator(directory) + name;
+  return ends ? directory + name : directory + SeparatorTypedIn(directory) + name;
 }
 
 // Copies [start, end) of the AVB into the empty `out`: by the platform's fast copy as far as it
@@ -209,7 +195,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
     }
   }
   Put(out, Fmt("%zu side files written into %s\n", plan.files.size(), directory.c_str()));
-  Put(out, Fmt("build it again with: %s 2 %s\n", kRiverCommand,
+  Put(out, Fmt("build it again with: %s 2 %s\n", RiverCommand(),
                JoinPath(directory, plan.baseName).c_str()));
   std::fflush(out);
   return kInfoSound;
