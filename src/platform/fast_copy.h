@@ -19,6 +19,10 @@ constexpr size_t kFastCopyBlockSize = 128 * 1024;
 int64_t FastCopy(std::FILE* source, int64_t sourceOffset, std::FILE* dest, int64_t destOffset,
                  int64_t length);
 
+// The same between two descriptors of the C library with nothing buffered on either.
+int64_t FastCopyDescriptors(int source, int64_t sourceOffset, int dest, int64_t destOffset,
+                            int64_t length);
+
 // Asks the system to start writing bytes `offset` to `offset + length` of `file` to the device,
 // without waiting: a later wait for the whole file then has less left to wait for. Nothing is
 // reported; where the platform cannot, nothing happens.

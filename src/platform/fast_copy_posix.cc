@@ -66,8 +66,11 @@ int64_t BlockCopy(int source, off_t* in, int dest, off_t* out, int64_t length) {
 int64_t FastCopy(std::FILE* source, int64_t sourceOffset, std::FILE* dest, int64_t destOffset,
                  int64_t length) {
   if (std::fflush(dest) != 0) return 0;
-  const int in = fileno(source);
-  const int out = fileno(dest);
+  return FastCopyDescriptors(fileno(source), sourceOffset, fileno(dest), destOffset, length);
+}
+
+int64_t FastCopyDescriptors(int in, int64_t sourceOffset, int out, int64_t destOffset,
+                            int64_t length) {
   off_t inOffset = static_cast<off_t>(sourceOffset);
   off_t outOffset = static_cast<off_t>(destOffset);
   int64_t done = 0;

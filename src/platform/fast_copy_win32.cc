@@ -10,6 +10,10 @@ int64_t FastCopy(std::FILE*, int64_t, std::FILE*, int64_t, int64_t) {
   return 0;
 }
 
+int64_t FastCopyDescriptors(int, int64_t, int, int64_t, int64_t) {
+  return 0;
+}
+
 void StartWriteback(std::FILE*, int64_t, int64_t) {}
 
 bool TruncateTo(std::FILE* file, int64_t length) {

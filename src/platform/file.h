@@ -51,23 +51,49 @@ class NameListings {
 };
 
 // A change to a directory entry that other platform code makes itself (a temporary file made,
-// renamed or removed), announced to the name listings so that they stay current without reading
-// the directory again: made right before the change, told of each entry right after it.
+// renamed or removed, a file linked in), announced to the name listings so that they stay
+// current without reading the directory again: made right before the change, told of each entry
+// right after it. The directory is looked at only while a listing of some directory is kept.
 class EntryChange {
  public:
+  EntryChange() = default;  // no listing to keep current
   explicit EntryChange(const std::string& path);
-  // `path`, in the same directory, now exists (`present`) or has gone.
-  void Made(const std::string& path, bool present) const;
+  // `path`, in the same directory, now exists (`present`) or has gone. With `keepName` false the
+  // listing takes the directory's new times but keeps nothing of the name: for a temporary name,
+  // which is never looked up, and for a split's side files, whose names differ from one another
+  // ignoring case and are looked up only before each is made, so that the listing's memory does
+  // not grow with their number.
+  void Made(const std::string& path, bool present, bool keepName = true) const;
 
  private:
+  friend struct NameForChange;
   bool known_ = false;
   // The directory's modification and status-change times before the change, in nanoseconds.
   int64_t modified_ = 0;
   int64_t changed_ = 0;
 };
 
+// One look-up of a name for a change that follows it at once: the name as ResolvePath gives it,
+// what stands there, and the directory as the look-up saw it (a name that needed the listing has
+// had its directory's times checked, which the change then takes for its own before).
+struct NameForChange {
+  std::string path;      // empty when the name is refused; the reason goes to `clash`
+  bool exists = false;   // an entry of that name stands there, of any kind
+  bool regular = false;  // and it is a regular file, with these:
+  uint32_t mode = 0;     // permission bits
+  int64_t owner = -1;
+  int64_t group = -1;
+  EntryChange change;
+
+  static NameForChange Of(const std::string& path, NameClash* clash = nullptr);
+};
+
 // Everything of `path` before its last component, with its separator; empty for a bare name.
 std::string DirectoryOf(const std::string& path);
+
+// Whether the folder of `path` (its last component aside) may be listed, so that no name in it
+// is refused as unlisted; looked at now, without reading it. Always so on Windows.
+bool FolderCanBeListed(const std::string& path);
 
 // An existing regular file for binary reading; empty when it cannot be opened. Anything else of
 // that name (a FIFO, a device, a directory) is no file to read: it is refused at once, without
@@ -97,6 +123,14 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Deletes a file; whether that succeeds is not reported.
 void Remove(const std::string& path, NameClash* clash = nullptr);
+
+// Reads up to `size` bytes from byte `offset` of an open file, going on after a short read until
+// the file ends; the bytes read, or -1 when a read fails. The stream's own position and buffer
+// are not used (on POSIX not moved either), so one open file serves every read of a split.
+int64_t ReadAt(std::FILE* file, int64_t offset, void* buffer, size_t size);
+
+// The descriptor of an open file, as the C library numbers it.
+int Descriptor(std::FILE* file);
 
 // Length of an open file, or -1.
 int64_t FileLength(std::FILE* file);

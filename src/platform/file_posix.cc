@@ -128,9 +128,23 @@ Listing* CachedListing(const std::string& dirName, bool reread, bool* denied) {
   return &(listings[id] = std::move(listing));
 }
 
+int64_t Nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The directory of `native` as it was right before this file layer changes it, so that the
+// change can be told apart from changes made by others.
+struct DirectoryBefore {
+  bool known = false;
+  int64_t modified = 0;
+  int64_t changed = 0;
+};
+
 // The entries of the directory whose names equal `parts.name` ignoring ASCII case, in byte order.
 // `denied` tells that the directory exists but may not be read, so that none could be looked for.
-std::vector<std::string> CaseMatches(const LastComponent& parts, bool* denied) {
+// Within a NameListings, `seen` gets the times at which the listing was found current.
+std::vector<std::string> CaseMatches(const LastComponent& parts, bool* denied,
+                                     DirectoryBefore* seen = nullptr) {
   const std::string lower = LookupKey(parts.name);
   std::vector<std::string> matches;
   if (Cache().scopes == 0) {
@@ -149,30 +163,26 @@ std::vector<std::string> CaseMatches(const LastComponent& parts, bool* denied) {
       const bool current = std::all_of(matches.begin(), matches.end(), [&](const std::string& m) {
         return EntryExistsExactly(parts.prefix + m);
       });
-      if (current) break;
+      if (current) {
+        if (seen != nullptr) {
+          *seen =
+              DirectoryBefore{true, Nanoseconds(listing->modified), Nanoseconds(listing->changed)};
+        }
+        break;
+      }
     }
   }
   std::sort(matches.begin(), matches.end());
   return matches;
 }
 
-int64_t Nanoseconds(const timespec& time) {
-  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-// The directory of `native` as it was right before this file layer changes it, so that the
-// change can be told apart from changes made by others.
-struct DirectoryBefore {
-  bool known = false;
-  int64_t modified = 0;
-  int64_t changed = 0;
-};
-
+// Nothing to look at while no listing is kept: a listing read later reads the change itself.
 DirectoryBefore StatBeforeChange(const std::string& native) {
   DirectoryBefore before;
   LastComponent parts;
   struct stat info;
-  if (Cache().scopes == 0 || !SplitLast(native, &parts) || !StatDirectory(parts.dirName, &info)) {
+  if (Cache().listings.empty() || !SplitLast(native, &parts) ||
+      !StatDirectory(parts.dirName, &info)) {
     return before;
   }
   before.known = true;
@@ -184,8 +194,10 @@ DirectoryBefore StatBeforeChange(const std::string& native) {
 // Keeps a cached listing current after this file layer has created (`present`) or removed the
 // entry `native`. When the listing was current right before the change, the directory's new
 // times become the listing's, so that the change does not count as one made by someone else;
-// otherwise the listing keeps its old times and is read again at its next use.
-void NoteEntry(const std::string& native, bool present, const DirectoryBefore& before) {
+// otherwise the listing keeps its old times and is read again at its next use. A name that has
+// gone leaves nothing behind, and with `keepName` false a new one is not kept either.
+void NoteEntry(const std::string& native, bool present, const DirectoryBefore& before,
+               bool keepName = true) {
   if (!before.known) return;
   LastComponent parts;
   struct stat info;
@@ -193,15 +205,57 @@ void NoteEntry(const std::string& native, bool present, const DirectoryBefore& b
   const auto found = Cache().listings.find(DirectoryId{info.st_dev, info.st_ino});
   if (found == Cache().listings.end()) return;
   Listing& listing = found->second;
-  std::vector<std::string>& names = listing.byLowerName[LookupKey(parts.name)];
-  const auto at = std::find(names.begin(), names.end(), parts.name);
-  if (present && at == names.end()) names.push_back(parts.name);
-  if (!present && at != names.end()) names.erase(at);
+  const std::string key = LookupKey(parts.name);
+  auto entry = listing.byLowerName.find(key);
+  if (present && keepName) {
+    if (entry == listing.byLowerName.end()) entry = listing.byLowerName.emplace(key, 0).first;
+    std::vector<std::string>& names = entry->second;
+    if (std::find(names.begin(), names.end(), parts.name) == names.end()) {
+      names.push_back(parts.name);
+    }
+  }
+  if (!present && entry != listing.byLowerName.end()) {
+    std::vector<std::string>& names = entry->second;
+    const auto at = std::find(names.begin(), names.end(), parts.name);
+    if (at != names.end()) names.erase(at);
+    if (names.empty()) listing.byLowerName.erase(entry);
+  }
   if (before.modified == Nanoseconds(listing.modified) &&
       before.changed == Nanoseconds(listing.changed)) {
     listing.modified = info.st_mtim;
     listing.changed = info.st_ctim;
   }
+}
+
+// The look-up behind ResolvePath and NameForChange: `entry` gets the lstat of the name chosen,
+// `exists` whether there is one, `seen` the listing's times when the listing was needed.
+std::string Resolve(const std::string& path, NameClash* clash, struct stat* entry, bool* exists,
+                    DirectoryBefore* seen) {
+  std::string native = NativeSeparators(path);
+  LastComponent parts;
+  *exists = false;
+  if (native.empty()) return native;
+  if (lstat(native.c_str(), entry) == 0) {
+    *exists = true;
+    return native;
+  }
+  // Only a name that is not there needs the listing; one that cannot even be looked at (its
+  // folder may not be searched, say) fails wherever it is used.
+  if (errno != ENOENT || !SplitLast(native, &parts)) return native;
+  bool denied = false;
+  const std::vector<std::string> matches = CaseMatches(parts, &denied, seen);
+  if (denied) {
+    if (clash != nullptr) clash->unlisted = true;
+    return std::string();
+  }
+  if (matches.empty()) return native;
+  if (matches.size() == 1) {
+    std::string match = parts.prefix + matches.front();
+    *exists = lstat(match.c_str(), entry) == 0;
+    return match;
+  }
+  if (clash != nullptr) *clash = NameClash{matches[0], matches[1]};
+  return std::string();
 }
 
 }  // namespace
@@ -213,8 +267,9 @@ EntryChange::EntryChange(const std::string& path) {
   changed_ = before.changed;
 }
 
-void EntryChange::Made(const std::string& path, bool present) const {
-  NoteEntry(NativeSeparators(path), present, DirectoryBefore{known_, modified_, changed_});
+void EntryChange::Made(const std::string& path, bool present, bool keepName) const {
+  NoteEntry(NativeSeparators(path), present, DirectoryBefore{known_, modified_, changed_},
+            keepName);
 }
 
 NameListings::NameListings() {
@@ -226,28 +281,43 @@ NameListings::~NameListings() {
 }
 
 std::string ResolvePath(const std::string& path, NameClash* clash) {
-  std::string native = NativeSeparators(path);
-  LastComponent parts;
-  if (native.empty() || EntryExistsExactly(native)) return native;
-  // Only a name that is not there needs the listing; one that cannot even be looked at (its
-  // folder may not be searched, say) fails wherever it is used.
-  if (errno != ENOENT || !SplitLast(native, &parts)) return native;
-  bool denied = false;
-  const std::vector<std::string> matches = CaseMatches(parts, &denied);
-  if (denied) {
-    if (clash != nullptr) clash->unlisted = true;
-    return std::string();
+  struct stat entry;
+  bool exists = false;
+  return Resolve(path, clash, &entry, &exists, nullptr);
+}
+
+NameForChange NameForChange::Of(const std::string& path, NameClash* clash) {
+  NameForChange name;
+  struct stat entry;
+  DirectoryBefore seen;
+  name.path = Resolve(path, clash, &entry, &name.exists, &seen);
+  if (name.path.empty()) return name;
+  if (name.exists && S_ISREG(entry.st_mode)) {
+    name.regular = true;
+    name.mode = static_cast<uint32_t>(entry.st_mode & 07777);
+    name.owner = static_cast<int64_t>(entry.st_uid);
+    name.group = static_cast<int64_t>(entry.st_gid);
   }
-  if (matches.empty()) return native;
-  if (matches.size() == 1) return parts.prefix + matches.front();
-  if (clash != nullptr) *clash = NameClash{matches[0], matches[1]};
-  return std::string();
+  if (!seen.known) seen = StatBeforeChange(name.path);
+  name.change.known_ = seen.known;
+  name.change.modified_ = seen.modified;
+  name.change.changed_ = seen.changed;
+  return name;
 }
 
 std::string DirectoryOf(const std::string& path) {
   const std::string native = NativeSeparators(path);
   const size_t slash = native.rfind('/');
   return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+bool FolderCanBeListed(const std::string& path) {
+  LastComponent parts;
+  const std::string native = NativeSeparators(path);
+  DIR* dir = opendir(SplitLast(native, &parts) ? parts.dirName.c_str() : native.c_str());
+  if (dir == nullptr) return errno != EACCES;
+  closedir(dir);
+  return true;
 }
 
 File OpenRead(const std::string& path, NameClash* clash) {
@@ -318,6 +388,25 @@ void Remove(const std::string& path, NameClash* clash) {
   if (resolved.empty()) return;
   const DirectoryBefore before = StatBeforeChange(resolved);
   if (unlink(resolved.c_str()) == 0) NoteEntry(resolved, false, before);
+}
+
+int64_t ReadAt(std::FILE* file, int64_t offset, void* buffer, size_t size) {
+  if (offset < 0) return -1;
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fileno(file), bytes + done, size - done,
+                            static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int Descriptor(std::FILE* file) {
+  return fileno(file);
 }
 
 int64_t FileLength(std::FILE* file) {

@@ -94,7 +94,7 @@ std::string DirectoryOf(const std::string& path) {
 NameListings::NameListings() = default;
 NameListings::~NameListings() = default;
 EntryChange::EntryChange(const std::string& /*path*/) {}
-void EntryChange::Made(const std::string& /*path*/, bool /*present*/) const {}
+void EntryChange::Made(const std::string& /*path*/, bool /*present*/, bool /*keepName*/) const {}
 
 std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
   // Windows itself matches names without regard to case, so a name is never ambiguous here.
@@ -115,6 +115,19 @@ std::string ResolvePath(const std::string& path, NameClash* /*clash*/) {
   return directory + name;
 }
 
+NameForChange NameForChange::Of(const std::string& path, NameClash* /*clash*/) {
+  NameForChange name;
+  name.path = ResolvePath(path);
+  const DWORD attributes = Attributes(name.path);
+  name.exists = attributes != INVALID_FILE_ATTRIBUTES;
+  name.regular = name.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return name;
+}
+
+bool FolderCanBeListed(const std::string& /*path*/) {
+  return true;  // the system itself looks names up without regard to case
+}
+
 File OpenRead(const std::string& path, NameClash* /*clash*/) {
   File file = OpenStream(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb");
   // Only a file on a disk is read: a device (CON, a serial port) or a pipe could wait for input.
@@ -133,6 +146,16 @@ File OpenWrite(const std::string& path, NameClash* /*clash*/) {
 void Remove(const std::string& path, NameClash* /*clash*/) {
   const std::wstring wide = SystemPath(path);
   if (!wide.empty()) DeleteFileW(wide.c_str());
+}
+
+int64_t ReadAt(std::FILE* file, int64_t offset, void* buffer, size_t size) {
+  if (!SeekTo(file, offset)) return -1;
+  const size_t got = std::fread(buffer, 1, size, file);
+  return got < size && std::ferror(file) ? -1 : static_cast<int64_t>(got);
+}
+
+int Descriptor(std::FILE* file) {
+  return _fileno(file);
 }
 
 int64_t FileLength(std::FILE* file) {

@@ -78,22 +78,35 @@ TempFile::TempFile(const std::string& target, Sync sync, NameClash* /*clash*/)
     return;  // the destructor removes the name
   }
   file_.reset(_fdopen(fd, "w+b"));
-  if (!file_) _close(fd);
+  if (!file_) {
+    _close(fd);
+    return;
+  }
+  fd_ = fd;
 }
 
 TempFile::~TempFile() {
   if (path_.empty()) return;
-  file_.reset();
+  CloseFile();
   DeleteFileW(SystemPath(path_).c_str());
   Forget();
 }
 
-TempFile::Outcome TempFile::PutInPlace() {
+std::FILE* TempFile::get() const {
+  return file_.get();
+}
+
+bool TempFile::CloseFile() {
+  fd_ = -1;
+  return CloseChecked(file_);
+}
+
+TempFile::Outcome TempFile::PutInPlace(NameClash* /*clash*/) {
   std::FILE* raw = file_.get();
   const bool durable = sync_ == kSynced;
   const bool synced =
       raw != nullptr && std::fflush(raw) == 0 && (!durable || _commit(_fileno(raw)) == 0);
-  if (!CloseChecked(file_) || !synced) return kCannotWrite;
+  if (!CloseFile() || !synced) return kCannotWrite;
   // A rename takes the name it is given, so the existing spelling is given. It replaces a link of
   // the target's name as the entry it is, never the file the link leads to.
   const std::wstring from = SystemPath(path_);

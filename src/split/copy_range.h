@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
@@ -30,5 +31,11 @@ enum CopyRangeCode : int16_t {
 // Lengths from 0 to 2^31 - 1 are copied, in chunks of the copy buffer's size and a rest.
 int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, int64_t offset,
                   int64_t length, Reporter& report);
+
+// The same from `source`, already open and `sourceLength` bytes long (-1 when unknown), as a
+// split copies every side file from its one open AVB: the source is read by position, so its
+// stream is neither used nor moved unless the range runs past its end.
+int16_t CopyRange(std::FILE* source, int64_t sourceLength, const std::string& destPath,
+                  int64_t offset, int64_t length, Reporter& report);
 
 }  // namespace river

@@ -1,14 +1,11 @@
 // The splitter. The first stage opens the AVB, reports its type and information block and writes
 // the header file; the second reports the emotion count, checks that the records follow the
 // layout the cutting relies on, then writes the icon file and each group's bitmap files, every
-// one with a single range copy from the AVB.
+// one with a single range copy from the AVB. The AVB is opened once and read by position.
 #include "split/split_avb.h"
 
 #include <cstdio>
-#include <new>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "format/layout.h"
 #include "format/messages.h"
@@ -40,9 +37,6 @@ struct SplitInput {
   std::string avbPath;
   SideDir side;
   Reporter* report;
-  // The emotion records, read once before the first side file when they lie within the
-  // information block; empty when they do not or cannot be read.
-  std::vector<unsigned char> records;
 };
 
 int16_t Broken(Reporter& report, const char* baseName, const std::string& reason) {
@@ -57,87 +51,89 @@ std::string GroupReason(const char* format, size_t g) {
   return text;
 }
 
-// Image groups in table order: a record opens a new group unless its image offset equals that
-// of the latest group, and only a group's first record supplies its offsets.
-std::vector<Group> GatherGroups(const std::vector<unsigned char>& records, int64_t count,
-                                int64_t fileLength) {
-  std::vector<Group> groups;
-  for (int64_t i = 0; i < count; ++i) {
-    const unsigned char* record = records.data() + kSingleRecordSize * i;
-    const int64_t image = GetI32(record + kRecordImageOffset);
-    if (!groups.empty() && image == groups.back().imageStart) continue;
-    const int64_t mask = GetI32(record + kRecordMaskOffset);
-    groups.push_back(Group{image, mask - image, mask, 0});
-  }
-  for (size_t g = 0; g + 1 < groups.size(); ++g) {
-    groups[g].maskSize = groups[g + 1].imageStart - groups[g].maskStart;
-  }
-  groups.back().maskSize = fileLength - groups.back().maskStart;
-  return groups;
-}
+// The image groups in table order, read from the records a batch at a time through the split's
+// one open AVB, so that the memory they take does not grow with their number: a record opens a
+// new group unless its image offset equals that of the latest group, and only a group's first
+// record supplies its offsets. Each group is handed over once the next one's start (or, for the
+// last, the end of the file) gives the size of its mask.
+class GroupCursor {
+ public:
+  GroupCursor(std::FILE* avb, int64_t firstRecord, int64_t count, int64_t fileLength)
+      : avb_(avb), firstRecord_(firstRecord), count_(count), fileLength_(fileLength) {}
 
-// The reason why the groups break the order of the image data, or an empty text.
-std::string OrderFault(const SplitInput& in, const std::vector<Group>& groups) {
-  const int64_t first = groups.front().imageStart;
-  if (!in.isBody && first < in.infoBlockSize) return kIconNegative;
-  if (in.isBody && first < 0) return kFirstImageBeforeFile;
-  for (size_t g = 0; g < groups.size(); ++g) {
-    if (groups[g].imageSize < 0) return GroupReason(kImageNegative, g);
-    if (g + 1 < groups.size() && groups[g].maskSize < 0) {
-      return GroupReason(kMaskNegative, g);
+  // The next group; false after the last one, or when the records cannot be read (failed()).
+  bool Next(Group* group) {
+    if (last_) return false;
+    if (!started_) {
+      started_ = true;
+      if (!NextOpening(&pending_)) return false;
     }
-  }
-  if (groups.back().maskStart > in.fileLength) {
-    return GroupReason(kMaskBeyondEnd, groups.size() - 1);
-  }
-  return std::string();
-}
-
-// Reads the records of a full split into `in->records`, when there are any and they lie within
-// the information block (the second stage refuses them otherwise).
-void ReadRecords(SplitInput* in) {
-  const int64_t count = GetI16(in->start + CountPos(in->l));
-  if (count < 1 || FirstRecordPos(in->l) + kSingleRecordSize * count > in->infoBlockSize) return;
-  std::vector<unsigned char> records;
-  try {
-    records.resize(static_cast<size_t>(kSingleRecordSize * count));
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  if (SeekTo(in->avb, FirstRecordPos(in->l)) &&
-      std::fread(records.data(), 1, records.size(), in->avb) == records.size()) {
-    in->records = std::move(records);
-  }
-}
-
-// Every side file that the full split of `in` writes, in the order of writing: the header file,
-// the icon of a head AVB, then each group's files, as far as the records tell the groups.
-std::vector<std::string> SidePaths(const SplitInput& in, const std::string& headerPath) {
-  std::vector<std::string> paths{headerPath};
-  if (!in.isBody) paths.push_back(SuffixPath(in.baseName, kSplitIconSuffix));
-  if (in.records.empty()) return paths;
-  const int64_t count = static_cast<int64_t>(in.records.size()) / kSingleRecordSize;
-  const std::vector<Group> groups = GatherGroups(in.records, count, in.fileLength);
-  for (size_t g = 0; g < groups.size(); ++g) {
-    for (const char* pattern :
-         in.isBody
-             ? std::vector<const char*>{kBodyImagePattern, kBodyMaskPattern}
-             : std::vector<const char*>{kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern}) {
-      paths.push_back(GroupFilePath(in.side, pattern, static_cast<int>(g)));
+    Group following{};
+    if (NextOpening(&following)) {
+      pending_.maskSize = following.imageStart - pending_.maskStart;
+      *group = pending_;
+      pending_ = following;
+      return true;
     }
+    if (failed_) return false;
+    pending_.maskSize = fileLength_ - pending_.maskStart;
+    *group = pending_;
+    last_ = true;
+    return true;
   }
-  return paths;
-}
+  // Whether the group that Next gave is the last.
+  bool last() const { return last_; }
+  bool failed() const { return failed_; }
 
-// The first side file of a full split that is not there under its own name in a folder that
-// cannot be listed to look for it in another letter case, which would fail the split once the
-// files before it had been rewritten; empty when there is none.
-std::string FirstUnlistedName(const SplitInput& in, const std::string& headerPath) {
-  for (const std::string& path : SidePaths(in, headerPath)) {
-    NameClash clash;
-    ResolvePath(path, &clash);
-    if (clash.unlisted) return path;
+ private:
+  static constexpr int64_t kBatch = 128;  // records read at once
+
+  bool NextOpening(Group* group) {
+    for (; next_ < count_; ++next_) {
+      const int64_t inBatch = next_ % kBatch;
+      if (inBatch == 0) {
+        const int64_t records = count_ - next_ < kBatch ? count_ - next_ : kBatch;
+        const size_t bytes = static_cast<size_t>(kSingleRecordSize * records);
+        if (ReadAt(avb_, firstRecord_ + kSingleRecordSize * next_, batch_, bytes) !=
+            static_cast<int64_t>(bytes)) {
+          failed_ = true;
+          return false;
+        }
+      }
+      const unsigned char* record = batch_ + kSingleRecordSize * inBatch;
+      const int64_t image = GetI32(record + kRecordImageOffset);
+      if (haveLatest_ && image == latestImage_) continue;
+      haveLatest_ = true;
+      latestImage_ = image;
+      const int64_t mask = GetI32(record + kRecordMaskOffset);
+      *group = Group{image, mask - image, mask, 0};
+      ++next_;
+      return true;
+    }
+    return false;
   }
+
+  std::FILE* avb_;
+  int64_t firstRecord_;
+  int64_t count_;
+  int64_t fileLength_;
+  int64_t next_ = 0;  // the next record to look at
+  bool started_ = false;
+  bool last_ = false;
+  bool failed_ = false;
+  bool haveLatest_ = false;
+  int64_t latestImage_ = 0;
+  Group pending_{};
+  unsigned char batch_[kBatch * kSingleRecordSize];
+};
+
+// Why group `g` breaks the order of the image data, or an empty text; `last` tells the last one.
+std::string GroupFault(const SplitInput& in, const Group& group, size_t g, bool last) {
+  if (g == 0 && !in.isBody && group.imageStart < in.infoBlockSize) return kIconNegative;
+  if (g == 0 && in.isBody && group.imageStart < 0) return kFirstImageBeforeFile;
+  if (group.imageSize < 0) return GroupReason(kImageNegative, g);
+  if (!last && group.maskSize < 0) return GroupReason(kMaskNegative, g);
+  if (last && group.maskStart > in.fileLength) return GroupReason(kMaskBeyondEnd, g);
   return std::string();
 }
 
@@ -145,10 +141,52 @@ std::string FirstUnlistedName(const SplitInput& in, const std::string& headerPat
 bool WriteGroupFile(const SplitInput& in, const char* pattern, size_t g, int64_t offset,
                     int64_t length) {
   const std::string path = GroupFilePath(in.side, pattern, static_cast<int>(g));
-  const int16_t code = CopyRange(in.avbPath, path, offset, length, *in.report);
+  const int16_t code = CopyRange(in.avb, in.fileLength, path, offset, length, *in.report);
   if (code == kCopyOk) return true;
   in.report->Say(kGroupWriteError, code, path.c_str());
   return false;
+}
+
+bool WriteGroup(const SplitInput& in, const Group& group, size_t g) {
+  return in.isBody
+             ? WriteGroupFile(in, kBodyImagePattern, g, group.imageStart, group.imageSize) &&
+                   WriteGroupFile(in, kBodyMaskPattern, g, group.maskStart, group.maskSize)
+             : WriteGroupFile(in, kHeadImagePattern, g, group.imageStart, group.imageSize) &&
+                   WriteGroupFile(in, kHeadMaskAPattern, g, group.imageStart, group.imageSize) &&
+                   WriteGroupFile(in, kHeadMaskBPattern, g, group.maskStart, group.maskSize);
+}
+
+bool Unlisted(const std::string& path) {
+  NameClash clash;
+  ResolvePath(path, &clash);
+  return clash.unlisted;
+}
+
+// The first side file of a full split that is not there under its own name in a folder that
+// cannot be listed to look for it in another letter case, which would fail the split once the
+// files before it had been rewritten; empty when there is none. In the order of writing: the
+// header file, the icon of a head AVB, then each group's files, as far as the records tell the
+// groups.
+std::string FirstUnlistedName(const SplitInput& in, const std::string& headerPath) {
+  if (Unlisted(headerPath)) return headerPath;
+  if (!in.isBody && Unlisted(SuffixPath(in.baseName, kSplitIconSuffix))) {
+    return SuffixPath(in.baseName, kSplitIconSuffix);
+  }
+  const int64_t count = GetI16(in.start + CountPos(in.l));
+  const int64_t firstRecord = FirstRecordPos(in.l);
+  if (count < 1 || firstRecord + kSingleRecordSize * count > in.infoBlockSize) return "";
+  static const char* const kHead[] = {kHeadImagePattern, kHeadMaskAPattern, kHeadMaskBPattern};
+  static const char* const kBody[] = {kBodyImagePattern, kBodyMaskPattern};
+  GroupCursor groups(in.avb, firstRecord, count, in.fileLength);
+  Group group{};
+  for (size_t g = 0; groups.Next(&group); ++g) {
+    for (size_t i = 0; i < (in.isBody ? 2u : 3u); ++i) {
+      const std::string path =
+          GroupFilePath(in.side, in.isBody ? kBody[i] : kHead[i], static_cast<int>(g));
+      if (Unlisted(path)) return path;
+    }
+  }
+  return "";
 }
 
 int16_t SplitBitmaps(const SplitInput& in) {
@@ -160,33 +198,38 @@ int16_t SplitBitmaps(const SplitInput& in) {
   if (firstRecord + kSingleRecordSize * count > in.infoBlockSize) {
     return Broken(*in.report, in.baseName, kRecordsPastInfoBlock);
   }
-  // A table that could not be had or read was left empty.
-  if (in.records.empty()) return -1;
-  const std::vector<Group> groups = GatherGroups(in.records, count, in.fileLength);
-  const std::string fault = OrderFault(in, groups);
-  if (!fault.empty()) return Broken(*in.report, in.baseName, fault);
+  // Every group is checked before the first file is written, then read again as it is written.
+  int64_t firstImage = 0;
+  {
+    GroupCursor groups(in.avb, firstRecord, count, in.fileLength);
+    Group group{};
+    for (size_t g = 0; groups.Next(&group); ++g) {
+      if (g == 0) firstImage = group.imageStart;
+      const std::string fault = GroupFault(in, group, g, groups.last());
+      if (!fault.empty()) return Broken(*in.report, in.baseName, fault);
+    }
+    if (groups.failed()) return -1;
+  }
 
   if (!in.isBody) {
-    const int64_t iconSize = groups.front().imageStart - in.infoBlockSize;
+    const int64_t iconSize = firstImage - in.infoBlockSize;
     in.report->Say(kIconLine, static_cast<int>(static_cast<int16_t>(iconSize)));
     const std::string iconPath = SuffixPath(in.baseName, kSplitIconSuffix);
-    if (CopyRange(in.avbPath, iconPath, in.infoBlockSize, iconSize, *in.report) != kCopyOk) {
+    if (CopyRange(in.avb, in.fileLength, iconPath, in.infoBlockSize, iconSize, *in.report) !=
+        kCopyOk) {
       return -1;
     }
   }
 
-  for (size_t g = 0; g < groups.size(); ++g) {
-    const Group& group = groups[g];
-    const bool written =
-        in.isBody
-            ? WriteGroupFile(in, kBodyImagePattern, g, group.imageStart, group.imageSize) &&
-                  WriteGroupFile(in, kBodyMaskPattern, g, group.maskStart, group.maskSize)
-            : WriteGroupFile(in, kHeadImagePattern, g, group.imageStart, group.imageSize) &&
-                  WriteGroupFile(in, kHeadMaskAPattern, g, group.imageStart, group.imageSize) &&
-                  WriteGroupFile(in, kHeadMaskBPattern, g, group.maskStart, group.maskSize);
-    if (!written) return -1;
+  GroupCursor groups(in.avb, firstRecord, count, in.fileLength);
+  Group group{};
+  for (size_t g = 0; groups.Next(&group); ++g) {
+    // An AVB changed since the check is not cut where its groups now break the order.
+    const std::string fault = GroupFault(in, group, g, groups.last());
+    if (!fault.empty()) return Broken(*in.report, in.baseName, fault);
+    if (!WriteGroup(in, group, g)) return -1;
   }
-  return 0;
+  return groups.failed() ? -1 : 0;
 }
 
 }  // namespace
@@ -216,15 +259,13 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
   if (!avb) {
     report.SayIfRefused(in.avbPath, clash, kAmbiguousName, kFolderUnlisted);
     report.Say(kCantOpenAvb, baseName);
-    const std::string cut = WithoutAvbExtension(baseName);
-    if (!cut.empty() && IsRegularFile(baseName)) report.Say(kWithoutAvbHint, cut.c_str());
     return -1;
   }
   in.avb = avb.get();
   in.fileLength = FileLength(avb.get());
 
   unsigned char start[kWindowSize];
-  if (std::fread(start, 1, sizeof start, avb.get()) != sizeof start) {
+  if (ReadAt(avb.get(), 0, start, sizeof start) != static_cast<int64_t>(sizeof start)) {
     report.Say(kNotEnoughMemory);
     return -1;
   }
@@ -245,9 +286,9 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
   }
   in.infoBlockSize = GetI32(start + BlockSizePos(in.l));
   report.Say(kInfoBlockLine, static_cast<long>(in.infoBlockSize));
-  // Refused before the header file, so that nothing has been rewritten.
-  if (!headerOnly) {
-    ReadRecords(&in);
+  // Refused before the header file, so that nothing has been rewritten. Only a folder that
+  // cannot be listed can refuse a name.
+  if (!headerOnly && !FolderCanBeListed(headerPath)) {
     const std::string unlisted = FirstUnlistedName(in, headerPath);
     if (!unlisted.empty()) {
       report.Say(kFolderUnlisted, unlisted.c_str());
@@ -255,7 +296,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
       return -1;
     }
   }
-  if (CopyRange(in.avbPath, headerPath, 0, in.infoBlockSize, report) != kCopyOk) {
+  if (CopyRange(in.avb, in.fileLength, headerPath, 0, in.infoBlockSize, report) != kCopyOk) {
     report.Say(kHeaderWriteError, headerPath.c_str());
     return -1;
   }
