@@ -259,6 +259,8 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
   if (!avb) {
     report.SayIfRefused(in.avbPath, clash, kAmbiguousName, kFolderUnlisted);
     report.Say(kCantOpenAvb, baseName);
+    const std::string cut = WithoutAvbExtension(baseName);
+    if (!cut.empty() && IsRegularFile(baseName)) report.Say(kWithoutAvbHint, cut.c_str());
     return -1;
   }
   in.avb = avb.get();
