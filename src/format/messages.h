@@ -100,9 +100,12 @@ constexpr char kHalfWidthWriteError[] = "fwrite error X\n";
 constexpr char kHalfHeightWriteError[] = "fwrite error Y\n";
 constexpr char kGetXYsizeError[] = "GetXYsize error : %s\n";
 
-// The build's temporary output cannot be made beside the output (a folder the user may not
-// write, say), by the output's path.
+// The temporary file of the build's output or of a split's side file cannot be made beside it (a
+// folder the user may not write, say), by the path of the file it was to become.
 constexpr char kCantCreateOutput[] = "Error : Can't create %s.\n";
+
+// A folder that stands where a side file belongs, by the file's path: nothing can take its place.
+constexpr char kFolderInPlace[] = "Error : %s is a folder, where a file belongs.\n";
 
 // Putting the complete output in place of the target: its final close and sync, or the sync of
 // its folder after the rename, failed; or the rename did.

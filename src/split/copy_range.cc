@@ -71,6 +71,7 @@ int16_t CopyRange(std::FILE* source, int64_t sourceLength, const std::string& de
   NameClash clash;
   TempFile temp(destPath, TempFile::kNotSynced, &clash);
   if (temp.descriptor() < 0) {
+    if (!clash.refused()) report.Say(kCantCreateOutput, destPath.c_str());
     report.SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
     return kCopyDestOpen;
   }
@@ -87,7 +88,12 @@ int16_t CopyRange(std::FILE* source, int64_t sourceLength, const std::string& de
   // Bytes still buffered must reach the file too; a full disk may refuse them only at the close.
   const int16_t code =
       ByOutcome<int16_t>(temp.PutInPlace(&clash), kCopyOk, kCopyRestWrite, kCopyDestOpen);
-  if (code == kCopyDestOpen) report.SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
+  // Nothing takes the place of a folder; any other entry there may not be replaced by this user.
+  if (code == kCopyDestOpen && clash.refused()) {
+    report.SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
+  } else if (code == kCopyDestOpen) {
+    report.Say(IsDirectory(destPath) ? kFolderInPlace : kCantReplace, destPath.c_str());
+  }
   return code;
 }
 

@@ -159,7 +159,10 @@ TEST(SplitBitmaps, AFileThatCannotBeCreatedStopsTheSplit) {
   dir.Write("HEAD.avb", avb.bytes);
   dir.MakeDir("HDMSKB03.BMP");
   const RunResult run = RunRiverIn(dir.path(), {"0", "HEAD"});
-  EXPECT_EQ(run.out, HeadLines(avb, d) + "-2 HDMSKB03.BMP Write Error.\n" + kFailed);
+  EXPECT_EQ(run.out, HeadLines(avb, d) +
+                         "Error : HDMSKB03.BMP is a folder, where a file belongs.\n"
+                         "-2 HDMSKB03.BMP Write Error.\n" +
+                         kFailed);
   EXPECT_EQ(run.status, 255);
   Files expected = HeadSplit(avb, d);
   for (const char* gone : {"HDMSKB03.BMP", "HDGRP_04.BMP", "HDMSKA04.BMP", "HDMSKB04.BMP"}) {

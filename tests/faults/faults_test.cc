@@ -271,11 +271,15 @@ TEST(DirectoryInPlaceOfAFile, SplitNamesTheFile) {
     const char* mode;
     const char* tail;  // the end of the output
   } cases[] = {
-      {"X.avb", "0", "Can't open X.AVB file.\nError occurred. Program terminated.\n"},
-      {"X.hed", "0", "file X.hed write error.\nError occurred. Program terminated.\n"},
-      {"BODY.HED", "1", "file BODY.HED write error.\nError occurred. Program terminated.\n"},
-      {"HDGRP_00.BMP", "0", "-2 HDGRP_00.BMP Write Error.\nError occurred. Program terminated.\n"},
-      {"BDMSK_00.BMP", "1", "-2 BDMSK_00.BMP Write Error.\nError occurred. Program terminated.\n"},
+      {"X.avb", "0", "Can't open X.AVB file.\n"},
+      {"X.hed", "0", "Error : X.hed is a folder, where a file belongs.\nfile X.hed write error.\n"},
+      {"BODY.HED", "1",
+       "Error : BODY.HED is a folder, where a file belongs.\nfile BODY.HED write error.\n"},
+      {"X.bmp", "0", "Icon BMP : 300 bytes.\nError : X.bmp is a folder, where a file belongs.\n"},
+      {"HDGRP_00.BMP", "0",
+       "Error : HDGRP_00.BMP is a folder, where a file belongs.\n-2 HDGRP_00.BMP Write Error.\n"},
+      {"BDMSK_00.BMP", "1",
+       "Error : BDMSK_00.BMP is a folder, where a file belongs.\n-2 BDMSK_00.BMP Write Error.\n"},
   };
   const Avb avb = HeadAvb();
   for (const auto& c : cases) {
@@ -285,7 +289,7 @@ TEST(DirectoryInPlaceOfAFile, SplitNamesTheFile) {
     dir.MakeDir(c.directory);
     const RunResult run = RunRiverIn(dir.path(), {c.mode, "X"});
     EXPECT_EQ(run.status, 255);
-    const std::string tail = c.tail;
+    const std::string tail = std::string(c.tail) + "Error occurred. Program terminated.\n";
     ASSERT_GE(run.out.size(), tail.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
     EXPECT_TRUE(dir.Has(std::string(c.directory) + "/"));

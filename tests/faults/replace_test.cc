@@ -221,6 +221,54 @@ TEST(UnwritableFolder, ABuildSaysItCannotCreateTheOutputAndChangesNothing) {
   }
 }
 
+// A split whose header file cannot be written where the runner may not write: a folder of mode
+// 0555, where no temporary file can be made, or a sticky folder where the header file is another
+// user's, which no rename may replace. The split says which before its own line, and nothing
+// changes.
+TEST(UnwritableFolder, ASplitSaysWhyItCannotWriteTheHeaderFile) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  const Avb head = MakeAvb(
+      AvbDescription().Icon(MakeBitmap(16, 16, 300, 'c')).Group(MakeBitmap(8, 8, 90, 'i'), "m"));
+  const std::string lines =
+      "Type : 9\nInformation block : " + std::to_string(head.infoBlockSize) + " bytes.\n";
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool othersHeader;
+    std::string out;
+  } cases[] = {
+      {"a folder of mode 0555", 0555, false,
+       lines + "Error : Can't create X.hed.\nfile X.hed write error.\n"},
+      {"a sticky folder with another user's header file", 01777, true,
+       lines + "Error : Can't replace X.hed.\nfile X.hed write error.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.othersHeader && runner.userId < 0) continue;  // only root has another user's file
+    TempDir dir;
+    dir.Write("X.avb", head.bytes);
+    chmod((dir / "X.avb").c_str(), 0644);
+    if (c.othersHeader) {
+      dir.Write("X.hed", "another user's file");
+      chmod((dir / "X.hed").c_str(), 0644);
+    } else {
+      GiveTo(dir, runner);
+    }
+    const auto before = dir.Files();
+    ASSERT_EQ(chmod(dir.path().c_str(), c.mode), 0);
+    ChildOptions options{dir.path(), {RiverBinary(), "0", "X"}};
+    options.userId = runner.userId;
+    ChildProcess child(options);
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, c.out + "Error occurred. Program terminated.\n");
+    EXPECT_EQ(Summary(dir.Files()), Summary(before));
+  }
+}
+
 // A folder the runner may write but not read (mode 0333): a name that is not there as written
 // cannot be looked for in another letter case, so river refuses it with one line before it
 // writes anything (a split looks at every side file's name before it rewrites the first), instead
