@@ -183,9 +183,9 @@ run_e2e_twice() {
 run_e2e_twice env --gtest_filter='*'
 # Once more under code page 932: the names beyond ASCII, the interrupt and the terminal on such
 # a name, the base name that ends in a trail byte 0x5C there, and river.exe's own sentences for
-# a double-click and a drop, which are in Japanese there.
+# a double-click and a drop, which are in Japanese there, and a Shift_JIS name by avbinfo.exe.
 run_e2e_twice "${japanese[@]}" RIVER_TEST_JAPANESE_LOCALE=ja_JP.UTF-8 \
-  --gtest_filter='*UnicodeNames.*:*Interrupt.*BeyondAscii:Terminal.NamesBeyondAscii*:*CodePage932:Terminal.ADrop*:Terminal.AloneInItsConsole*:Terminal.StartedFromCmd*'
+  --gtest_filter='*UnicodeNames.*:*Interrupt.*BeyondAscii:Terminal.NamesBeyondAscii*:*CodePage932:Terminal.ADrop*:Terminal.AloneInItsConsole*:Terminal.StartedFromCmd*:AvbinfoNames.*'
 
 cpack --preset mingw
 cmake -E tar tf build/mingw/river-*-win64.zip

@@ -58,7 +58,10 @@ struct AvbReport {
 // Why an AVB of 2 GiB or more is neither extracted nor shown: its offsets do not fit 31 bits.
 inline constexpr char kBeyondAnyBuild[] = "the file is 2 GiB or larger; a build stops below 2 GiB";
 
-// The name string with every byte outside printable ASCII written as \xNN.
+// The name string as a person reads it: printable ASCII as it is; otherwise, when it is valid
+// text in code page 932 (Shift_JIS, in which the old editor stored Japanese names) without
+// control characters, that text in UTF-8; otherwise every byte outside printable ASCII written
+// as \xNN.
 std::string PrintableName(const std::string& name);
 
 // "head group 2", "body group 0" or, in the single-table form, "group 1".

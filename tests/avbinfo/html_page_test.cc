@@ -150,6 +150,33 @@ TEST(HtmlPage, ANameShowsPrintableBytesAsThemselves) {
   EXPECT_NE(dir.Read("p.html").find("<h1>a\\x1F b~\\x7F\\x80</h1>"), std::string::npos);
 }
 
+// A name that the old editor stored in code page 932 (Shift_JIS) shows decoded in the summary,
+// the page's title and its heading; one that is no valid text there keeps its escapes.
+TEST(HtmlPage, AShiftJisNameShowsDecoded) {
+  const struct {
+    const char* bytes;
+    const char* shown;
+  } cases[] = {
+      {"\x83\x65\x83\x58\x83\x67\x82\xCC\x8C\xA9\x96\x7B", "テストの見本"},
+      {"Face \x8A\xE7 \xB1\xB2", "Face 顔 ｱｲ"},  // ASCII beside it, and half-width katakana
+      {"\x83\x65\x83", "\\x83e\\x83"},           // a lead byte without its trail byte
+      {"\x83\x1F", "\\x83\\x1F"},                // a trail byte that the code page refuses
+      {"\x8A\xE7\x09", "\\x8A\\xE7\\x09"},       // valid, but with a control character
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir dir;
+    dir.Write("X.avb", MakeAvb(SampleHead().Name(c.bytes)).bytes);
+    const RunResult run = RunAvbinfoIn(dir.path(), {"X.avb", "--html", "p.html"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("\nname: ") + c.shown + "\n"), std::string::npos) << run.out;
+    const std::string page = dir.Read("p.html");
+    EXPECT_NE(page.find(std::string("<title>") + c.shown + " - avbinfo</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find(std::string("<h1>") + c.shown + "</h1>"), std::string::npos);
+  }
+}
+
 TEST(HtmlPage, APageThatCannotBeWrittenFails) {
   TempDir dir;
   dir.Write("HEAD.avb", MakeAvb(SampleHead()).bytes);

@@ -563,6 +563,15 @@ const alone = [
       Buffer.from('R"i\\ve<b>&\xe9\x01', 'latin1').copy(bytes, 8);
       fs.writeFileSync(file, bytes);
     } },
+  // The sample head's name replaced by テストの見本 as the old editor stored it on a Japanese
+  // system, in Shift_JIS (code page 932): 12 bytes too, shown decoded.
+  { name: 'an AVB named in Shift_JIS', which: 'head', outcome: 'aloneHead',
+    titles: ['table: 6 records, 4 groups', 'テストの見本'],
+    make: (file) => {
+      const bytes = fs.readFileSync(sampleHead);
+      Buffer.from('83658358836782cc8ca9967b', 'hex').copy(bytes, 8);
+      fs.writeFileSync(file, bytes);
+    } },
   // The converted samples with the image offset of head group 0 (3569) moved far outside.
   { name: 'a two-table AVB with layout problems', which: 'head', outcome: 'alreadyConverted',
     titles: ['head table: 6 records, 5 groups'],
