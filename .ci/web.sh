@@ -2,7 +2,9 @@
 # Web stage of CI: builds river.html with emscripten (the wasm preset) and the native programs
 # it is compared with, checks that the committed dist/river.html holds the same bytes, then runs
 # the page's browser tests in Chromium from disk. Installs emscripten, its JavaScript optimizer's
-# parser (node-acorn), Chromium, Node.js, npm and unzip when they are missing.
+# parser (node-acorn), Chromium, Node.js, npm and unzip when they are missing, and from npm the
+# esbuild that joins the page's modules (web/package.json) and the tests' tools
+# (web/test/package.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -24,6 +26,7 @@ fi
 # emscripten's optimizer finds acorn there when node is not Debian's own.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
+(cd web && npm ci --no-audit --no-fund)
 cmake --preset wasm && cmake --build --preset wasm
 page="$PWD/build/wasm/web/river.html"
 echo "river.html: $(wc -c <"$page") bytes"

@@ -6,14 +6,14 @@
 // that no memory stands behind it): a few of them made and dropped at once have it collect now
 // (one alone only starts a collection that may end a second or more later). Called with nothing
 // of what was let go in reach: a variable that still held it would keep it for this collection.
-// Included in both the page's script and the worker's.
+// Imported by both the page and the worker.
 'use strict';
 
 const COLLECT_NUDGES = 4;
 const COLLECT_NUDGE = 128 << 20;
 let collectNudge = null;
 
-function collectNow() {
+export function collectNow() {
   for (let i = 0; i < COLLECT_NUDGES; ++i) {
     try {
       collectNudge = new ArrayBuffer(COLLECT_NUDGE);

@@ -13,6 +13,9 @@
 // failed, and `sides`: the extraction's list, [{start, end, name}].
 'use strict';
 
+import { fileBlob, placeReadThrough } from './worker_files.js';
+import { copyName, inspectFile, run } from './worker_program.js';
+
 // The side files' list that the extraction writes: "START END NAME" entries, each ended by a
 // zero byte.
 function readSides(FS, path) {
@@ -24,12 +27,13 @@ function readSides(FS, path) {
   });
 }
 
-function doEdit(module, task, answer) {
+export function doEdit(state, module, task, answer) {
+  const { memory, program } = state;
   const FS = module.FS;
   const copy = copyName(task.name);
-  placeReadThrough(FS, copy.file, task.avb);  // worker.js
+  placeReadThrough(FS, memory, copy.file, task.avb);
   const start = performance.now();
-  const extracted = run(module, ['extract', 'edit', copy.file, '.sides'], '');
+  const extracted = run(program, module, ['extract', 'edit', copy.file, '.sides'], '');
   answer.lines = extracted.lines;
   answer.status = extracted.status;
   if (extracted.status !== 0) {
@@ -42,7 +46,7 @@ function doEdit(module, task, answer) {
   }
   // The extraction names the base as river does: the AVB's name without ".avb".
   const base = /\.avb$/i.test(copy.file) ? copy.file.slice(0, -4) : copy.file;
-  const river = run(module, ['river', '2', 'edit/' + base], 'y');
+  const river = run(program, module, ['river', '2', 'edit/' + base], 'y');
   answer.ms = performance.now() - start;
   answer.lines = answer.lines.concat(river.lines);
   answer.status = river.status;
@@ -52,8 +56,8 @@ function doEdit(module, task, answer) {
   }
   // The new AVB takes the given one's place under its name, and is inspected there.
   FS.rename('edit/' + base + '.AVB', copy.file);
-  const seen = inspect(module, copy.file);
-  answer.output = fileBlob(FS, copy.file, seen.report);  // worker.js
+  const seen = inspectFile(program, module, copy.file);
+  answer.output = fileBlob(FS, memory, copy.file, seen.report);
   Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
   answer.lines = answer.lines.concat(seen.lines);
   return answer;

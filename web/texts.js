@@ -3,7 +3,7 @@
 // the page shows them as the programs print them.
 'use strict';
 
-const TEXTS = {
+export const TEXTS = {
   en: {
     languageName: 'English',
     title: 'river: convert an AVB avatar',
@@ -97,6 +97,49 @@ const TEXTS = {
     noWasmAdvice: 'The page needs WebAssembly, which this browser has switched off or blocks ' +
                   '(a setting, an extension or a company policy). Open river.html in a current ' +
                   'Chrome, Edge, Firefox or Safari that allows it, or use the river program.',
+    // Change a picture
+    editTitle: 'Change a picture',
+    editIntro: 'Replace any picture by a BMP, PNG, JPEG or GIF file, or drop one on it. A BMP is ' +
+               'taken as it is; any other picture is written in the form of the bitmap it ' +
+               'replaces (its colours, its depth), at its own size. Download gives a picture as ' +
+               'PNG for any paint program.',
+    image: 'image',
+    maskA: 'mask A',
+    maskB: 'mask B',
+    mask: 'mask',
+    pictureOf: (table, what, part) => `${table}, ${what}, ${part}`,
+    headPart: 'Head',
+    bodyPart: 'Body',
+    sharedMaskA: 'the same picture as mask B',
+    replace: 'Replace…',
+    replaceOf: (what) => `Replace ${what}`,
+    download: 'Download PNG',
+    downloadOf: (what) => `Download ${what} as PNG`,
+    undo: 'Undo',
+    undoOf: (what) => `Undo the change of ${what}`,
+    editBefore: 'Before',
+    editAfter: 'After',
+    rebuilding: 'Building the avatar again with your pictures…',
+    replacedCount: (n) => (n === 1 ? 'One picture replaced' : `${n} pictures replaced`) +
+                          ': Save gives the avatar with them.',
+    edited: (name) => `After your changes: ${name}`,
+    sizeDiffers: (w, h, others) => `This picture is ${w} × ${h} pixels, ` +
+                                   `${others.map(([part, mw, mh]) => `its ${part} ${mw} × ${mh}`)
+                                     .join(', ')}. The avatar is built so; a mask usually has ` +
+                                   'the size of its image.',
+    notPicture: (name) => `${name} is not a picture this page can read. Choose a BMP, PNG, JPEG ` +
+                          'or GIF file.',
+    shortBmp: (name) => `${name} is too short for a bitmap: a BMP holds 26 bytes at least.`,
+    tooLarge: (name) => `With ${name} the avatar would reach 2 GiB, more than an AVB can hold.`,
+    tooWide: (name) => `${name} is wider or taller than 32,767 pixels, more than an AVB records.`,
+    formRefused: (name) => `The bitmap in this place is of a kind the page does not write, so ` +
+                           `${name} cannot be turned into it. Replace it by a BMP instead.`,
+    buildRefused: (name) => `The avatar cannot be built with ${name}; the messages are below. ` +
+                            'The picture stays as it was.',
+    extractRefused: 'The pictures of this AVB cannot be replaced: it cannot be taken apart and ' +
+                    'built again the same. The messages are below.',
+    editMessages: 'Messages of avbinfo and river',
+    noDownload: 'The browser cannot draw this bitmap, so there is no PNG of it.',
   },
   ja: {
     languageName: '日本語',
@@ -189,5 +232,48 @@ const TEXTS = {
                   '設定・拡張機能・会社のポリシーで止められています。WebAssembly を使える最新の ' +
                   'Chrome、Edge、Firefox、Safari で river.html を開くか、river のプログラムを' +
                   'お使いください。',
+    // Change a picture
+    editTitle: '画像を差し替える',
+    editIntro: 'どの画像も、BMP・PNG・JPEG・GIF のファイルで差し替えられます（画像の上に' +
+               'ドロップしても構いません）。BMP はそのまま使います。ほかの画像は、差し替える' +
+               'ビットマップと同じ形式（色数・色）で、その画像自身の大きさのまま書き出します。' +
+               '「PNG で保存」で画像を PNG にして、どのお絵かきソフトでも編集できます。',
+    image: '画像',
+    maskA: 'マスク A',
+    maskB: 'マスク B',
+    mask: 'マスク',
+    pictureOf: (table, what, part) => `${table}・${what}・${part}`,
+    headPart: '頭',
+    bodyPart: '体',
+    sharedMaskA: 'マスク B と同じ画像',
+    replace: '差し替える…',
+    replaceOf: (what) => `${what} を差し替える`,
+    download: 'PNG で保存',
+    downloadOf: (what) => `${what} を PNG で保存`,
+    undo: '元に戻す',
+    undoOf: (what) => `${what} を元に戻す`,
+    editBefore: '変更前',
+    editAfter: '変更後',
+    rebuilding: '差し替えた画像でアバターを作り直しています…',
+    replacedCount: (n) => `${n} 枚の画像を差し替えました。「保存」で差し替えたアバターを` +
+                          '保存できます。',
+    edited: (name) => `変更後：${name}`,
+    sizeDiffers: (w, h, others) => `この画像は ${w} × ${h} ピクセルで、` +
+                                   `${others.map(([part, mw, mh]) => `${part}は ${mw} × ${mh}`)
+                                     .join('、')} です。このまま作りますが、マスクはふつう画像と` +
+                                   '同じ大きさです。',
+    notPicture: (name) => `${name} はこのページで読める画像ではありません。BMP・PNG・JPEG・GIF ` +
+                          'のファイルを選んでください。',
+    shortBmp: (name) => `${name} はビットマップとしては短すぎます。BMP は 26 バイト以上あります。`,
+    tooLarge: (name) => `${name} を使うとアバターが 2 GiB に達し、AVB に収まりません。`,
+    tooWide: (name) => `${name} は幅か高さが 32,767 ピクセルを超え、AVB に記録できません。`,
+    formRefused: (name) => `ここにあるビットマップはこのページが書けない形式なので、${name} を` +
+                           'その形式にできません。BMP で差し替えてください。',
+    buildRefused: (name) => `${name} ではアバターを作れません。メッセージを下に示します。画像は` +
+                            '元のままです。',
+    extractRefused: 'この AVB の画像は差し替えられません。分解して同じに作り直せないためです。' +
+                    'メッセージを下に示します。',
+    editMessages: 'avbinfo と river のメッセージ',
+    noDownload: 'ブラウザーがこのビットマップを描けないため、PNG にできません。',
   },
 };

@@ -20,8 +20,8 @@ import { encodeGif } from './gif_write.mjs';
 import { encodeJpeg, rgbOf } from './jpeg_write.mjs';
 import { decodeBmp, decodePng } from './pixels.mjs';
 import { encodePng } from './png_write.mjs';
-import { axeViolations, contrast, give, launch, missing, nativeConvert, openPage, paths,
-         saveDownload, settled, tempDir } from './support.mjs';
+import { axeViolations, contrast, give, launch, loadModule, missing, nativeConvert, openPage,
+         paths, saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -606,6 +606,7 @@ test('the edge of 2 GiB, for a picture written in the form of a 24-bit bitmap',
   const png = encodePng(300, 200, () => [1, 2, 3]);
   // 300 pixels of 3 bytes are 900 bytes a row, no padding: the new bitmap has 54 + 180000.
   const edge = 2 ** 31 - (54 + 900 * 200) + original.length;
+  await loadModule(page, 'bitmap_write.js', 'BitmapWrite');
   const tried = (size) => page.evaluate(async ({ png, original, size }) => {
     const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
     const made = await BitmapWrite.replacement(new Blob([bytes(png)]), bytes(original), size);

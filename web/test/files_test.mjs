@@ -1,5 +1,6 @@
-// Test of the worker's file system (worker.js) without a browser: the engine that river.html
-// carries, run here in Node.js, its files written and read as river writes and reads them.
+// Test of the worker's file system (worker_files.js) without a browser: the WebAssembly build
+// that river.html carries with the worker's modules, run here in Node.js, its files written and
+// read as river writes and reads them.
 // Memory of a piece taken from other files holds their bytes until it is written, so what a
 // file skips over, or loses to a truncation, must still read as zeros; a side file whose
 // pieces went to other files must give an error, never their bytes; and the quick lookup of
@@ -12,6 +13,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import vm from 'node:vm';
 
+import { CHUNK, SMALL, createMemory } from '../worker_memory.js';
+import { KEPT } from '../worker_files.js';
+import { createProgram, loadRuntime } from '../worker_program.js';
 import { paths, runCases } from './support.mjs';
 
 if (!fs.existsSync(paths.page)) {
@@ -20,13 +24,12 @@ if (!fs.existsSync(paths.page)) {
 }
 const html = fs.readFileSync(paths.page, 'utf8');
 const engine = html.match(/<script type="text\/plain" id="engine">([\s\S]*?)<\/script>/)[1];
-// The engine runs as a worker's script would: `self` is all it needs of a worker.
+// The engine runs as a worker's script would: `self` is all it needs of a worker. It defines
+// RiverModule, which the worker's modules start.
 globalThis.self = { postMessage() {}, location: { href: 'file:///' } };
 vm.runInThisContext(engine);
-const worker = vm.runInThisContext(`({ loadRuntime, readPast,
-  recycle: (on) => { recycling = on; }, CHUNK, SMALL, KEPT })`);
-const { FS } = await worker.loadRuntime();
-const { CHUNK, SMALL, KEPT } = worker;
+const memory = createMemory();
+const { FS } = await loadRuntime(createProgram(), memory, { written: 0, total: 0, report: null });
 
 const filled = (length, value) => new Uint8Array(length).fill(value);
 const errno = (run) => {
@@ -53,7 +56,7 @@ const test = (name, run) => cases.push({ name, run });
 
 test('what a file skips over in reused memory reads as zeros', () => {
   readPast('side', 3 * CHUNK, 0xaa);
-  assert.ok(worker.readPast.length >= 3, 'the side file gave its pieces');
+  assert.ok(memory.readPast.length >= 3, 'the side file gave its pieces');
   const out = FS.open('out', 'w');
   FS.write(out, filled(100, 1), 0, 100, 0);
   const far = CHUNK + CHUNK / 2;  // into a second piece, past its start
@@ -116,17 +119,17 @@ for (const one of cases) {
   one.run = () => {
     FS.mkdir('/case');
     FS.chdir('/case');
-    worker.recycle(true);
+    memory.recycling = true;
     try {
       run();
     } finally {
-      worker.recycle(false);
+      memory.recycling = false;
       FS.chdir('/');
       for (const name of FS.readdir('/case')) {
         if (name !== '.' && name !== '..') FS.unlink('/case/' + name);
       }
       FS.rmdir('/case');
-      worker.readPast.length = 0;
+      memory.readPast.length = 0;
     }
   };
 }

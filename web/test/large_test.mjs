@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
-import { axeViolations, launch, makeAvb, missing, nativeConvert, openPage, runCases,
+import { axeViolations, launch, makeAvb, missing, nativeConvert, openPage, pageText, runCases,
          saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
@@ -54,11 +54,7 @@ function closing(page) {
 }
 
 // The page's own text `key` in `language`, with its arguments.
-const text = (page, language, key, ...args) =>
-  page.evaluate(([language, key, args]) => {
-    const entry = TEXTS[language][key];
-    return typeof entry === 'function' ? entry(...args) : entry;
-  }, [language, key, args]);
+const text = (page, language, key, ...args) => pageText(page, key, args, language);
 
 for (const [locale, language, elapsed] of [['en-US', 'en', /^\d+\.\d s, about \d+ % done$/],
                                            ['ja-JP', 'ja', /^\d+\.\d 秒経過、約 \d+ % 完了$/]]) {

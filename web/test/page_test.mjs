@@ -16,8 +16,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { decodeBmp, decodePng } from './pixels.mjs';
-import { axeViolations, contrast, give, launch, makeAvb, missing, nativeConvert, nativeSummary,
-         openPage, paths, runCases, saveDownload, settled, tempDir } from './support.mjs';
+import { TEXTS, axeViolations, contrast, give, launch, makeAvb, missing, nativeConvert,
+         nativeSummary, openPage, pageSize, pageText, paths, runCases, saveDownload, settled,
+         tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -49,10 +50,7 @@ async function withPage(run, viewport = { width: 1280, height: 900 }, options = 
 
 // The page's own text `key` in the language it speaks, with `args`.
 function words(page, key, ...args) {
-  return page.evaluate(([key, args]) => {
-    const text = TEXTS[language][key];
-    return typeof text === 'function' ? text(...args) : text;
-  }, [key, args]);
+  return pageText(page, key, args);
 }
 
 // axe-core's violations on the page as it is, and again with Details open.
@@ -102,8 +100,7 @@ async function convertsLikeNative(page, head, body, headName, bodyName) {
   assert.ok(shown.canSave, 'no save button');
   assert.equal(shown.outcome, 'converted');
   assert.equal(await page.textContent('#save'),
-               await words(page, 'save', headName, await page.evaluate((n) => readableSize(n),
-                                                                         native.output.length)));
+               await words(page, 'save', headName, await pageSize(page, native.output.length)));
   assert.equal(await page.$eval('#details', (d) => d.open), false, 'Details are open');
   const saved = await saveDownload(page, () => page.click('#save'));
   assert.equal(saved.name, headName);
@@ -371,10 +368,9 @@ for (const [locale, inEnglish] of Object.entries(english)) {
 
 test('both language tables have the same texts, and the switch changes every word',
      () => withPage(async (page) => {
-  const keys = await page.evaluate(() =>
-    Object.fromEntries(Object.entries(TEXTS).map(([code, table]) =>
-      [code, Object.keys(table).sort().map((k) => k + '/' + (typeof table[k] === 'function'
-                                                             ? table[k].length : 's'))])));
+  const keys = Object.fromEntries(Object.entries(TEXTS).map(([code, table]) =>
+    [code, Object.keys(table).sort().map((k) => k + '/' + (typeof table[k] === 'function'
+                                                           ? table[k].length : 's'))]));
   assert.deepEqual(keys.ja, keys.en);
   await give(page, 'head', sampleHead, 'head.avb');
   await give(page, 'body', sampleBody, 'body.avb');

@@ -8,6 +8,9 @@ import os from 'node:os';
 import path from 'node:path';
 import url from 'node:url';
 
+import { TEXTS } from '../texts.js';
+import { readableSize } from '../words.js';
+
 const here = path.dirname(url.fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '..', '..');
 
@@ -181,6 +184,34 @@ export async function axeViolations(page, selector = null) {
     return result.violations.map((v) =>
       `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
   }, selector);
+}
+
+// The page's text `key` with `args`, in `language` or in the language the page speaks now,
+// from the page's own tables (web/texts.js).
+export { TEXTS };
+export async function pageText(page, key, args = [], language = null) {
+  const table = TEXTS[language || (await page.getAttribute('html', 'lang'))];
+  const text = table[key];
+  return typeof text === 'function' ? text(...args) : text;
+}
+
+// A size as the page writes it now: in its language, its number in the browser's format.
+export async function pageSize(page, bytes) {
+  const language = await page.getAttribute('html', 'lang');
+  const locale = await page.evaluate(() => navigator.languages[0] || navigator.language);
+  return readableSize((key, ...args) => TEXTS[language][key](...args), locale, bytes);
+}
+
+// Gives the page, as the global `name`, the exports of the page's module `file` (in web/),
+// joined with its imports by the page's own esbuild: for a test of one step that the page's
+// controls cannot reach alone.
+export async function loadModule(page, file, name) {
+  const { buildSync } = await import('esbuild');
+  const built = buildSync({ entryPoints: [path.join(here, '..', file)], bundle: true,
+                            format: 'iife', globalName: name, write: false,
+                            logLevel: 'warning' });
+  // Evaluated as strict code, whose own variables stay its own: the exports go to the page.
+  await page.evaluate(`${built.outputFiles[0].text}\nglobalThis.${name} = ${name};`);
 }
 
 // Presses the save button and returns the download's name and bytes.

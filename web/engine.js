@@ -1,0 +1,171 @@
+// The page's worker, behind inspect(file), convert(head, body, progress, inspect), edit(...) and
+// cancel(), the first three a promise of the worker's answer (see worker.js). A newer call, or
+// drop(), replaces the one running: its promise then gives null. A conversion given `inspect`
+// (['head'], ['body'] or both) inspects those files first, from what it has read for river:
+// inspected(which) is then the promise of that inspection's answer, null once the conversion
+// is let go; taken at once after convert(). A conversion or an edit runs in a
+// worker of its own: the worker ends with its answer, which hands the AVB written over, and so
+// gives back at once all the memory that the task took. One replaced or cancelled ends its
+// worker at once too; a fresh one starts in its place, ready for the next task.
+'use strict';
+
+// The engine of a page whose worker's script is `source()`, the text that the build put in the
+// page (asked for once, when the first worker starts).
+export function createEngine(source) {
+  let worker = null;
+  let lastId = 0;
+  // { id, kind, resolve, progress, inspections } of the task whose answer is awaited; the
+  // inspections of a conversion, by file, each { promise, resolve }.
+  let waiting = null;
+
+  function settle(answer) {
+    const was = waiting;
+    waiting = null;
+    if (!was) return;
+    // An inspection that did not come gives null, or the answer of a conversion that failed.
+    for (const one of Object.values(was.inspections)) {
+      one.resolve(answer && answer.status === -1 ? answer : null);
+    }
+    was.resolve(answer);
+  }
+
+  // The worker's script is the WebAssembly build followed by the worker's own code, both carried
+  // in this page, so the page needs no other file and works when opened from disk. It is made
+  // into a Blob once: one made for every worker would each stay in memory until the page's
+  // garbage collector found it unused.
+  let script = null;
+  let compiled = null;
+  function start() {
+    if (worker) return;
+    if (!script) {
+      script = URL.createObjectURL(new Blob([source()],
+                                            { type: 'text/javascript' }));
+    }
+    worker = new Worker(script);
+    // The compiled WebAssembly module of the first worker, shared by every later one.
+    try {
+      worker.postMessage({ kind: 'module', module: compiled });
+    } catch (error) {
+      worker.postMessage({ kind: 'module', module: null });  // a browser that cannot share it
+    }
+    holding = null;
+    hold(wanted);
+    worker.onmessage = (event) => {
+      const answer = event.data;
+      if (answer.kind === 'module') {
+        compiled = answer.module;
+        return;
+      }
+      if (!waiting || answer.id !== waiting.id) return;
+      if (answer.kind === 'progress') {
+        if (waiting.progress) waiting.progress(answer.done, answer.total);
+        return;
+      }
+      if (answer.kind === 'inspected') {
+        const one = waiting.inspections[answer.which];
+        if (one) one.resolve(answer);
+        return;
+      }
+      // The AVB written comes as a Blob made in the worker, not copied here.
+      if (writes(answer.kind)) restart();
+      settle(answer);
+    };
+    // A worker that failed is ended: it would go on holding its memory, and anything it held.
+    const thisWorker = worker;
+    worker.onerror = (event) => {
+      event.preventDefault();
+      if (worker !== thisWorker) return thisWorker.terminate();
+      stop();
+      if (waiting) {
+        settle({ id: waiting.id, status: -1, report: null, output: null, started: false,
+                 lines: ['The page failed: ' + (event.message || 'the worker stopped')] });
+      }
+    };
+  }
+
+  // The one file of a pair given so far, which the worker is to hold ready for the conversion
+  // once the other comes (see worker.js), and the file that the worker holds now.
+  let wanted = null;
+  let holding = null;
+
+  function hold(file) {
+    wanted = file;
+    if (!worker) {
+      if (file) start();  // which holds it
+      return;
+    }
+    if (holding === file) return;
+    worker.postMessage({ kind: 'hold', file });
+    holding = file;
+  }
+
+  // The tasks that write files, and so take memory: a conversion and an edit.
+  const writes = (kind) => kind === 'convert' || kind === 'edit';
+
+  // Ends the worker, whatever it is doing, and starts a fresh one.
+  function restart() {
+    stop();
+    start();
+  }
+
+  // Ends the worker, whatever it is doing; the next task, or a file to hold, starts a fresh one.
+  function stop() {
+    if (worker) worker.terminate();
+    worker = null;
+    holding = null;
+  }
+
+  // Lets go of the task awaited; a conversion still running is ended.
+  function drop() {
+    if (waiting && writes(waiting.kind)) restart();
+    settle(null);
+  }
+
+  function run(task, progress) {
+    start();
+    drop();
+    task.id = ++lastId;
+    if (task.kind === 'convert') {
+      // It takes what the worker holds of its files; anything else held is let go.
+      task.held = holding === task.head ? 'head' : holding === task.body ? 'body' : null;
+      wanted = holding = null;
+    }
+    const inspections = {};
+    for (const which of task.inspect || []) {
+      inspections[which] = {};
+      inspections[which].promise = new Promise((resolve) => {
+        inspections[which].resolve = resolve;
+      });
+    }
+    return new Promise((resolve) => {
+      waiting = { id: task.id, kind: task.kind, resolve, progress, inspections };
+      worker.postMessage(task);
+    });
+  }
+
+  return {
+    start,
+    hold,
+    inspect: (file) => run({ kind: 'inspect', file }),
+    convert: (head, body, progress, inspect = []) =>
+      run({ kind: 'convert', head, body, progress: Boolean(progress), inspect }, progress),
+    inspected: (which) => {
+      const one = waiting && waiting.inspections[which];
+      return one ? one.promise : Promise.resolve(null);
+    },
+    // Ends the conversion running at once; its promise gives { cancelled: true }.
+    cancel: () => {
+      if (!waiting || waiting.kind !== 'convert') return;
+      const id = waiting.id;
+      restart();
+      settle({ id, cancelled: true });
+    },
+    edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
+    drop,
+    // Lets go of the task awaited and ends the worker: a page given nothing holds none.
+    stop: () => {
+      settle(null);
+      stop();
+    },
+  };
+}

@@ -1,0 +1,73 @@
+// What the page makes of a file given: the kind of AVB that avbinfo's inspection found (or why it
+// is none), the reason of a damaged one in words, whether two files are the same, and the outcome
+// of a file that cannot be converted.
+'use strict';
+
+// What an inspection found of a file, from the worker's answer:
+//   { kind: 'head' | 'body' | 'converted' | 'notAvb' | 'empty' | 'damaged' | 'noWasm' | 'failed',
+//     report, summary, lines, reason }
+export function judge(file, answer) {
+  const seen = { report: answer.report, summary: answer.summary || '', lines: answer.lines || [],
+                 reason: '' };
+  if (!answer.report) {
+    seen.reason = (answer.lines[0] || '').replace(/^.*?: /, '');
+    if (answer.status !== 2) seen.kind = /could not start river/.test(seen.lines.join(' '))
+                                          ? 'noWasm' : 'failed';
+    else if (file.size === 0) seen.kind = 'empty';
+    else if (/^no AVB/.test(seen.reason)) seen.kind = 'notAvb';
+    else seen.kind = 'damaged';
+  } else if (answer.report.tables.some((table) => /^head table/.test(table.title))) {
+    seen.kind = 'converted';
+  } else if (answer.report.problems.length > 0) {
+    seen.kind = 'damaged';
+    seen.reason = answer.report.problems[0];
+  } else {
+    seen.kind = answer.report.icon.picture ? 'head' : 'body';
+  }
+  return seen;
+}
+
+// avbinfo's reason for damage, said in words.
+export function damageInWords(t, reason) {
+  if (/past the end|outside the file|cannot read/.test(reason)) return t('cutShort');
+  if (/record count|tag \d+ at offset|infoBlockSize|records end|differs from record/.test(reason)) {
+    return t('badTable');
+  }
+  return t('otherFault', reason);
+}
+
+// Two files are the same when their bytes are: compared only when their sizes agree, a
+// stretch at a time.
+export async function sameBytes(a, b) {
+  if (a === b) return true;
+  if (a.size !== b.size) return false;
+  const step = 1 << 22;
+  for (let at = 0; at < a.size; at += step) {
+    const [x, y] = await Promise.all([a.slice(at, at + step).arrayBuffer(),
+                                      b.slice(at, at + step).arrayBuffer()]);
+    const u = new Uint8Array(x), v = new Uint8Array(y);
+    for (let i = 0; i < u.length; ++i) if (u[i] !== v[i]) return false;
+  }
+  return true;
+}
+
+// The outcome of a file that cannot be converted, or null when it can.
+export function refusal(one) {
+  const seen = one.seen, name = one.file.name;
+  const found = [{ name, seen }];
+  if (seen.kind === 'converted') {
+    return { key: 'alreadyConverted', args: [name],
+             avatars: [{ title: 'shown', name, avb: one.file, report: seen.report }],
+             layouts: [{ name, avb: one.file, report: seen.report, summary: seen.summary }] };
+  }
+  if (seen.kind === 'notAvb') return { key: 'notAvb', args: [name], mood: 'failed', found };
+  if (seen.kind === 'empty') return { key: 'empty', args: [name], mood: 'failed', found };
+  if (seen.kind === 'noWasm') return { key: 'noWasm', mood: 'failed' };
+  if (seen.kind === 'failed') return { key: 'pageFailed', mood: 'failed', lines: seen.lines };
+  if (seen.kind === 'damaged') {
+    const layouts = seen.report ? [{ name, avb: one.file, report: seen.report,
+                                     summary: seen.summary }] : [];
+    return { key: 'damaged', args: [name], reason: seen.reason, mood: 'failed', found, layouts };
+  }
+  return null;
+}
