@@ -58,7 +58,7 @@ function drawButtons(words, o) {
     $('choices').hidden = false;
     $('swap').hidden = !o.swap;
     $('anyway').hidden = !o.anyway;
-    $('anyway').textContent = t(o.swap ? 'asGiven' : o.again ? 'again' : 'anyway');
+    $('anyway').textContent = t(o.again ? 'again' : 'anyway');
   }
 }
 

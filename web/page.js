@@ -142,7 +142,7 @@ function warning(head, body) {
                                                avb: one.file, report: one.seen.report }));
   if (h === 'body' && b === 'head') {
     return { key: 'swapped', adviceArgs: [head.file.name, body.file.name], mood: 'warned',
-             swap: true, anyway: true, avatars };
+             swap: true, avatars };
   }
   if (h === 'body') {
     return { key: 'bodyAsHead', args: [head.file.name], adviceArgs: [], mood: 'warned',

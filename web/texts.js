@@ -35,7 +35,6 @@ export const TEXTS = {
     unchanged: 'Your original files are unchanged: saving writes the converted avatar as a ' +
                'new file.',
     swap: 'Swap them',
-    asGiven: 'Convert as given',
     anyway: 'Convert anyway',
     // Sizes in the user's number format: n is already formatted.
     bytes: (n) => `${n} bytes`,
@@ -172,7 +171,6 @@ export const TEXTS = {
     unchanged: '元のファイルは変わっていません。保存すると、変換したアバターが新しいファイルと' +
                'して書き出されます。',
     swap: '入れ替える',
-    asGiven: 'このまま変換する',
     anyway: 'それでも変換する',
     bytes: (n) => `${n} バイト`,
     kilobytes: (n) => `${n} KB`,

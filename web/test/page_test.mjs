@@ -420,21 +420,15 @@ test('a swapped pair is warned of and converts once swapped', () => withPage(asy
   assert.ok(saved.bytes.equals(native.output));
 }));
 
-test('a swapped pair converts as given when told to, as river does it',
+test('a swapped pair is offered only the swap, as river refuses it given so',
      () => withPage(async (page) => {
   await give(page, 'head', sampleBody, 'figure.avb');
   await give(page, 'body', sampleHead, 'face.avb');
   assert.equal((await settled(page)).outcome, 'swapped');
-  assert.equal(await page.textContent('#anyway'), await words(page, 'asGiven'));
-  await page.click('#anyway');
+  assert.equal(await page.isVisible('#swap'), true);
+  assert.equal(await page.isVisible('#anyway'), false, 'a button to convert it as given');
   const native = nativeConvert(sampleBody, sampleHead, 'figure.avb', 'face.avb');
-  assert.equal(native.status, 0, native.lines.join('|'));
-  const done = await settled(page);
-  assert.equal(done.outcome, 'converted');
-  assert.deepEqual(done.lines, native.lines);
-  const saved = await saveDownload(page, () => page.click('#save'));
-  assert.equal(saved.name, 'figure.avb');
-  assert.ok(saved.bytes.equals(native.output));
+  assert.notEqual(native.status, 0, 'river converts a head without an icon beside a body with one');
 }));
 
 test('the same file twice, under two names, is not converted', () => withPage(async (page) => {
@@ -694,11 +688,18 @@ for (const colorScheme of ['light', 'dark']) {
     const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     const dark = contrast(background, 'rgb(0, 0, 0)') < contrast(background, 'rgb(255, 255, 255)');
     assert.equal(dark, colorScheme === 'dark', `the page's background is ${background}`);
-    // A warning, so that its buttons are there too, then a conversion.
+    // Warnings, so that their buttons are there too (Convert anyway for a body given as the
+    // head), then a conversion.
+    const lone = path.join(work, `${colorScheme}-body.avb`);
+    makeAvb(lone, 'body', 2, 3000, 500);
+    await give(page, 'head', lone, 'lone.avb');
+    await give(page, 'body', sampleBody, 'body.avb');
+    assert.equal((await settled(page)).outcome, 'bodyAsHead');
+    const rings = await tabRings(page);
     await give(page, 'head', sampleBody, 'body.avb');
     await give(page, 'body', sampleHead, 'head.avb');
     assert.equal((await settled(page)).outcome, 'swapped');
-    const rings = await tabRings(page);
+    rings.push(...await tabRings(page));
     await page.click('#swap');
     assert.equal((await settled(page)).outcome, 'converted');
     rings.push(...await tabRings(page));
