@@ -154,8 +154,8 @@ int16_t Build(const std::string& baseName, bool deleteFlag, Reporter& report) {
     return -1;
   }
   state.outputFile = temp.get();
-  if (WriteInformationBlock(state) != 0) return -1;
-  if (WriteImageData(state, iconPath, side, deleteFlag) != 0) return -1;
+  if (!WriteInformationBlock(state)) return -1;
+  if (!WriteImageData(state, iconPath, side, deleteFlag)) return -1;
   if (!PutInPlace(temp, outputPath, report)) return -1;
 
   if (deleteFlag) DeleteSideFiles(state, headerPath, bodyHeaderPath, iconPath, side);

@@ -14,13 +14,8 @@
 namespace river {
 namespace {
 
-uint32_t EndPosition(const BuildState& state) {
-  SeekToEnd(state.outputFile);
-  return static_cast<uint32_t>(Tell(state.outputFile));
-}
-
 // Fills field `k` of every record of group `g` with `value`.
-void PatchGroup(const BuildState& state, int16_t table, int16_t k, int16_t g, uint32_t value) {
+void PatchGroup(const BuildState& state, Table table, int16_t k, int16_t g, uint32_t value) {
   const int16_t count = table == kHeadTable ? state.headRecordCount : state.bodyRecordCount;
   const int16_t* groupOf = table == kHeadTable ? state.headGroupOf : state.bodyGroupOf;
   for (int16_t j = 0; j < count; ++j) {
@@ -29,30 +24,30 @@ void PatchGroup(const BuildState& state, int16_t table, int16_t k, int16_t g, ui
 }
 
 // Writes the halved width and height into every head record of group `g`.
-int16_t WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_t height) {
+bool WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_t height) {
   for (int16_t j = 0; j < state.headRecordCount; ++j) {
     if (state.headGroupOf[j] != g) continue;
     if (!SeekTo(state.outputFile, HeadXSizePos(state.nameLength, j))) {
       state.report->Say(kHalfSizeSeekError);
-      return -1;
+      return false;
     }
     unsigned char bytes[2];
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(width)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
       state.report->Say(kHalfWidthWriteError);
-      return -1;
+      return false;
     }
     PutU16(bytes, static_cast<uint16_t>(HalfDimension(height)));
     if (std::fwrite(bytes, 1, 2, state.outputFile) != 2) {
       state.report->Say(kHalfHeightWriteError);
-      return -1;
+      return false;
     }
   }
-  return 0;
+  return true;
 }
 
-int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, bool deleteFlag) {
-  PatchGroup(state, kHeadTable, kFieldImage, g, EndPosition(state));
+bool WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, bool deleteFlag) {
+  PatchGroup(state, kHeadTable, kFieldImage, g, OutputEnd(state));
   // The image is opened once: its width and height come from the bytes that were appended.
   const std::string imagePath = GroupFilePath(side, kHeadImagePattern, g);
   const SideFile image = OpenSideFile(state, imagePath);
@@ -61,39 +56,39 @@ int16_t WriteHeadGroup(const BuildState& state, const SideDir& side, int16_t g, 
   int16_t height = 0;
   if (GetXYsize(image, &width, &height) != 0) {
     state.report->Say(kGetXYsizeError, imagePath.c_str());
-    return -1;
+    return false;
   }
-  if (WriteHalfSizes(state, g, width, height) != 0) return -1;
+  if (!WriteHalfSizes(state, g, width, height)) return false;
 
-  const uint32_t maskAPosition = EndPosition(state);
+  const uint32_t maskAPosition = OutputEnd(state);
   PatchGroup(state, kHeadTable, kFieldMaskA, g, maskAPosition);
   if (deleteFlag) {
     PatchGroup(state, kHeadTable, kFieldMaskB, g, maskAPosition);
   } else {
     AppendFile(state, GroupFilePath(side, kHeadMaskAPattern, g));
-    PatchGroup(state, kHeadTable, kFieldMaskB, g, EndPosition(state));
+    PatchGroup(state, kHeadTable, kFieldMaskB, g, OutputEnd(state));
   }
   AppendFile(state, GroupFilePath(side, kHeadMaskBPattern, g));
-  return 0;
+  return true;
 }
 
 void WriteBodyGroup(const BuildState& state, const SideDir& side, int16_t g) {
-  PatchGroup(state, kBodyTable, kFieldImage, g, EndPosition(state));
+  PatchGroup(state, kBodyTable, kFieldImage, g, OutputEnd(state));
   AppendFile(state, GroupFilePath(side, kBodyImagePattern, g));
-  PatchGroup(state, kBodyTable, kFieldBodyMask, g, EndPosition(state));
+  PatchGroup(state, kBodyTable, kFieldBodyMask, g, OutputEnd(state));
   AppendFile(state, GroupFilePath(side, kBodyMaskPattern, g));
 }
 
 }  // namespace
 
-int16_t WriteImageData(BuildState& state, const std::string& iconPath, const SideDir& side,
-                       bool deleteFlag) {
+bool WriteImageData(BuildState& state, const std::string& iconPath, const SideDir& side,
+                    bool deleteFlag) {
   AppendFile(state, iconPath);
   for (int16_t g = 0; g < state.headGroupCount; ++g) {
-    if (WriteHeadGroup(state, side, g, deleteFlag) != 0) return -1;
+    if (!WriteHeadGroup(state, side, g, deleteFlag)) return false;
   }
   for (int16_t g = 0; g < state.bodyGroupCount; ++g) WriteBodyGroup(state, side, g);
-  return 0;
+  return true;
 }
 
 }  // namespace river

@@ -9,8 +9,10 @@
 
 namespace river {
 
-// Appends the icon and every group bitmap, filling in offsets and sizes. Returns 0 or -1.
-int16_t WriteImageData(BuildState& state, const std::string& iconPath, const SideDir& side,
-                       bool deleteFlag);
+// Appends the icon and every group bitmap, filling in offsets and sizes. Returns false,
+// having said why, when a bitmap's size cannot be read or written into its records; every other
+// failure ends the run.
+bool WriteImageData(BuildState& state, const std::string& iconPath, const SideDir& side,
+                    bool deleteFlag);
 
 }  // namespace river

@@ -24,7 +24,7 @@ bool WriteU16(std::FILE* file, uint16_t value) {
 
 // One table: numbers its groups into `groupOf` and writes its records. Returns the group count,
 // or -1 when a record cannot be written.
-int WriteTable(BuildState& state, int16_t table, int16_t count, int16_t* groupOf,
+int WriteTable(BuildState& state, Table table, int16_t count, int16_t* groupOf,
                int64_t recordSize) {
   const unsigned char* header = table == kHeadTable ? state.headHeader : state.bodyHeader;
   const int64_t recordBase = FirstRecordPos(NameLength(header, kWindowSize));
@@ -47,7 +47,7 @@ int WriteTable(BuildState& state, int16_t table, int16_t count, int16_t* groupOf
 
 }  // namespace
 
-int16_t WriteInformationBlock(BuildState& state) {
+bool WriteInformationBlock(BuildState& state) {
   std::FILE* out = state.outputFile;
   const int64_t l = NameLength(state.headHeader, kWindowSize);
   const int64_t bodyL = NameLength(state.bodyHeader, kWindowSize);
@@ -61,25 +61,24 @@ int16_t WriteInformationBlock(BuildState& state) {
       !Write(out, kFixedWords, sizeof kFixedWords) || !Write(out, zero, sizeof zero) ||
       !WriteU16(out, kHeadTableType) ||
       !WriteU16(out, static_cast<uint16_t>(state.headRecordCount))) {
-    return -1;
+    return false;
   }
   const int headGroups =
       WriteTable(state, kHeadTable, state.headRecordCount, state.headGroupOf, kHeadRecordSize);
-  if (headGroups < 0) return -1;
+  if (headGroups < 0) return false;
   if (!WriteU16(out, kBodyTableType) ||
       !WriteU16(out, static_cast<uint16_t>(state.bodyRecordCount))) {
-    return -1;
+    return false;
   }
   const int bodyGroups =
       WriteTable(state, kBodyTable, state.bodyRecordCount, state.bodyGroupOf, kSingleRecordSize);
-  if (bodyGroups < 0 || !WriteU16(out, kEndTag)) return -1;
+  if (bodyGroups < 0 || !WriteU16(out, kEndTag)) return false;
   state.headGroupCount = static_cast<int16_t>(headGroups);
   state.bodyGroupCount = static_cast<int16_t>(bodyGroups);
 
   unsigned char size[4];
   PutU32(size, static_cast<uint32_t>(Tell(out)));
-  SeekTo(out, BlockSizePos(l));
-  return Write(out, size, sizeof size) ? 0 : -1;
+  return SeekTo(out, BlockSizePos(l)) && Write(out, size, sizeof size);
 }
 
 }  // namespace river

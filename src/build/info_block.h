@@ -8,7 +8,8 @@
 namespace river {
 
 // Writes the information block with both tables and the end tag, numbering the image groups on
-// the way, and fills in its size. Returns 0 or -1.
-int16_t WriteInformationBlock(BuildState& state);
+// the way, and fills in its size. Returns false when the output cannot be
+// written.
+bool WriteInformationBlock(BuildState& state);
 
 }  // namespace river

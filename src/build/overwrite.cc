@@ -29,7 +29,7 @@ void AskOverwrite(const std::string& outputPath, Reporter& report) {
   }
   // The end of the input, or a read that fails, answers no.
   report.Say(kOverwriteNo);
-  throw ProcessEnd{kFailureStatus};
+  throw ProcessEnd{};
 }
 
 }  // namespace river

@@ -18,18 +18,18 @@ namespace {
 
 [[noreturn]] void EndRun(const BuildState& state, const char* message) {
   state.report->Say("%s", message);
-  throw ProcessEnd{kFailureStatus};
+  throw ProcessEnd{};
 }
 
 // Ends the run with the line of `format` about the side file `path`.
 [[noreturn]] void EndRunAt(const BuildState& state, const char* format, const std::string& path) {
   state.report->Say(format, path.c_str());
-  throw ProcessEnd{kFailureStatus};
+  throw ProcessEnd{};
 }
 
 }  // namespace
 
-void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, uint32_t value) {
+void PatchOffset(const BuildState& state, Table table, int16_t k, int16_t r, uint32_t value) {
   const int64_t position = table == kHeadTable
                                ? HeadFieldPos(state.nameLength, r, k)
                                : BodyFieldPos(state.nameLength, state.headRecordCount, r, k);
@@ -94,7 +94,12 @@ int16_t GetXYsize(const SideFile& bitmap, int16_t* width, int16_t* height) {
   return 0;
 }
 
-uint32_t GetImageOffset(const BuildState& state, int16_t table, int16_t r, int64_t recordBase) {
+uint32_t OutputEnd(const BuildState& state) {
+  if (!SeekToEnd(state.outputFile)) EndRun(state, kSeekError);
+  return static_cast<uint32_t>(Tell(state.outputFile));
+}
+
+uint32_t GetImageOffset(const BuildState& state, Table table, int16_t r, int64_t recordBase) {
   const unsigned char* header = table == kHeadTable ? state.headHeader : state.bodyHeader;
   return GetU32(header + recordBase + kSingleRecordSize * r);
 }

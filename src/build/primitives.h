@@ -11,9 +11,9 @@
 
 namespace river {
 
-// Writes `value` little-endian into field `k` of record `r` of the head table (selector 0) or the
-// body table (any other selector). A failed seek or write ends the run.
-void PatchOffset(const BuildState& state, int16_t table, int16_t k, int16_t r, uint32_t value);
+// Writes `value` little-endian into field `k` of record `r` of `table` (any value but kHeadTable
+// is the body table). A failed seek or write ends the run.
+void PatchOffset(const BuildState& state, Table table, int16_t k, int16_t r, uint32_t value);
 
 // A side file opened by the build, with its length as it was then.
 struct SideFile {
@@ -31,6 +31,9 @@ SideFile OpenSideFile(const BuildState& state, const std::string& path);
 // that fails, a failed seek or write, and an output that would reach 2 GiB.
 void AppendFile(const BuildState& state, const SideFile& side, const std::string& path);
 
+// The output's size, where the next appended file lands. A failed seek ends the run.
+uint32_t OutputEnd(const BuildState& state);
+
 // OpenSideFile, then AppendFile of what it opened.
 void AppendFile(const BuildState& state, const std::string& path);
 
@@ -40,6 +43,6 @@ void AppendFile(const BuildState& state, const std::string& path);
 int16_t GetXYsize(const SideFile& bitmap, int16_t* width, int16_t* height);
 
 // The stored image offset of record `r` of a header buffer whose records start at `recordBase`.
-uint32_t GetImageOffset(const BuildState& state, int16_t table, int16_t r, int64_t recordBase);
+uint32_t GetImageOffset(const BuildState& state, Table table, int16_t r, int64_t recordBase);
 
 }  // namespace river

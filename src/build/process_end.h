@@ -10,9 +10,7 @@
 
 namespace river {
 
-struct ProcessEnd {
-  int status;
-};
+struct ProcessEnd {};
 
 constexpr int kFailureStatus = 255;
 

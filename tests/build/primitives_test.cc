@@ -100,6 +100,28 @@ TEST_F(PrimitivesTest, AppendFileEndsTheRunOnAFullDevice) {
   EXPECT_EQ(report.text(), "Error : Can't write file.\n");
 }
 
+// The output's end is where the next bitmap's offset points: it is read after the patches, and
+// an output that cannot seek (here a pipe) ends the run rather than giving a wrong offset.
+TEST_F(PrimitivesTest, OutputEndIsTheSizeOrEndsTheRun) {
+  PatchOffset(state, kHeadTable, 0, 0, 0x44332211u);
+  EXPECT_EQ(OutputEnd(state), 200u);
+  dir.Write("side", Pattern(1000, 3));
+  AppendFile(state, dir / "side");
+  PatchOffset(state, kHeadTable, 0, 1, 0x88776655u);
+  EXPECT_EQ(OutputEnd(state), 1200u);
+#if !defined(_WIN32)
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::FILE* pipeOut = fdopen(ends[1], "wb");
+  ASSERT_NE(pipeOut, nullptr);
+  state.outputFile = pipeOut;
+  EXPECT_THROW(OutputEnd(state), ProcessEnd);
+  EXPECT_EQ(report.text(), "seek error.\n");
+  std::fclose(pipeOut);
+  close(ends[0]);
+#endif
+}
+
 TEST_F(PrimitivesTest, LargeAppendsKeepPatchesAndThePosition) {
   // The kernel copy must see the patched bytes still buffered, and leave the stream at the end
   // for the next patch and append.
@@ -151,7 +173,7 @@ TEST(GetImageOffset, ReadsTheStoredRecord) {
   test::Bytes header = test::MakeHeader("NAME", {0x11223344u, 7});
   std::copy(header.begin(), header.end(), state.bodyHeader);
   EXPECT_EQ(GetImageOffset(state, kBodyTable, 1, 4 + 27), 7u);
-  EXPECT_EQ(GetImageOffset(state, 3, 0, 4 + 27), 0x11223344u);
+  EXPECT_EQ(GetImageOffset(state, static_cast<Table>(3), 0, 4 + 27), 0x11223344u);
   EXPECT_EQ(GetImageOffset(state, kHeadTable, 0, 4 + 27), 0u);
 }
 
