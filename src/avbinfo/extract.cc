@@ -196,7 +196,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   }
   Put(out, Fmt("%zu side files written into %s\n", plan.files.size(), directory.c_str()));
   Put(out, Fmt("build it again with: %s 2 %s\n", RiverCommand(),
-               JoinPath(directory, plan.baseName).c_str()));
+               QuotedForShell(JoinPath(directory, plan.baseName)).c_str()));
   std::fflush(out);
   return kInfoSound;
 }

@@ -1,4 +1,8 @@
 // POSIX commands: the program is river, and names are joined by a slash.
+#include <cctype>
+#include <cstring>
+#include <string>
+
 #include "platform/shell.h"
 
 namespace river {
@@ -9,6 +13,19 @@ const char* RiverCommand() {
 
 char SeparatorTypedIn(const std::string&) {
   return '/';
+}
+
+std::string QuotedForShell(const std::string& word) {
+  bool plain = !word.empty();
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    plain = plain &&
+            (byte >= 0x80 || std::isalnum(byte) != 0 || std::strchr("-_./:@%+=,", c) != nullptr);
+  }
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace river

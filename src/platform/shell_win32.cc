@@ -1,4 +1,6 @@
 // Windows commands: the program is river.exe, and a folder's own separator joins a name to it.
+#include <string>
+
 #include "platform/shell.h"
 
 namespace river {
@@ -10,6 +12,14 @@ const char* RiverCommand() {
 char SeparatorTypedIn(const std::string& folder) {
   const size_t last = folder.find_last_of("/\\");
   return last == std::string::npos ? '\\' : folder[last];
+}
+
+std::string QuotedForShell(const std::string& word) {
+  if (!word.empty() && word.find_first_of(" \t&|<>^(),;=") == std::string::npos) return word;
+  // Backslashes right before the closing quote would escape it: each is written twice.
+  size_t trailing = 0;
+  while (trailing < word.size() && word[word.size() - 1 - trailing] == '\\') ++trailing;
+  return "\"" + word + std::string(trailing, '\\') + "\"";
 }
 
 }  // namespace river

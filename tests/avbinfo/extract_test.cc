@@ -562,6 +562,39 @@ TEST(Extract, IntoAFolderOfTwoCharacters) {
   EXPECT_TRUE(dir.Read("d1/HEAD.AVB") == avb) << "the rebuild is not the file extracted";
 }
 
+// A folder that the shell would split or read otherwise: the hint quotes the rebuild's base name
+// as sh takes it, and the command run as printed, through sh, builds the file extracted.
+TEST(Extract, TheRebuildHintIsQuotedForTheShell) {
+  const struct {
+    const char* folder;
+    const char* typed;
+  } cases[] = {
+      {"edit", "edit/HEAD"},         {"編集", "編集/HEAD"},
+      {"編集 用", "'編集 用/HEAD'"}, {"it's $HOME", "'it'\\''s $HOME/HEAD'"},
+      {"a&b;c", "'a&b;c/HEAD'"},
+  };
+  const std::string river = RiverBinary();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TempDir dir;
+    const Bytes avb = Sample(false);
+    dir.Write("HEAD.avb", avb);
+    const RunResult run = RunAvbinfoIn(dir.path(), {"--extract", c.folder, "HEAD.avb"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string hint = std::string("build it again with: river 2 ") + c.typed + "\n";
+    ASSERT_EQ(run.out.substr(run.out.find('\n') + 1), hint);
+    const std::string command = hint.substr(hint.find(": ") + 2);
+    ChildOptions options{dir.path(),
+                         {"sh", "-c", "PATH=\"$1:$PATH\"; eval \"$2\"", "sh",
+                          river.substr(0, river.rfind('/')), command}};
+    ChildProcess child(options);
+    child.CloseInput();
+    const RunResult build = child.Wait(-1);
+    ASSERT_EQ(build.status, 0) << build.out;
+    EXPECT_TRUE(dir.Read(std::string(c.folder) + "/HEAD.AVB") == avb) << "not the file extracted";
+  }
+}
+
 // BODY.HED keeps the name while the body's 30 records follow it within the first 4096 bytes,
 // and leaves it out from one byte beyond; the rebuild is the same file either way.
 TEST(Extract, TheBodyHeaderKeepsTheNameUpToTheFirst4096Bytes) {
