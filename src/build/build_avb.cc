@@ -111,7 +111,9 @@ bool OutputIsAmbiguous(const std::string& outputPath, Reporter& report) {
 }
 
 int16_t Build(const std::string& baseName, bool deleteFlag, Reporter& report) {
-  NameListings listings;
+  // Alive to the end of the build, never named again: while it lives, each folder in which a name
+  // is looked up without regard to case is read once (platform/file.h).
+  const NameListings listings;
   const std::string outputPath = SuffixPath(baseName, kBuildAvbSuffix);
   const SideDir side = SideDirOf(baseName);
   const std::string headerPath = SuffixPath(baseName, kBuildHeaderSuffix);

@@ -1,7 +1,6 @@
 // The build state that BuildAvb shares with the steps and primitives of a build: the reporter,
-// the output,
-// both loaded header files, the record and group counts and each record's group. Types alone,
-// so there is no build_state.cc.
+// the output, both loaded header files, the record and group counts and each record's group.
+// Types alone, so there is no build_state.cc.
 #pragma once
 
 #include <cstdint>

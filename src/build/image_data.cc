@@ -23,7 +23,9 @@ void PatchGroup(const BuildState& state, Table table, int16_t k, int16_t g, uint
   }
 }
 
-// Writes the halved width and height into every head record of group `g`.
+// Writes the halved width and height into every head record of group `g`: the height right after
+// the width, where the record keeps it.
+static_assert(HeadYSizePos(0, 0) == HeadXSizePos(0, 0) + 2, "ySize follows xSize");
 bool WriteHalfSizes(const BuildState& state, int16_t g, int16_t width, int16_t height) {
   for (int16_t j = 0; j < state.headRecordCount; ++j) {
     if (state.headGroupOf[j] != g) continue;

@@ -1,6 +1,7 @@
 // The build primitives: PatchOffset writes an offset into a record field of the output,
-// AppendFile appends a side file to it, GetXYsize reads a bitmap's width and height,
-// GetImageOffset reads a stored record's image offset from a loaded header file.
+// OpenSideFile opens a side file and AppendFile appends it to the output, OutputEnd is where the
+// next one lands, GetXYsize reads a bitmap's width and height, GetImageOffset reads a stored
+// record's image offset from a loaded header file.
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,9 @@
 
 namespace river {
 
-// The splitter and the builder look for their fields in the first 4096 bytes of a file; the
-// same size is the copy chunk (platform/copy_buffer.h takes it from here).
+// The splitter and the builder look for their fields in the first 4096 bytes of a file. A split
+// copies in blocks of the platform's copy buffer, which has the same size by a choice of its own
+// (split/copy_range.cc checks that the two agree: a split's failure codes count in them).
 constexpr int64_t kWindowSize = 4096;
 
 constexpr int64_t kSingleRecordSize = 35;  // single-table and body records

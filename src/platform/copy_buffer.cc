@@ -2,11 +2,14 @@
 #include "platform/copy_buffer.h"
 
 namespace river {
+namespace {
 
 unsigned char* CopyBuffer() {
   static unsigned char buffer[kCopyBufferSize];
   return buffer;
 }
+
+}  // namespace
 
 BlockCopy CopyBlocks(std::FILE* source, std::FILE* dest, int64_t length, int64_t limit) {
   unsigned char* buffer = CopyBuffer();

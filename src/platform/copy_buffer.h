@@ -1,8 +1,8 @@
 // The one copy buffer of the program, and the one loop that copies through it. Every byte that
 // a split copies into a side file, that a build appends to its output and that an extraction
-// copies out of an AVB moves through it unless the platform's fast copy moves it
-// (platform/fast_copy.h); it carries nothing from one copy to the next, and no two copies ever
-// run at once.
+// copies out of an AVB moves through it unless the platform's fast copy moves it (which has a
+// block buffer of its own, platform/fast_copy.h); it carries nothing from one copy to the next,
+// and no two copies ever run at once.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +13,8 @@
 namespace river {
 
 // A copy moves whole blocks of this size and then the rest: the bytes a failed copy leaves
-// behind, and the code a split fails with, are counted in these blocks. It is the size of the
-// window in which the file format's fields are looked for.
+// behind, and the code a split fails with, are counted in these blocks.
 constexpr size_t kCopyBufferSize = 4096;
-
-unsigned char* CopyBuffer();
 
 // How a CopyBlocks ended, and the bytes it moved before: whole blocks, each read and written in
 // full; the block that failed counts for nothing.

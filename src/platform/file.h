@@ -41,7 +41,9 @@ std::string ResolvePath(const std::string& path, NameClash* clash = nullptr);
 // keep that listing current; one whose directory has changed otherwise (its modification or
 // status-change time differs), or that names an entry which has gone, is read again. The exact
 // name is always looked for on disk first. Without a NameListings every lookup without regard to
-// case reads the directory.
+// case reads the directory. It works by being alive alone (a count of the living ones switches
+// the keeping on): a run's step declares one at its start, names it nowhere, and its end ends the
+// keeping.
 class NameListings {
  public:
   NameListings();

@@ -1,11 +1,11 @@
 // The temporary output of a build, and with it the whole discipline of replacing a file: the new
 // content goes into a file created exclusively, under a unique name, beside the file it is to
-// replace, with that file's permissions and owner from the start; a signal that ends the process
-// removes it; once complete it is synced, closed and renamed over its target in one step, and
-// the directory is synced; on every other way out it is removed. A split's side file, where the
-// system allows, is made without any name at all and linked in under its own name once complete,
-// so that even a kill leaves nothing. Each platform's half is one file: temp_file_posix.cc and
-// temp_file_win32.cc.
+// replace, on POSIX with that file's permissions and owner from the start (on Windows it has
+// what the folder gives a new file); a signal that ends the process removes it; once complete it
+// is synced, closed and renamed over its target in one step, and the directory is synced; on
+// every other way out it is removed. A split's side file, where the system allows, is made
+// without any name at all and linked in under its own name once complete, so that even a kill
+// leaves nothing. Each platform's half is one file: temp_file_posix.cc and temp_file_win32.cc.
 #pragma once
 
 #include <cstdio>

@@ -1,8 +1,7 @@
 // Windows half of the temporary file: CreateFileW with CREATE_NEW beside the target, under the
 // process id and a counter, shared for deleting so that the console handler can remove it while
 // it is open; _commit before MoveFileExW (for a file put in place with kSynced). Names go to the
-// system as UTF-16, long ones in the
-// "\\?\" form.
+// system as UTF-16, long ones in the "\\?\" form.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

@@ -244,7 +244,9 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
     report.Say(kIconIsGroupBitmap, SuffixPath(baseName, kSplitIconSuffix).c_str());
     return -1;
   }
-  NameListings listings;
+  // Alive to the end of the split, never named again: while it lives, each folder in which a name
+  // is looked up without regard to case is read once (platform/file.h).
+  const NameListings listings;
   SplitInput in{};
   in.baseName = baseName;
   in.isBody = isBody;
