@@ -166,6 +166,10 @@ void Misplaced(const char* label, uint16_t tag, int64_t pos, uint16_t expected, 
 
 bool ReadSingleTable(AvbSource& source, int64_t l, AvbReport* report, std::string* reason) {
   const int64_t declared = CountAt(source.window + CountPos(l), "table", report);
+  if (GetI16(source.window + CountPos(l)) == 0) {
+    report->problems.push_back(
+        "table: it holds no emotion records, and a split needs at least one");
+  }
   const int64_t count =
       RecordsInFile(source, "table", FirstRecordPos(l), kSingleRecordSize, declared, report);
   const int64_t recordsEnd = SingleRecordPos(l, declared);

@@ -27,11 +27,19 @@ bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size, R
   NameClash clash;
   File file = OpenRead(path, &clash);
   if (!file) {
+    // A header file that is not there at all fails without a line of its own.
+    if (IsDirectory(path)) {
+      report.Say(kFolderInPlace, path.c_str());
+    } else if (EntryExists(path, &clash)) {
+      report.Say(kCantReadFile, path.c_str());
+    }
     report.SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
     return false;
   }
   *size = static_cast<int64_t>(std::fread(buffer, 1, kWindowSize, file.get()));
-  return std::ferror(file.get()) == 0;
+  if (std::ferror(file.get()) == 0) return true;
+  report.Say(kCantReadFile, path.c_str());
+  return false;
 }
 
 std::string Formatted(const char* format, int value) {
@@ -43,8 +51,9 @@ std::string Formatted(const char* format, int value) {
 // The reason why a loaded header of `size` bytes (up to 4096) cannot be built from, or an empty
 // text. Each field is looked for within the first 4096 bytes, then within the file, in the
 // order in which the build takes them: the name string, the fields up to the count, the table
-// type, the count, the records.
-std::string HeaderFault(const unsigned char* header, int64_t size) {
+// type, the count, the records. A count above 30, which the split of an AVB with more records
+// writes, is no fault of the file: `moods` then takes it, and the reason is empty.
+std::string HeaderFault(const unsigned char* header, int64_t size, int* moods) {
   const int64_t l = NameLength(header, kWindowSize);
   if (!NameEndsInWindow(l)) return kNameTooLong;
   if (size <= kNamePos + l) return kEndsBeforeName;
@@ -53,7 +62,11 @@ std::string HeaderFault(const unsigned char* header, int64_t size) {
   const uint16_t type = GetU16(header + TableTypePos(l));
   if (type != kSingleTableType) return Formatted(kWrongTableType, type);
   const int count = GetI16(header + CountPos(l));
-  if (count < 0 || count > kMaxBuildRecords) return Formatted(kCountOutOfRange, count);
+  if (count < 0) return Formatted(kCountOutOfRange, count);
+  if (count > kMaxBuildRecords) {
+    *moods = count;
+    return std::string();
+  }
   if (SingleRecordPos(l, count) > kWindowSize) return kRecordsTooLong;
   if (size < SingleRecordPos(l, count)) return kEndsBeforeRecords;
   return std::string();
@@ -61,7 +74,12 @@ std::string HeaderFault(const unsigned char* header, int64_t size) {
 
 bool CheckHeader(const std::string& path, const unsigned char* header, int64_t size,
                  Reporter& report) {
-  const std::string fault = HeaderFault(header, size);
+  int moods = 0;
+  const std::string fault = HeaderFault(header, size, &moods);
+  if (moods > 0) {
+    report.Say(kTooManyMoods, path.c_str(), moods, kMaxBuildRecords);
+    return false;
+  }
   if (fault.empty()) return true;
   report.Say(kBrokenHeader, path.c_str(), fault.c_str());
   return false;

@@ -46,6 +46,7 @@ SideFile OpenSideFile(const BuildState& state, const std::string& path) {
   SideFile side{OpenRead(path, &clash)};
   if (!side.file) {
     state.report->SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+    if (IsDirectory(path)) state.report->Say(kFolderInPlace, path.c_str());
     EndRunAt(state, kCantOpenFile, path);
   }
   side.length = FileLength(side.file.get());

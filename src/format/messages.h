@@ -63,6 +63,8 @@ constexpr char kFieldsPastWindow[] =
 constexpr char kCountPastWindow[] = "its emotion count lies past the first 4096 bytes";
 constexpr char kLengthUnreadable[] = "its length cannot be read";
 constexpr char kFileTooLarge[] = "the file is 2 GiB or larger";
+constexpr char kNoRecords[] = "it holds no emotion records";
+constexpr char kCountNegative[] = "its emotion count %d is negative";
 constexpr char kRecordsPastInfoBlock[] = "the emotion records run past the information block";
 constexpr char kIconNegative[] = "the icon has a negative size";
 constexpr char kFirstImageBeforeFile[] = "the first image starts before the file";
@@ -70,6 +72,10 @@ constexpr char kImageNegative[] = "the image of group %d has a negative size";
 constexpr char kMaskNegative[] = "the mask of group %d has a negative size";
 constexpr char kMaskBeyondEnd[] = "the mask of group %d starts beyond the end of the file";
 constexpr char kCountOutOfRange[] = "its emotion count %d is outside 0 to 30";
+// A header file of more records than a two-table AVB holds in a table (the split of an AVB of as
+// many records wrote it), with its path, its count and the most there may be.
+constexpr char kTooManyMoods[] =
+    "Error : %s holds %d moods, and a table of a two-table AVB holds at most %d.\n";
 constexpr char kRecordsTooLong[] = "its records run past the first 4096 bytes";
 // Reasons of a header file that ends before the build has all it takes from it, or that holds
 // another table than the single-table form's (with its type word).

@@ -44,6 +44,13 @@ int16_t Broken(Reporter& report, const char* baseName, const std::string& reason
   return -1;
 }
 
+// A reason that names the emotion count, such as "its emotion count -1 is negative".
+std::string CountReason(const char* format, int64_t count) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, static_cast<int>(count));
+  return text;
+}
+
 // A reason that names group `g`, such as "the image of group 3 has a negative size".
 std::string GroupReason(const char* format, size_t g) {
   char text[96];
@@ -192,7 +199,8 @@ std::string FirstUnlistedName(const SplitInput& in, const std::string& headerPat
 int16_t SplitBitmaps(const SplitInput& in) {
   const int64_t count = GetI16(in.start + CountPos(in.l));
   in.report->Say(kEmotionsLine, static_cast<int>(count));
-  if (count < 1) return -1;
+  if (count == 0) return Broken(*in.report, in.baseName, kNoRecords);
+  if (count < 0) return Broken(*in.report, in.baseName, CountReason(kCountNegative, count));
 
   const int64_t firstRecord = FirstRecordPos(in.l);
   if (firstRecord + kSingleRecordSize * count > in.infoBlockSize) {

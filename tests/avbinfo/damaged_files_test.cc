@@ -292,6 +292,15 @@ TEST(DamagedFiles, EveryLayoutFaultIsReported) {
          return a;
        },
        [](const Bytes&) { return Lines{"table: record count -2 is negative"}; }},
+      {"a single-table count of 0, which river refuses to split",
+       [] {
+         Bytes a = MakeAvb(SampleHead()).bytes;
+         PutU16(a, CountPos(kL), 0);
+         return a;
+       },
+       [](const Bytes&) {
+         return Lines{"table: it holds no emotion records, and a split needs at least one"};
+       }},
       {"a single-table mask before its image",
        [] {
          const Avb avb = MakeAvb(SampleHead());

@@ -212,7 +212,7 @@ TEST(Build, FailuresLeaveTheOldAvbAndEverySideFile) {
       {"head image of 20 bytes", nullptr, "HDGRP_00.BMP", Pattern(20, 1),
        "GetXYsize error : HDGRP_00.BMP\nError occurred. Program terminated.\n", 255},
       {"31 head records", nullptr, "HEAD.hed", MakeHeader("H", std::vector<uint32_t>(31, 5)),
-       "HEAD.HED is broken: its emotion count 31 is outside 0 to 30.\n"
+       "Error : HEAD.HED holds 31 moods, and a table of a two-table AVB holds at most 30.\n"
        "Error occurred. Program terminated.\n",
        255},
       {"negative body count", nullptr, "BODY.HED", MakeHeader("B", std::vector<uint32_t>(65535, 5)),

@@ -198,6 +198,7 @@ TEST(EasyMode, AFailedBuildKeepsEverySideFile) {
   const RunResult build = RunRiverIn(dir.path(), {"2", "HEAD"}, "y");
   EXPECT_EQ(build.out,
             "File HEAD.AVB has already existed. Over write ?(Y/N)\n"
+            "Error : BDMSK_01.BMP is a folder, where a file belongs.\n"
             "Error : File BDMSK_01.BMP can't open.\n");
   EXPECT_EQ(dir.Files(), before);
 }

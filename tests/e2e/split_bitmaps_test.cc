@@ -128,13 +128,17 @@ TEST(SplitBitmaps, HeadSideFilesLieInTheBaseNamesDirectory) {
 }
 
 TEST(SplitBitmaps, NoRecordsLeavesOnlyTheHeaderFile) {
-  for (const int count : {0, -1}) {
+  const struct {
+    int count;
+    const char* reason;
+  } cases[] = {{0, "it holds no emotion records"}, {-1, "its emotion count -1 is negative"}};
+  for (const auto& [count, reason] : cases) {
     TempDir dir;
     Avb avb = MakeAvb(AvbDescription().Icon("I").Group("img", "msk"));
     PutU16(avb.bytes, avb.nameLength + 25, static_cast<uint16_t>(count));
     dir.Write("HEAD.avb", avb.bytes);
     const RunResult run = RunRiverIn(dir.path(), {"0", "HEAD"});
-    EXPECT_EQ(run.out, Lines(avb, count) + kFailed);
+    EXPECT_EQ(run.out, Lines(avb, count) + "HEAD.AVB is broken: " + reason + ".\n" + kFailed);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(dir.Files(), (Files{{"HEAD.avb", avb.bytes}, {"HEAD.hed", avb.InfoBlock()}}));
   }

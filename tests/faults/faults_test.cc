@@ -303,12 +303,23 @@ TEST(DirectoryInPlaceOfAFile, BuildKeepsTheOldAvb) {
     const char* directory;
     const char* after;  // what follows the answered question
   } cases[] = {
-      {"HEAD.HED", "Error occurred. Program terminated.\n"},
-      {"BODY.HED", "Error occurred. Program terminated.\n"},
-      {"HEAD.BMP", "Error : File HEAD.BMP can't open.\n"},
-      {"HDGRP_00.BMP", "Error : File HDGRP_00.BMP can't open.\n"},
-      {"HDMSKB00.BMP", "Error : File HDMSKB00.BMP can't open.\n"},
-      {"BDMSK_00.BMP", "Error : File BDMSK_00.BMP can't open.\n"},
+      {"HEAD.HED",
+       "Error : HEAD.HED is a folder, where a file belongs.\nError occurred. Program "
+       "terminated.\n"},
+      {"BODY.HED",
+       "Error : BODY.HED is a folder, where a file belongs.\nError occurred. Program "
+       "terminated.\n"},
+      {"HEAD.BMP",
+       "Error : HEAD.BMP is a folder, where a file belongs.\nError : File HEAD.BMP can't open.\n"},
+      {"HDGRP_00.BMP",
+       "Error : HDGRP_00.BMP is a folder, where a file belongs.\n"
+       "Error : File HDGRP_00.BMP can't open.\n"},
+      {"HDMSKB00.BMP",
+       "Error : HDMSKB00.BMP is a folder, where a file belongs.\n"
+       "Error : File HDMSKB00.BMP can't open.\n"},
+      {"BDMSK_00.BMP",
+       "Error : BDMSK_00.BMP is a folder, where a file belongs.\n"
+       "Error : File BDMSK_00.BMP can't open.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory);
@@ -353,8 +364,8 @@ TEST(SpecialInput, IsAFileThatCannotBeOpened) {
     const char* after;  // what the run prints after the question or the split's first lines
   } cases[] = {
       {"X.avb", "0", "Can't open X.AVB file.\n"},
-      {"HEAD.HED", "2", ""},
-      {"BODY.HED", "2", ""},
+      {"HEAD.HED", "2", "Error : File HEAD.HED can't read.\n"},
+      {"BODY.HED", "2", "Error : File BODY.HED can't read.\n"},
       {"HEAD.BMP", "2", "Error : File HEAD.BMP can't open.\n"},
       {"HDGRP_00.BMP", "2", "Error : File HDGRP_00.BMP can't open.\n"},
       {"HDMSKA00.BMP", "2", "Error : File HDMSKA00.BMP can't open.\n"},
@@ -384,9 +395,9 @@ TEST(SpecialInput, IsAFileThatCannotBeOpened) {
       const RunResult run = child.Wait(kHangMs);
       EXPECT_EQ(run.status, 255);
       const std::string lead = split ? "" : std::string(kQuestion) + "\n";
-      const bool silent =
-          std::string(c.after).empty() || std::string(c.after).rfind("Can't open", 0) == 0;
-      EXPECT_EQ(run.out, lead + c.after + (silent ? kFinalFailure : ""));
+      // A split and a header file fail with the final line; a bitmap ends the run at once.
+      const bool returns = split || std::string(c.name).find(".HED") != std::string::npos;
+      EXPECT_EQ(run.out, lead + c.after + (returns ? kFinalFailure : ""));
       EXPECT_EQ(Names(dir), before);
       if (!split) {
         EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);

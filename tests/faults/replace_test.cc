@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -217,6 +218,41 @@ TEST(UnwritableFolder, ABuildSaysItCannotCreateTheOutputAndChangesNothing) {
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, std::string(old ? std::string(kQuestion) + "\n" : "") +
                            "Error : Can't create HEAD.AVB.\nError occurred. Program terminated.\n");
+    EXPECT_EQ(Summary(dir.Files()), Summary(before));
+  }
+}
+
+// A header file that is there but may not be read (mode 0000) says so, where one that is not
+// there at all fails with the final line alone, as the build always has; nothing changes.
+TEST(UnreadableFile, AHeaderFileThatCannotBeReadSaysSo) {
+  const Runner runner = UnprivilegedRunner();
+  if (!runner.why.empty()) GTEST_SKIP() << runner.why;
+  const std::string failed = "Error occurred. Program terminated.\n";
+  const struct {
+    const char* name;
+    bool missing;
+    std::string out;
+  } cases[] = {
+      {"HEAD.HED", false, "Error : File HEAD.HED can't read.\n" + failed},
+      {"BODY.HED", false, "Error : File BODY.HED can't read.\n" + failed},
+      {"HEAD.HED", true, failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.missing ? " missing" : " of mode 0000"));
+    TempDir dir;
+    WriteInputs(dir);
+    if (c.missing) {
+      std::remove((dir / c.name).c_str());
+    } else {
+      ASSERT_EQ(chmod((dir / c.name).c_str(), 0), 0);
+    }
+    GiveTo(dir, runner);
+    const auto before = dir.Files();
+    ChildProcess child(River(dir, runner));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(Summary(dir.Files()), Summary(before));
   }
 }
