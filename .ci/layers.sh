@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The order of the layers in src/, as README.md's map gives it: format (the file format, pure)
-# and platform (the operating system, knowing nothing of AVBs) at the bottom, side by side; split
-# and build, the operations, on both; avbinfo, the inspector, on both; cli, the entry of river, on
-# top of everything but avbinfo. The build holds each layer to it too (a layer's library sees
+# The order of the layers in src/, as README.md's map gives it: base (pure text helpers) under
+# everything; format (the file format, pure) and platform (the operating system, knowing nothing
+# of AVBs) on it, side by side; split and build, the operations, on both; avbinfo, the inspector,
+# on both; cli, the entry of river, on top of everything but avbinfo. The build holds each layer to it too (a layer's library sees
 # only the headers of the layers it links); this names every fault at once, with its line.
 #
 # Fails, naming each one, on:
@@ -19,12 +19,13 @@ src="${1:-src}"
 
 allowed() {
   case "$1" in
-    format) echo "format" ;;
-    platform) echo "platform" ;;
-    split) echo "split format platform" ;;
-    build) echo "build format platform" ;;
-    avbinfo) echo "avbinfo format platform" ;;
-    cli) echo "cli split build format platform" ;;
+    base) echo "base" ;;
+    format) echo "format base" ;;
+    platform) echo "platform base" ;;
+    split) echo "split format platform base" ;;
+    build) echo "build format platform base" ;;
+    avbinfo) echo "avbinfo format platform base" ;;
+    cli) echo "cli split build format platform base" ;;
     *) echo "" ;;
   esac
 }

@@ -24,8 +24,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The C library of MinGW-w64 rather than the system's old one formats numbers, so that printf
-# knows %zu and %lld like C99 does (and the compiler checks formats against it).
-add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# knows %zu and %lld like C99 does, and the compiler checks formats against that printf
+# (gnu_printf, which base/text.h takes from RIVER_PRINTF_FLAVOR).
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 RIVER_PRINTF_FLAVOR=gnu_printf)
 
 # Tests run under wine in a private prefix inside the build directory, without its debug noise.
 find_program(RIVER_WINE NAMES wine wine64)

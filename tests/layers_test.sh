@@ -17,6 +17,7 @@ format/layout.cc|#include <platform/console.h>|includes <platform/console.h>: a 
 platform/file.cc|#include <format/layout.h>|includes <format/layout.h>: a header of src/ is included with quotes
 format/layout.cc|#include "platform/console.h"|includes platform/, which format/ may not use
 platform/console.cc|#include "format/messages.h"|includes format/, which platform/ may not use
+base/text.cc|#include "platform/file.h"|includes platform/, which base/ may not use
 split/copy_range.cc|#include "build/primitives.h"|includes build/, which split/ may not use
 avbinfo/extract.cc|#include "split/copy_range.h"|includes split/, which avbinfo/ may not use
 cli/entry.cc|#include "avbinfo/cli.h"|includes avbinfo/, which cli/ may not use

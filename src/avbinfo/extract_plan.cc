@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/text.h"
 #include "format/path.h"
 #include "format/side_files.h"
 #include "platform/console.h"

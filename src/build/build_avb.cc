@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/text.h"
 #include "build/build_state.h"
 #include "build/image_data.h"
 #include "build/info_block.h"
@@ -42,12 +43,6 @@ bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size, R
   return false;
 }
 
-std::string Formatted(const char* format, int value) {
-  char reason[64];
-  std::snprintf(reason, sizeof reason, format, value);
-  return reason;
-}
-
 // The reason why a loaded header of `size` bytes (up to 4096) cannot be built from, or an empty
 // text. Each field is looked for within the first 4096 bytes, then within the file, in the
 // order in which the build takes them: the name string, the fields up to the count, the table
@@ -60,9 +55,9 @@ std::string HeaderFault(const unsigned char* header, int64_t size, int* moods) {
   if (FirstRecordPos(l) > kWindowSize) return kCountPastWindow;
   if (size < FirstRecordPos(l)) return kEndsBeforeCount;
   const uint16_t type = GetU16(header + TableTypePos(l));
-  if (type != kSingleTableType) return Formatted(kWrongTableType, type);
+  if (type != kSingleTableType) return Fmt(kWrongTableType, type);
   const int count = GetI16(header + CountPos(l));
-  if (count < 0) return Formatted(kCountOutOfRange, count);
+  if (count < 0) return Fmt(kCountOutOfRange, count);
   if (count > kMaxBuildRecords) {
     *moods = count;
     return std::string();

@@ -61,11 +61,4 @@ std::string MergePath(const std::string& drive, const std::string& directory,
   return path;
 }
 
-std::string AsciiLowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace river

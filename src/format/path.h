@@ -16,10 +16,6 @@ struct PathParts {
 
 PathParts SplitPath(const std::string& path);
 
-// `text` with the ASCII letters A-Z in lower case and every other byte as it is: how names are
-// compared without regard to case.
-std::string AsciiLowerCase(std::string text);
-
 std::string MergePath(const std::string& drive, const std::string& directory,
                       const std::string& name, const std::string& extension);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "format/messages.h"
 
 namespace river {
@@ -19,9 +20,7 @@ std::string SuffixPath(const std::string& baseName, const char* suffix) {
 }
 
 std::string NumberedName(const char* pattern, int group) {
-  char name[32];
-  std::snprintf(name, sizeof name, pattern, group);
-  return name;
+  return Fmt(pattern, group);
 }
 
 std::string SidePath(const SideDir& side, const std::string& name, const char* extension) {

@@ -1,33 +1,10 @@
-// The part of the console that both platforms share: text formatted into a string, and the
-// reporter.
+// The part of the console that both platforms share: the reporter.
 #include "platform/console.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace river {
-
-std::string FmtV(const char* format, std::va_list args) {
-  std::va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  std::string text;
-  if (length > 0) {
-    text.resize(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(length));
-  }
-  va_end(again);
-  return text;
-}
-
-std::string Fmt(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::string text = FmtV(format, args);
-  va_end(args);
-  return text;
-}
 
 void Reporter::Say(const char* format, ...) {
   std::va_list args;

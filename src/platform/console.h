@@ -6,21 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/text.h"
 #include "platform/file.h"
 
-// MinGW-w64 formats with the C99 printf that gnu_printf names.
-#if defined(__MINGW32__)
-#define RIVER_PRINTF_FORMAT_AT(f, a) __attribute__((format(gnu_printf, f, a)))
-#else
-#define RIVER_PRINTF_FORMAT_AT(f, a) __attribute__((format(printf, f, a)))
-#endif
-#define RIVER_PRINTF_FORMAT RIVER_PRINTF_FORMAT_AT(1, 2)
-
 namespace river {
-
-// printf into a string of whatever length the text takes (console.cc).
-std::string Fmt(const char* format, ...) RIVER_PRINTF_FORMAT;
-std::string FmtV(const char* format, std::va_list args);
 
 // Writes UTF-8 `text` to `stream`. Standard output or standard error that is a Windows console
 // is given the text through the wide console output, at once and with CR LF line ends, so that

@@ -16,26 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "platform/file.h"
 
 namespace river {
 namespace {
-
-// The key under which a listing keeps a name: its ASCII letters A-Z in lower case, every other
-// byte as it is, which is how this layer matches names without regard to case.
-std::string LookupKey(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
-std::string NativeSeparators(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
 
 bool EntryExistsExactly(const std::string& path) {
   struct stat info;
@@ -96,7 +82,7 @@ bool ReadDirectory(const std::string& dirName, const std::string* only, Listing*
   if (dir == nullptr) return false;
   listing->byLowerName.clear();
   while (const dirent* entry = readdir(dir)) {
-    std::string lower = LookupKey(entry->d_name);
+    std::string lower = AsciiLowerCase(entry->d_name);
     if (only != nullptr && lower != *only) continue;
     listing->byLowerName[std::move(lower)].push_back(entry->d_name);
   }
@@ -145,7 +131,7 @@ struct DirectoryBefore {
 // Within a NameListings, `seen` gets the times at which the listing was found current.
 std::vector<std::string> CaseMatches(const LastComponent& parts, bool* denied,
                                      DirectoryBefore* seen = nullptr) {
-  const std::string lower = LookupKey(parts.name);
+  const std::string lower = AsciiLowerCase(parts.name);
   std::vector<std::string> matches;
   if (Cache().scopes == 0) {
     Listing listing;
@@ -205,7 +191,7 @@ void NoteEntry(const std::string& native, bool present, const DirectoryBefore& b
   const auto found = Cache().listings.find(DirectoryId{info.st_dev, info.st_ino});
   if (found == Cache().listings.end()) return;
   Listing& listing = found->second;
-  const std::string key = LookupKey(parts.name);
+  const std::string key = AsciiLowerCase(parts.name);
   auto entry = listing.byLowerName.find(key);
   if (present && keepName) {
     if (entry == listing.byLowerName.end()) entry = listing.byLowerName.emplace(key, 0).first;
@@ -231,7 +217,7 @@ void NoteEntry(const std::string& native, bool present, const DirectoryBefore& b
 // `exists` whether there is one, `seen` the listing's times when the listing was needed.
 std::string Resolve(const std::string& path, NameClash* clash, struct stat* entry, bool* exists,
                     DirectoryBefore* seen) {
-  std::string native = NativeSeparators(path);
+  std::string native = ForwardSlashes(path);
   LastComponent parts;
   *exists = false;
   if (native.empty()) return native;
@@ -261,15 +247,14 @@ std::string Resolve(const std::string& path, NameClash* clash, struct stat* entr
 }  // namespace
 
 EntryChange::EntryChange(const std::string& path) {
-  const DirectoryBefore before = StatBeforeChange(NativeSeparators(path));
+  const DirectoryBefore before = StatBeforeChange(ForwardSlashes(path));
   known_ = before.known;
   modified_ = before.modified;
   changed_ = before.changed;
 }
 
 void EntryChange::Made(const std::string& path, bool present, bool keepName) const {
-  NoteEntry(NativeSeparators(path), present, DirectoryBefore{known_, modified_, changed_},
-            keepName);
+  NoteEntry(ForwardSlashes(path), present, DirectoryBefore{known_, modified_, changed_}, keepName);
 }
 
 NameListings::NameListings() {
@@ -306,14 +291,12 @@ NameForChange NameForChange::Of(const std::string& path, NameClash* clash) {
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::string native = NativeSeparators(path);
-  const size_t slash = native.rfind('/');
-  return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  return ForwardSlashes(FolderPart(path, false));
 }
 
 bool FolderCanBeListed(const std::string& path) {
   LastComponent parts;
-  const std::string native = NativeSeparators(path);
+  const std::string native = ForwardSlashes(path);
   DIR* dir = opendir(SplitLast(native, &parts) ? parts.dirName.c_str() : native.c_str());
   if (dir == nullptr) return errno != EACCES;
   closedir(dir);
@@ -366,7 +349,7 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool MakeDirectory(const std::string& path) {
-  const std::string native = NativeSeparators(path);
+  const std::string native = ForwardSlashes(path);
   const DirectoryBefore before = StatBeforeChange(native);
   if (mkdir(native.c_str(), 0777) != 0) return false;
   NoteEntry(native, true, before);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "base/paths.h"
 #include "platform/file.h"
 #include "platform/utf16_win32.h"
 
@@ -81,13 +82,8 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.volume == second.volume && first.index == second.index;
 }
 
-// UTF-8 never puts a separator byte or ":" inside a character.
 std::string DirectoryOf(const std::string& path) {
-  // "C:NAME" names a file in the current directory of drive C:.
-  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-  const size_t separator = path.find_last_of("/\\");
-  if (separator != std::string::npos && separator >= start) start = separator + 1;
-  return path.substr(0, start);
+  return FolderPart(path, true);
 }
 
 // Lookups go to the system, which keeps its own cache of directories.

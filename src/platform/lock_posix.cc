@@ -7,17 +7,14 @@
 
 #include <cerrno>
 
+#include "base/text.h"
 #include "platform/lock.h"
 
 namespace river {
 namespace {
 
 std::string NativeFolder(const std::string& folder) {
-  std::string native = folder.empty() ? "." : folder;
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  return native;
+  return ForwardSlashes(folder.empty() ? "." : folder);
 }
 
 FolderId IdOf(const struct stat& info) {

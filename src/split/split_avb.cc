@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/text.h"
 #include "format/layout.h"
 #include "format/messages.h"
 #include "format/side_files.h"
@@ -52,12 +53,6 @@ std::string CountReason(const char* format, int64_t count) {
 }
 
 // A reason that names group `g`, such as "the image of group 3 has a negative size".
-std::string GroupReason(const char* format, size_t g) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, static_cast<int>(g));
-  return text;
-}
-
 // The image groups in table order, read from the records a batch at a time through the split's
 // one open AVB, so that the memory they take does not grow with their number: a record opens a
 // new group unless its image offset equals that of the latest group, and only a group's first
@@ -138,9 +133,9 @@ class GroupCursor {
 std::string GroupFault(const SplitInput& in, const Group& group, size_t g, bool last) {
   if (g == 0 && !in.isBody && group.imageStart < in.infoBlockSize) return kIconNegative;
   if (g == 0 && in.isBody && group.imageStart < 0) return kFirstImageBeforeFile;
-  if (group.imageSize < 0) return GroupReason(kImageNegative, g);
-  if (!last && group.maskSize < 0) return GroupReason(kMaskNegative, g);
-  if (last && group.maskStart > in.fileLength) return GroupReason(kMaskBeyondEnd, g);
+  if (group.imageSize < 0) return Fmt(kImageNegative, static_cast<int>(g));
+  if (!last && group.maskSize < 0) return Fmt(kMaskNegative, static_cast<int>(g));
+  if (last && group.maskStart > in.fileLength) return Fmt(kMaskBeyondEnd, static_cast<int>(g));
   return std::string();
 }
 
