@@ -5,6 +5,8 @@
 #include "cli/entry.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "build/build_avb.h"
 #include "build/process_end.h"
@@ -87,6 +89,31 @@ int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* s
   }
 }
 
+// A full-width digit, 0 to 9 (U+FF10 to U+FF19), at `p` in UTF-8: its value, otherwise -1.
+int FullWidthDigit(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] == 0xef && u[1] == 0xbc && u[2] >= 0x90 && u[2] <= 0x99 ? u[2] - 0x90 : -1;
+}
+
+// The mode typed in full-width digits (after any white space and sign), written in half-width
+// ones; empty when the mode begins otherwise.
+std::string HalfWidthMode(const char* text) {
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  std::string half;
+  if (*p == '+' || *p == '-') half += *p++;
+  if (FullWidthDigit(p) < 0) return std::string();
+  for (; FullWidthDigit(p) >= 0; p += 3) half += static_cast<char>('0' + FullWidthDigit(p));
+  return half;
+}
+
+bool HoldsFullWidthSpace(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strstr(argv[i], "\xE3\x80\x80") != nullptr) return true;
+  }
+  return false;
+}
+
 // The final line, unless a build ended the run, and the exit status.
 int Finish(int16_t result, Reporter& report) {
   if (result != kRunEnded) report.Say(result == 0 ? kCompleted : kErrorOccurred);
@@ -126,10 +153,16 @@ int RunRiver(int argc, const char* const* argv) {
   }
   if (argc != 3 && argc != 4) {
     PrintUsage(report);
+    if (HoldsFullWidthSpace(argc, argv)) report.Say(kFullWidthSpace);
     if (alone && argc == 1) {
       report.Say("%s", JapaneseInterface() ? kDoubleClickHintJa : kDoubleClickHint);
     }
     return 0;
+  }
+  // Read by the number rule, full-width digits would select mode 0 and split instead.
+  if (const std::string half = HalfWidthMode(argv[1]); !half.empty()) {
+    report.Say(kFullWidthMode, argv[1], half.c_str());
+    return Finish(-1, report);
   }
   return Finish(
       RunMode(ParseModeNumber(argv[1]), argv[1], argv[2], argc == 4 ? argv[3] : nullptr, report),

@@ -151,6 +151,14 @@ constexpr char kHeadAndBodySwapped[] =
 // A run that finds a folder it uses held by another run, with that folder, before it waits.
 constexpr char kWaitingForFolder[] = "Waiting for another river run in %s ...\n";
 
+// Text typed with a Japanese input method left on: a mode in full-width digits (as typed, then
+// in half-width digits), and, after the usage text, arguments run together by full-width spaces.
+constexpr char kFullWidthMode[] =
+    "Error : The mode %s is written in full-width digits: type %s, with the IME off.\n";
+constexpr char kFullWidthSpace[] =
+    "An argument holds a full-width space: separate the arguments with half-width\n"
+    "spaces, with the IME off.\n";
+
 // river.exe alone in its console, as a double-click or a drop of files on it in Explorer starts
 // it: its own sentences, in English and in Japanese (the user's interface language chooses),
 // each line short enough for a console 80 columns wide.

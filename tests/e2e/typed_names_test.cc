@@ -95,5 +95,52 @@ TEST(TypedWithExtension, NamesTheBaseNameAfterTheFailingLine) {
   }
 }
 
+// Typed with a Japanese input method left on: a mode in full-width digits, which the number rule
+// would read as mode 0, is refused with its half-width form before anything is read or written.
+TEST(FullWidth, AModeInFullWidthDigitsIsRefused) {
+  const struct {
+    const char* typed;
+    const char* half;
+  } cases[] = {{"\xEF\xBC\x95", "5"},                // ５
+               {"\xEF\xBC\x91\xEF\xBC\x92x", "12"},  // １２x
+               {" +\xEF\xBC\x90", "+0"}};            // +０
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("head.avb", MakeAvb(Head()).bytes);
+    dir.Write("body.avb", MakeAvb(Body()).bytes);
+    const Files before = dir.Files();
+    const RunResult run = RunRiverIn(dir.path(), {c.typed, "head", "body"}, "y");
+    EXPECT_EQ(run.out, std::string("Error : The mode ") + c.typed +
+                           " is written in full-width digits: type " + c.half +
+                           ", with the IME off.\n" + kFinalFailure)
+        << c.half;
+    EXPECT_EQ(run.status, 255) << c.half;
+    EXPECT_EQ(dir.Files(), before) << c.half;
+  }
+}
+
+// Arguments run together by full-width spaces make too few: the usage text, then what to type.
+// A full-width space inside a name that comes with the right count of arguments is a name.
+TEST(FullWidth, ArgumentsRunTogetherByFullWidthSpacesGetALineAfterTheUsage) {
+  TempDir dir;
+  const RunResult run = RunRiverIn(dir.path(), {"5\xE3\x80\x80head\xE3\x80\x80"
+                                                "body"});
+  EXPECT_EQ(run.status, 0);
+  const std::string line =
+      "An argument holds a full-width space: separate the arguments with half-width\n"
+      "spaces, with the IME off.\n";
+  ASSERT_GE(run.out.size(), line.size());
+  EXPECT_EQ(run.out.substr(0, 8), "\nUsage :");
+  EXPECT_EQ(run.out.substr(run.out.size() - line.size()), line);
+
+  const std::string name =
+      "my\xE3\x80\x80"
+      "face";  // my　face
+  dir.Write(name + ".avb", MakeAvb(Head()).bytes);
+  const RunResult split = RunRiverIn(dir.path(), {"3", name});
+  EXPECT_EQ(split.status, 0) << split.out;
+  EXPECT_TRUE(dir.Has(name + ".hed"));
+}
+
 }  // namespace
 }  // namespace river::test
