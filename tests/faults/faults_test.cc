@@ -197,6 +197,29 @@ TEST(BuildOnFullDisk, FileSizeLimitKeepsTheOldAvb) {
   ExpectFullDiskBuild(dir, child.Wait(kHangMs), before);
 }
 
+// An information block larger than the output's stream buffer (which is the file system's
+// block size) is written out while it is made: a disk that is full by then fails the build
+// there, with the final line, before any bitmap is appended.
+TEST(BuildOnFullDisk, AnInformationBlockThatCannotBeWrittenFailsTheBuild) {
+  TempDir dir;
+  struct stat info;
+  ASSERT_EQ(stat(dir.path().c_str(), &info), 0);
+  if (info.st_blksize > 4096) GTEST_SKIP() << "the stream buffer would hold the whole block";
+  auto files = BuildInputs();
+  files["HEAD.HED"] = MakeHeader(Bytes(2900, 'N'), std::vector<uint32_t>(30, 5000));
+  WriteAll(dir, files);
+  dir.Write("HEAD.AVB", kOldAvb);
+  const std::set<std::string> before = Names(dir);
+  ChildProcess child(River(dir.path(), {"2", "HEAD"}, false, 1000));
+  ASSERT_TRUE(child.Send("y"));
+  const RunResult run = child.Wait(kHangMs);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, std::string(kQuestion) + "\n" + kFinalFailure);
+  EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
+  EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+  EXPECT_EQ(Names(dir), before);
+}
+
 // With SIGXFSZ at its default, the write past the limit ends the process by that signal; the
 // temporary file goes with it.
 TEST(BuildOnFullDisk, FileSizeLimitWithItsSignalKeepsTheOldAvb) {

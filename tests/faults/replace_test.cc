@@ -106,6 +106,15 @@ const EntryKind kEntries[] = {
        if (runner.userId >= 0) chown((dir / name).c_str(), kNobody, kNobody);
        chmod((dir / name).c_str(), 0);
      }},
+    // Its target's bits are no entry's of this name: the new file takes those of any new file.
+    {"a symlink to a file of mode 0604 elsewhere", false, -1,
+     [](const TempDir& dir, const std::string& name, const Runner&) {
+       static const TempDir elsewhere;
+       chmod(elsewhere.path().c_str(), 0755);
+       elsewhere.Write("linked.avb", kOldAvb);
+       chmod((elsewhere / "linked.avb").c_str(), 0604);
+       symlink((elsewhere / "linked.avb").c_str(), (dir / name).c_str());
+     }},
     {"a dangling symlink", false, -1,
      [](const TempDir& dir, const std::string& name, const Runner&) {
        symlink("nowhere.avb", (dir / name).c_str());
@@ -696,11 +705,85 @@ TEST(DurableReplace, TheDirectoryIsSyncedAfterTheRenameBeforeSideFilesGo) {
   EXPECT_GT(firstDelete, directorySync) << trace;
 }
 
+// The index, counted from 1, of the first close(2) of a file whose name holds `text`, in a trace
+// of close calls made with -y; 0 when there is none.
+int FirstCloseOf(const std::string& trace, const std::string& text) {
+  int index = 0;
+  for (size_t start = 0, end; (end = trace.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string call = trace.substr(start, end - start);
+    if (call.rfind("close(", 0) != 0) continue;
+    ++index;
+    if (call.find(text) != std::string::npos) return index;
+  }
+  return 0;
+}
+
+// A sync or a close that fails while the new AVB is put in place fails the build, as a full disk
+// does: the file's sync or its close before the rename keeps the old AVB; the folder's sync after
+// the rename leaves the new AVB in place, which may not survive a crash. Either way the run says
+// so and ends with status 255, and no temporary file is left. strace injects each error.
+TEST(DurableReplace, AFailedSyncOrCloseFailsTheBuild) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+    setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+  }
+  const Bytes built = NewAvb();
+  // Which close is the output's, in a run like those below: the first of a file named as a
+  // temporary file.
+  int outputClose = 0;
+  {
+    TempDir dir;
+    WriteInputs(dir);
+    dir.Write("HEAD.AVB", kOldAvb);
+    TempDir logDir;
+    ChildProcess child({dir.path(),
+                        {"strace", "-qq", "-y", "-o", logDir / "trace", "-e", "trace=close",
+                         RiverBinary(), "2", "HEAD"}});
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    ASSERT_EQ(child.Wait(kHangMs).status, 0);
+    outputClose = FirstCloseOf(ReadFile(logDir / "trace"), kTempFilePrefix);
+    ASSERT_GT(outputClose, 0) << ReadFile(logDir / "trace");
+  }
+  const struct {
+    const char* what;
+    std::string inject;
+    bool replaced;  // the new AVB is in place
+  } cases[] = {
+      {"the output's sync", "fsync:error=EIO:when=1", false},
+      {"the folder's sync", "fsync:error=EIO:when=2", true},
+      {"the output's close", "close:error=EIO:when=" + std::to_string(outputClose), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteInputs(dir);
+    dir.Write("HEAD.AVB", kOldAvb);
+    ChildProcess child({dir.path(),
+                        {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,close", "-e",
+                         "inject=" + c.inject, RiverBinary(), "2", "HEAD"}});
+    ASSERT_TRUE(child.Send("y"));
+    child.CloseInput();
+    const RunResult run = child.Wait(kHangMs);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, std::string(kQuestion) +
+                           "\nError : Can't finish writing HEAD.AVB.\n"
+                           "Error occurred. Program terminated.\n");
+    EXPECT_TRUE(dir.Read("HEAD.AVB") == (c.replaced ? built : kOldAvb));
+    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+    EXPECT_EQ(dir.Names().size(), 9u);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The case-insensitive lookups of one run read each directory once, seen through strace as the
 // reads that reach the directory's end: a split looks up each side file before it writes it, and
 // the side files of a build all have names in another letter case than the ones river looks
-// for. The temporary files made beside them are announced to the listings.
+// for, as do those of easy mode, whose two splits and build read it once each. The temporary
+// files made beside them are announced to the listings.
 
 TEST(NameListings, EachDirectoryIsReadOnceARun) {
   if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
@@ -709,26 +792,46 @@ TEST(NameListings, EachDirectoryIsReadOnceARun) {
   if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
     setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
   }
-  for (const char* mode : {"0", "2"}) {
+  const auto lowerCase = [](const TempDir& dir) {
+    for (const std::string& name : dir.Names()) {
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      ASSERT_EQ(std::rename((dir / name).c_str(), (dir / lower).c_str()), 0);
+    }
+  };
+  const Bytes head = MakeAvb(AvbDescription()
+                                 .Icon("I")
+                                 .Group(MakeBitmap(8, 8, 40, 'i'), "m0")
+                                 .Group(MakeBitmap(8, 8, 30, 'j'), "m1"))
+                         .bytes;
+  const Bytes body = MakeAvb(AvbDescription().Group(MakeBitmap(8, 8, 90, 'g'), "k")).bytes;
+  for (const char* mode : {"0", "2", "5"}) {
     SCOPED_TRACE(mode);
     TempDir dir;
     if (mode[0] == '0') {
       // The split looks up each side file it writes.
-      dir.Write("HEAD.avb",
-                MakeAvb(AvbDescription().Icon("I").Group("i0", "m0").Group("i1", "m1")).bytes);
-    } else {
+      dir.Write("HEAD.avb", head);
+    } else if (mode[0] == '2') {
       WriteInputs(dir);
-      for (const std::string& name : dir.Names()) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        ASSERT_EQ(std::rename((dir / name).c_str(), (dir / lower).c_str()), 0);
-      }
+      lowerCase(dir);
+    } else {
+      // Easy mode over the side files of earlier splits, all in lower case: each of its three
+      // stages reads the folder once.
+      dir.Write("HEAD.avb", head);
+      dir.Write("BODY.avb", body);
+      ASSERT_EQ(RunRiverIn(dir.path(), {"0", "HEAD"}).status, 0);
+      ASSERT_EQ(RunRiverIn(dir.path(), {"1", "BODY"}).status, 0);
+      lowerCase(dir);
+      ASSERT_EQ(std::rename((dir / "head.avb").c_str(), (dir / "HEAD.avb").c_str()), 0);
+      ASSERT_EQ(std::rename((dir / "body.avb").c_str(), (dir / "BODY.avb").c_str()), 0);
     }
     TempDir logDir;
     const std::string log = logDir / "trace";
-    ChildProcess child({dir.path(),
-                        {"strace", "-f", "-qq", "-y", "-o", log, "-e", "trace=getdents64",
-                         RiverBinary(), mode, "HEAD"}});
+    std::vector<std::string> command{"strace",      "-f", "-qq", "-y",
+                                     "-o",          log,  "-e",  "trace=getdents64",
+                                     RiverBinary(), mode, "HEAD"};
+    if (mode[0] == '5') command.push_back("BODY");
+    ChildProcess child({dir.path(), command});
     ASSERT_TRUE(child.Send("y"));
     child.CloseInput();
     const RunResult run = child.Wait(kHangMs);
@@ -738,7 +841,7 @@ TEST(NameListings, EachDirectoryIsReadOnceARun) {
     for (size_t at = all.find("= 0\n"); at != std::string::npos; at = all.find("= 0\n", at + 1)) {
       ++reads;
     }
-    EXPECT_EQ(reads, 1) << "the calls:\n" << all;
+    EXPECT_EQ(reads, mode[0] == '5' ? 3 : 1) << "the calls:\n" << all;
   }
 }
 
