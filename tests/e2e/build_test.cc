@@ -86,8 +86,9 @@ TEST(Build, EveryBitmapAndRecordLandsWhereItsOffsetSays) {
   EXPECT_EQ(dir.Read("HEAD.AVB"), ExpectedBuild(Head(), Body(), false));
 }
 
-// Started without a standard input, river's first new descriptor is 0: the temporary output
-// then takes it, and must still be written, put in place and nothing else.
+// Started without a standard input, river's first new descriptor is 0, which the folder's lock
+// then takes (the lock's own test shows it still locks): the question must not take that
+// directory for an answer, and the output must be written and put in place as ever.
 TEST(Build, WithoutAStandardInput) {
   if (WindowsBinary()) GTEST_SKIP() << "descriptor 0 is a POSIX matter";
   for (const bool old : {false, true}) {

@@ -124,42 +124,61 @@ TEST(ParallelRuns, InOneFolderLeaveWhatTheyLeaveOneAfterAnother) {
 
 // A run that holds the folder at the overwrite question keeps a second run waiting, with one
 // line, before that one writes anything; whether the first ends by its answer or is killed, the
-// second then runs as it would alone.
+// second then runs as it would alone. So does a second run started without a standard input,
+// whose lock then takes descriptor 0, and one whose base name begins with a space (which its
+// side paths leave out, and its AVB's path keeps).
 TEST(ParallelRuns, ASecondRunWaitsForTheFirstHoweverItEnds) {
-  for (const bool kill : {false, true}) {
-    SCOPED_TRACE(kill ? "killed" : "answered");
-    TempDir alone;
-    WriteInputs(alone);
-    const RunResult split = RunRiverIn(alone.path(), {"1", "body"});
-    ASSERT_EQ(split.status, 0);
+  const struct {
+    const char* what;
+    const char* base;
+    bool inputClosed;
+  } waiters[] = {
+      {"a split", "body", false},
+      {"a split without a standard input", "body", true},
+      {"a split of a base name beginning with a space", " body", false},
+  };
+  for (const auto& w : waiters) {
+    if (w.inputClosed && WindowsBinary()) continue;  // descriptor 0 is a POSIX matter
+    for (const bool kill : {false, true}) {
+      SCOPED_TRACE(std::string(w.what) + (kill ? ", the first killed" : ", the first answered"));
+      TempDir alone;
+      WriteInputs(alone);
+      alone.Write(" body.avb", MakeAvb(Body()).bytes);
+      const RunResult split = RunRiverIn(alone.path(), {"1", w.base});
+      ASSERT_EQ(split.status, 0);
 
-    TempDir dir;
-    WriteInputs(dir);
-    const Files before = dir.Files();
-    auto holder = StartRiver(dir.path(), {"5", "first", "body"});
-    ASSERT_TRUE(holder->WaitForOutput("Over write ?(Y/N)", kHangMs));
-    const Files held = dir.Files();
-    auto waiter = StartRiver(dir.path(), {"1", "body"});
-    waiter->CloseInput();
-    ASSERT_TRUE(waiter->WaitForOutput(kWaitingHere, kHangMs));
-    EXPECT_EQ(dir.Files(), held);  // the waiting run has written nothing
-    if (kill) {
-      holder->Signal(SIGKILL);
-    } else {
-      ASSERT_TRUE(holder->Send("y"));
-    }
-    holder->CloseInput();
-    const RunResult first = Finish(*holder);
-    const RunResult second = Finish(*waiter);
-    EXPECT_EQ(second.status, 0);
-    EXPECT_EQ(second.out, kWaitingHere + split.out);
-    if (!kill) {
-      EXPECT_EQ(first.status, 0) << first.out;
-      EXPECT_EQ(dir.Read("first.avb"), ExpectedBuild(FirstHead(), Body(), true));
-    } else {
-      // The old AVB as it was, and the side files of both splits.
-      EXPECT_EQ(dir.Read("first.avb"), before.at("first.avb"));
-      EXPECT_EQ(dir.Read("BODY.HED"), MakeAvb(Body()).InfoBlock());
+      TempDir dir;
+      WriteInputs(dir);
+      dir.Write(" body.avb", MakeAvb(Body()).bytes);
+      const Files before = dir.Files();
+      auto holder = StartRiver(dir.path(), {"5", "first", "body"});
+      ASSERT_TRUE(holder->WaitForOutput("Over write ?(Y/N)", kHangMs));
+      const Files held = dir.Files();
+      ChildOptions options{dir.path(), RiverCommand()};
+      options.command.insert(options.command.end(), {"1", w.base});
+      options.inputClosed = w.inputClosed;
+      auto waiter = std::make_unique<ChildProcess>(options);
+      waiter->CloseInput();
+      ASSERT_TRUE(waiter->WaitForOutput(kWaitingHere, kHangMs)) << waiter->output();
+      EXPECT_EQ(dir.Files(), held);  // the waiting run has written nothing
+      if (kill) {
+        holder->Signal(SIGKILL);
+      } else {
+        ASSERT_TRUE(holder->Send("y"));
+      }
+      holder->CloseInput();
+      const RunResult first = Finish(*holder);
+      const RunResult second = Finish(*waiter);
+      EXPECT_EQ(second.status, 0);
+      EXPECT_EQ(second.out, kWaitingHere + split.out);
+      if (!kill) {
+        EXPECT_EQ(first.status, 0) << first.out;
+        EXPECT_EQ(dir.Read("first.avb"), ExpectedBuild(FirstHead(), Body(), true));
+      } else {
+        // The old AVB as it was, and the side files of both splits.
+        EXPECT_EQ(dir.Read("first.avb"), before.at("first.avb"));
+        EXPECT_EQ(dir.Read("BODY.HED"), MakeAvb(Body()).InfoBlock());
+      }
     }
   }
 }
