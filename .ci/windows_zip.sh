@@ -50,11 +50,12 @@ for page in river avbinfo; do
   ! grep -q -E '^\.(TH|SH|B|TP) ' "$manual" || fail "$page-manual.txt holds roff requests"
 done
 
-# Each program carries its icon and a version resource with the project's version, name and
-# description, as windres reads them back out of the program.
+# Each program carries its icon, in its four sizes, and a version resource with the project's
+# version, name and description, as windres reads them back out of the program.
 for program in river avbinfo; do
   resources=$(x86_64-w64-mingw32-windres -i "$here/$program.exe" -O rc)
-  for line in "1 14 /\\* RT_GROUP_ICON \\*/" "1 3 /\\* RT_ICON \\*/" \
+  for line in "1 14 /\\* RT_GROUP_ICON \\*/" "1 3 /\\* RT_ICON \\*/" "2 3 /\\* RT_ICON \\*/" \
+      "3 3 /\\* RT_ICON \\*/" "4 3 /\\* RT_ICON \\*/" \
       " FILEVERSION ${version//./, }, 0" " PRODUCTVERSION ${version//./, }, 0" \
       "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
       "VALUE \"ProductName\", \"river\"" "VALUE \"OriginalFilename\", \"$program.exe\"" \

@@ -70,12 +70,15 @@ void DrawFace(Canvas& canvas, Face face) {
   }
 }
 
-void DrawIcon(Canvas& canvas) {
-  FillCircle(canvas, 16, 16, 15, kOutline);
-  FillCircle(canvas, 16, 16, 13, kSkin);
-  FillEllipse(canvas, 11, 12, 2, 3, kInk);
-  FillEllipse(canvas, 21, 12, 2, 3, kInk);
-  FillRing(canvas, 16, 16, 7, 9, Part::kBelow, 18, kInk);
+void DrawIcon(Canvas& canvas, int scale) {
+  // A centre or a radius in pixels of the small icon, on the larger canvas: a pixel becomes a
+  // square of scale x scale, and each shape keeps its half-pixel margin.
+  const auto at = [scale](int v) { return v * scale + (scale - 1) / 2; };
+  FillCircle(canvas, at(16), at(16), at(15), kOutline);
+  FillCircle(canvas, at(16), at(16), at(13), kSkin);
+  FillEllipse(canvas, at(11), at(12), at(2), at(3), kInk);
+  FillEllipse(canvas, at(21), at(12), at(2), at(3), kInk);
+  FillRing(canvas, at(16), at(16), at(7), at(9), Part::kBelow, 18 * scale + scale - 1, kInk);
 }
 
 void DrawFigure(Canvas& canvas, Pose pose) {

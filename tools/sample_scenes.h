@@ -16,7 +16,9 @@ enum class Face { kHappy, kSad, kAngry, kSurprised };
 enum class Pose { kStanding, kWaving, kCheering };
 
 void DrawFace(Canvas& canvas, Face face);
-void DrawIcon(Canvas& canvas);
+// The icon drawing on a canvas of kIconSize x kIconSize, or `scale` times as wide and high (the
+// same shapes, each length times `scale`).
+void DrawIcon(Canvas& canvas, int scale = 1);
 void DrawFigure(Canvas& canvas, Pose pose);
 
 }  // namespace river::tools
