@@ -2,7 +2,6 @@
 // act on them, then the side files, each written beside its place and renamed into it.
 #include "avbinfo/extract.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "avbinfo/cli.h"
@@ -18,6 +17,7 @@
 #include "platform/file.h"
 #include "platform/lock.h"
 #include "platform/shell.h"
+#include "platform/system_error.h"
 #include "platform/temp_file.h"
 
 namespace river {
@@ -38,10 +38,10 @@ bool CopyRangeTo(AvbSource& source, int64_t start, int64_t end, std::FILE* out) 
 
 bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::string& path,
                    std::string* reason) {
-  errno = 0;
+  ClearSystemError();
   TempFile temp(path);
   if (temp.get() == nullptr) {
-    *reason = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
+    *reason = "cannot create a temporary file beside " + path + ": " + FailureCause();
     return false;
   }
   const bool written = file.isRange ? CopyRangeTo(source, file.start, file.end, temp.get())
@@ -178,10 +178,12 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   const int targetStatus = CheckTargets(directory, report, plan, force, &paths, out, err);
   if (targetStatus != kInfoSound) return targetStatus;
 
-  errno = 0;
-  if (!EntryExists(directory) && !MakeDirectory(directory)) {
-    return Refuse(out, err, file,
-                  "cannot make the directory " + directory + ": " + std::strerror(errno));
+  if (!EntryExists(directory)) {
+    ClearSystemError();
+    if (!MakeDirectory(directory)) {
+      return Refuse(out, err, file,
+                    "cannot make the directory " + directory + ": " + FailureCause());
+    }
   }
   if (!folderExists) LockFolder(&lock, directory, out);
   for (size_t i = 0; i < plan.files.size(); ++i) {

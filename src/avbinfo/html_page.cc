@@ -3,7 +3,6 @@
 // the page as base64 in small chunks.
 #include "avbinfo/html_page.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +11,7 @@
 #include "format/layout.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/system_error.h"
 #include "platform/temp_file.h"
 
 namespace river {
@@ -182,14 +182,14 @@ bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::str
   }
   // Written beside its place and renamed into it, so that a page that cannot be finished
   // leaves whatever was there before.
-  errno = 0;
+  ClearSystemError();
   NameClash clash;
   TempFile out(outPath, TempFile::kSynced, &clash);
   if (out.get() == nullptr) {
     const std::string why =
         !clash.first.empty() ? clash.first + " and " + clash.second + " differ only in letter case"
         : clash.unlisted     ? "its folder cannot be read to look for it in any letter case"
-                             : std::strerror(errno);
+                             : FailureCause();
     *reason = "cannot create " + outPath + ": " + why;
     return false;
   }

@@ -1,18 +1,21 @@
 // Renaming a finished avbinfo output into place, and what to say when that fails.
 #include "avbinfo/put_in_place.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/console.h"
+#include "platform/system_error.h"
 
 namespace river {
 
+std::string FailureCause() {
+  const std::string cause = SystemError();
+  return cause.empty() ? "the system gave no cause" : cause;
+}
+
 bool PutInPlace(TempFile& temp, const std::string& path, std::string* reason) {
-  errno = 0;
+  ClearSystemError();
   const char* failure = ByOutcome<const char*>(temp.PutInPlace(), nullptr, "cannot write %s",
                                                "cannot put %s in place: %s");
-  if (failure != nullptr) *reason = Fmt(failure, path.c_str(), std::strerror(errno));
+  if (failure != nullptr) *reason = Fmt(failure, path.c_str(), FailureCause().c_str());
   return failure == nullptr;
 }
 

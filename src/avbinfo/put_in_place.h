@@ -12,4 +12,8 @@ namespace river {
 // the temporary file is then still there for its destructor to remove.
 bool PutInPlace(TempFile& temp, const std::string& path, std::string* reason);
 
+// The cause that the platform's failed call left (platform/system_error.h), or words that say
+// the system gave none: never a text that reads as success.
+std::string FailureCause();
+
 }  // namespace river

@@ -1,20 +1,22 @@
 // Opening an AVB for inspection and reading small stretches of it.
 #include "avbinfo/source.h"
 
-#include <cerrno>
 #include <cstring>
+
+#include "platform/system_error.h"
 
 namespace river {
 
 bool OpenAvbSource(const std::string& path, AvbSource* source, std::string* reason) {
-  errno = 0;
+  ClearSystemError();
   source->file = OpenRead(path);
   if (!source->file) {
+    const std::string cause = SystemError();
     // A FIFO, a device or a directory opens on some systems, but is never read as an AVB.
     const bool special = EntryExists(path) && !IsRegularFile(path);
-    *reason = std::string("cannot open: ") + (special      ? "not a regular file"
-                                              : errno != 0 ? std::strerror(errno)
-                                                           : "not a readable file");
+    *reason = "cannot open: " + (special          ? std::string("not a regular file")
+                                 : !cause.empty() ? cause
+                                                  : std::string("not a readable file"));
     return false;
   }
   source->size = FileLength(source->file.get());
@@ -23,11 +25,12 @@ bool OpenAvbSource(const std::string& path, AvbSource* source, std::string* reas
     return false;
   }
   source->windowSize = source->size < kWindowSize ? source->size : kWindowSize;
-  errno = 0;
+  ClearSystemError();
   if (!SeekTo(source->file.get(), 0) ||
       std::fread(source->window, 1, static_cast<size_t>(source->windowSize), source->file.get()) !=
           static_cast<size_t>(source->windowSize)) {
-    *reason = std::string("cannot read: ") + (errno != 0 ? std::strerror(errno) : "short read");
+    const std::string cause = SystemError();
+    *reason = "cannot read: " + (!cause.empty() ? cause : std::string("short read"));
     return false;
   }
   return true;

@@ -99,7 +99,8 @@ bool FolderCanBeListed(const std::string& path);
 
 // An existing regular file for binary reading; empty when it cannot be opened. Anything else of
 // that name (a FIFO, a device, a directory) is no file to read: it is refused at once, without
-// waiting for a writer or for input.
+// waiting for a writer or for input. Leaves the cause of a failure for SystemError()
+// (platform/system_error.h), except for such an entry, where it leaves none.
 File OpenRead(const std::string& path, NameClash* clash = nullptr);
 
 // A file created, or emptied when it exists, for binary writing; an existing entry keeps its
@@ -117,7 +118,8 @@ bool IsRegularFile(const std::string& path);
 
 bool IsDirectory(const std::string& path);
 
-// Makes one directory (its parent must exist). False when it cannot be made.
+// Makes one directory (its parent must exist). False when it cannot be made, with the cause left
+// for SystemError().
 bool MakeDirectory(const std::string& path);
 
 // Whether both names lead, through any links, to one existing file.

@@ -31,6 +31,7 @@ class TempFile {
   // Creates the file beside `target`, guarded against signals from the moment it has a name.
   // get() is null when no such file can be made, or when the target's name is refused by its
   // lookup (ambiguous, or in a folder that cannot be listed; the reason then goes to `clash`).
+  // A file that cannot be made leaves its cause for SystemError() (platform/system_error.h).
   explicit TempFile(const std::string& target, Sync sync = kSynced, NameClash* clash = nullptr);
   // Closes and removes the file unless it was put in place.
   ~TempFile();
@@ -50,7 +51,8 @@ class TempFile {
   // through it or follows it. kCannotWrite when the close or either sync fails (the directory's
   // only after the rename), kCannotReplace when the rename does; until the rename the file stays
   // for the destructor to remove. A target name refused when it is looked up here gives
-  // kCannotReplace, with the reason in `clash`.
+  // kCannotReplace, with the reason in `clash`. A close, sync or rename that fails leaves its
+  // cause for SystemError().
   Outcome PutInPlace(NameClash* clash = nullptr);
 
  private:

@@ -160,5 +160,47 @@ TEST(WideArguments, TheRebuildHintTypesTheFolderAsGiven) {
   }
 }
 
+// The system's message for `code`, in the user's language where Windows has it so, as far as
+// its final full stop: what avbinfo is to name as the cause.
+std::string SystemMessage(DWORD code) {
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text;
+  EXPECT_TRUE(length > 0 && Utf8FromWide(message, length, &text)) << "no message for " << code;
+  LocalFree(message);
+  const size_t end = text.find_last_not_of("\r\n .");
+  return text.substr(0, end == std::string::npos ? 0 : end + 1);
+}
+
+// avbinfo names the cause that Windows gives for a failure, in Windows' own words: a missing
+// file, a page or an extraction into a folder that does not exist. Windows keeps no errno, so a
+// reason read from errno would say "Success" or nothing.
+TEST(WideArguments, AvbinfoNamesTheCauseThatWindowsGives) {
+  test::TempDir dir;
+  const test::Bytes picture = test::MakeBitmap(4, 4, 54 + 16, 'p');
+  const test::AvbDescription avatar = test::AvbDescription().Group(picture, picture);
+  dir.Write("HEAD.avb", test::ExpectedBuild(avatar, avatar, false));
+  const struct {
+    std::wstring arguments;
+    std::string said;  // before the cause
+    DWORD cause;
+  } cases[] = {
+      {L"MISSING.avb", "MISSING.avb: cannot open: ", ERROR_FILE_NOT_FOUND},
+      {L"--html nowhere\\HEAD.html HEAD.avb",
+       "cannot create nowhere\\HEAD.html: ", ERROR_PATH_NOT_FOUND},
+      {L"--extract nowhere\\edit HEAD.avb",
+       "cannot make the directory nowhere\\edit: ", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    const Finished run = Start(AVBINFO_EXE, c.arguments, dir.path());
+    EXPECT_NE(run.out.find(c.said + SystemMessage(c.cause) + "\r\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Success"), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 2u) << run.out;
+  }
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"HEAD.avb"});
+}
+
 }  // namespace
 }  // namespace river

@@ -8,9 +8,12 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
+#include "platform/system_error.h"
 #include "platform/temp_file.h"
 #include "support/temp_dir.h"
 
@@ -19,6 +22,31 @@ namespace {
 
 using test::TempDir;
 using Files = std::map<std::string, std::string>;
+
+// A failed open or directory leaves its cause for SystemError, in the system's words (on POSIX
+// strerror's), until it is cleared; a call that left no cause gives none, never "Success".
+TEST(SystemError, TheCauseOfTheFailedCallUntilCleared) {
+  TempDir dir;
+  ClearSystemError();
+  EXPECT_EQ(SystemError(), "");
+  EXPECT_FALSE(OpenRead(dir / "missing"));
+  const std::string missing = SystemError();
+  EXPECT_NE(missing, "");
+  ClearSystemError();
+  EXPECT_EQ(SystemError(), "");
+  EXPECT_FALSE(MakeDirectory(dir / "nowhere/edit"));
+  const std::string nowhere = SystemError();
+  EXPECT_NE(nowhere, "");
+#ifndef _WIN32
+  EXPECT_EQ(missing, std::strerror(ENOENT));
+  EXPECT_EQ(nowhere, std::strerror(ENOENT));
+#endif
+  for (const std::string& cause : {missing, nowhere}) {
+    EXPECT_EQ(cause.find("Success"), std::string::npos) << cause;
+    EXPECT_NE(cause.back(), '.') << cause;
+    EXPECT_NE(cause.back(), '\n') << cause;
+  }
+}
 
 TEST(FileNames, BackslashSeparatesLikeSlash) {
   TempDir dir;
