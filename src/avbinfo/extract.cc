@@ -8,7 +8,6 @@
 #include "avbinfo/extract_plan.h"
 #include "avbinfo/inspect.h"
 #include "avbinfo/put_in_place.h"
-#include "base/paths.h"
 #include "format/messages.h"
 #include "format/side_files.h"
 #include "platform/console.h"
@@ -22,11 +21,6 @@
 
 namespace river {
 namespace {
-
-// A name inside `directory`, joined as its user typed the folder.
-std::string TypedPath(const std::string& directory, const std::string& name) {
-  return JoinPath(directory, name, SeparatorTypedIn(directory));
-}
 
 // Copies [start, end) of the AVB into the empty `out`: by the platform's fast copy as far as it
 // goes, the rest through the copy loop.
@@ -105,7 +99,7 @@ int CheckTargets(const std::string& directory, const AvbReport& report, const Ex
   }
   std::vector<std::string> existing;
   for (const SideFilePlan& side : plan.files) {
-    const std::string path = TypedPath(directory, side.name);
+    const std::string path = TypedInFolder(directory, side.name);
     paths->push_back(path);
     NameClash clash;
     if (!EntryExists(path, &clash)) {
@@ -196,7 +190,7 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
   }
   Put(out, Fmt("%zu side files written into %s\n", plan.files.size(), directory.c_str()));
   Put(out, Fmt("build it again with: %s 2 %s\n", RiverCommand(),
-               QuotedForShell(TypedPath(directory, plan.baseName)).c_str()));
+               QuotedForShell(TypedInFolder(directory, plan.baseName)).c_str()));
   std::fflush(out);
   return kInfoSound;
 }

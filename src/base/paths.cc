@@ -10,10 +10,12 @@ std::string FolderPart(const std::string& path, bool driveLetters) {
   return path.substr(0, length);
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name, char separator) {
+std::string JoinPath(const std::string& folder, const std::string& name, char separator,
+                     bool driveLetters) {
   if (folder.empty()) return name;
   const char last = folder.back();
-  const bool ends = last == '/' || last == '\\' || (folder.size() == 2 && last == ':');
+  const bool ends =
+      last == '/' || last == '\\' || (driveLetters && folder.size() == 2 && last == ':');
   return ends ? folder + name : folder + separator + name;
 }
 

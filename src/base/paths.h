@@ -13,7 +13,9 @@ namespace river {
 std::string FolderPart(const std::string& path, bool driveLetters);
 
 // `name` inside `folder`, joined by `separator` unless `folder` is empty or already ends in a
-// separator or is a drive alone ("C:", the current directory of drive C:).
-std::string JoinPath(const std::string& folder, const std::string& name, char separator);
+// separator or, with `driveLetters`, is a drive alone ("C:", the current directory of drive C:).
+// Without them "x:" is a folder like any other.
+std::string JoinPath(const std::string& folder, const std::string& name, char separator,
+                     bool driveLetters);
 
 }  // namespace river

@@ -13,6 +13,11 @@ const char* RiverCommand();
 // the folder holds (a backslash when it holds none), elsewhere a slash.
 char SeparatorTypedIn(const std::string& folder);
 
+// `name` inside `folder` as its user types it: joined by SeparatorTypedIn, except to a folder that
+// is empty or ends in a separator, or on Windows to a drive alone ("C:", that drive's current
+// directory); elsewhere "x:" is a folder like any other.
+std::string TypedInFolder(const std::string& folder, const std::string& name);
+
 // `word` as it is typed in the platform's shell to reach a program as one argument, unchanged:
 // as it is when the shell takes it so, otherwise quoted. On Windows cmd's double quotes around a
 // word that holds a space, a tab or one of &|<>^(),;= (backslashes before the closing quote

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/paths.h"
 #include "platform/shell.h"
 
 namespace river {
@@ -13,6 +14,10 @@ const char* RiverCommand() {
 
 char SeparatorTypedIn(const std::string&) {
   return '/';
+}
+
+std::string TypedInFolder(const std::string& folder, const std::string& name) {
+  return JoinPath(folder, name, SeparatorTypedIn(folder), false);
 }
 
 std::string QuotedForShell(const std::string& word) {

@@ -1,6 +1,7 @@
 // Windows commands: the program is river.exe, and a folder's own separator joins a name to it.
 #include <string>
 
+#include "base/paths.h"
 #include "platform/shell.h"
 
 namespace river {
@@ -12,6 +13,10 @@ const char* RiverCommand() {
 char SeparatorTypedIn(const std::string& folder) {
   const size_t last = folder.find_last_of("/\\");
   return last == std::string::npos ? '\\' : folder[last];
+}
+
+std::string TypedInFolder(const std::string& folder, const std::string& name) {
+  return JoinPath(folder, name, SeparatorTypedIn(folder), true);
 }
 
 std::string QuotedForShell(const std::string& word) {

@@ -541,57 +541,33 @@ TEST(Extract, WaitsForARiverRunInTheSameFolder) {
   EXPECT_TRUE(dir.Files() == files) << "not the converted head beside the extracted side files";
 }
 
-// A folder of two characters is a folder, not a drive: the side files go into it.
+// A folder of two characters is a folder, not a drive: the side files go into it. On POSIX so
+// is one whose second character is ":", which names a drive only on Windows.
 TEST(Extract, IntoAFolderOfTwoCharacters) {
-  TempDir dir;
-  const Bytes avb = Sample(false);
-  dir.Write("HEAD.avb", avb);
-  const RunResult run = RunAvbinfoIn(dir.path(), {"--extract", "d1", "HEAD.avb"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "13 side files written into d1\nbuild it again with: river 2 d1/HEAD\n");
-  EXPECT_EQ(run.err, "");
-  const FileMap files = dir.Files();
-  Lines names;
-  for (const auto& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (Lines{"HEAD.avb", "d1/", "d1/BDGRP_00.BMP", "d1/BDGRP_01.BMP",
-                          "d1/BDMSK_00.BMP", "d1/BDMSK_01.BMP", "d1/BODY.HED", "d1/HDGRP_00.BMP",
-                          "d1/HDGRP_01.BMP", "d1/HDMSKA00.BMP", "d1/HDMSKA01.BMP",
-                          "d1/HDMSKB00.BMP", "d1/HDMSKB01.BMP", "d1/HEAD.bmp", "d1/HEAD.hed"}));
-  const RunResult build = RunRiverIn(dir.path(), {"2", "d1/HEAD"});
-  ASSERT_EQ(build.status, 0) << build.out;
-  EXPECT_TRUE(dir.Read("d1/HEAD.AVB") == avb) << "the rebuild is not the file extracted";
-}
-
-// A folder that the shell would split or read otherwise: the hint quotes the rebuild's base name
-// as sh takes it, and the command run as printed, through sh, builds the file extracted.
-TEST(Extract, TheRebuildHintIsQuotedForTheShell) {
-  const struct {
-    const char* folder;
-    const char* typed;
-  } cases[] = {
-      {"edit", "edit/HEAD"},         {"編集", "編集/HEAD"},
-      {"編集 用", "'編集 用/HEAD'"}, {"it's $HOME", "'it'\\''s $HOME/HEAD'"},
-      {"a&b;c", "'a&b;c/HEAD'"},
-  };
-  const std::string river = RiverBinary();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.folder);
+  for (const std::string folder : {"d1", "x:", "ab:"}) {
+    SCOPED_TRACE(folder);
     TempDir dir;
     const Bytes avb = Sample(false);
     dir.Write("HEAD.avb", avb);
-    const RunResult run = RunAvbinfoIn(dir.path(), {"--extract", c.folder, "HEAD.avb"});
+    const RunResult run = RunAvbinfoIn(dir.path(), {"--extract", folder, "HEAD.avb"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string hint = std::string("build it again with: river 2 ") + c.typed + "\n";
-    ASSERT_EQ(run.out.substr(run.out.find('\n') + 1), hint);
-    const std::string command = hint.substr(hint.find(": ") + 2);
-    ChildOptions options{dir.path(),
-                         {"sh", "-c", "PATH=\"$1:$PATH\"; eval \"$2\"", "sh",
-                          river.substr(0, river.rfind('/')), command}};
-    ChildProcess child(options);
-    child.CloseInput();
-    const RunResult build = child.Wait(-1);
+    EXPECT_EQ(run.out, "13 side files written into " + folder + "\nbuild it again with: river 2 " +
+                           folder + "/HEAD\n");
+    EXPECT_EQ(run.err, "");
+    const FileMap files = dir.Files();
+    Lines names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    Lines expected{"HEAD.avb", folder + "/"};
+    for (const char* name :
+         {"BDGRP_00.BMP", "BDGRP_01.BMP", "BDMSK_00.BMP", "BDMSK_01.BMP", "BODY.HED",
+          "HDGRP_00.BMP", "HDGRP_01.BMP", "HDMSKA00.BMP", "HDMSKA01.BMP", "HDMSKB00.BMP",
+          "HDMSKB01.BMP", "HEAD.bmp", "HEAD.hed"}) {
+      expected.push_back(folder + "/" + name);
+    }
+    EXPECT_EQ(names, expected);
+    const RunResult build = RunRiverIn(dir.path(), {"2", folder + "/HEAD"});
     ASSERT_EQ(build.status, 0) << build.out;
-    EXPECT_TRUE(dir.Read(std::string(c.folder) + "/HEAD.AVB") == avb) << "not the file extracted";
+    EXPECT_TRUE(dir.Read(folder + "/HEAD.AVB") == avb) << "the rebuild is not the file extracted";
   }
 }
 

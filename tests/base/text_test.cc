@@ -45,13 +45,16 @@ TEST(Paths, JoinPath) {
   struct Case {
     const char* folder;
     char separator;
+    bool driveLetters;
     const char* joined;
   };
   for (const Case& c :
-       {Case{"", '/', "HEAD"}, Case{"edit", '/', "edit/HEAD"}, Case{"edit", '\\', "edit\\HEAD"},
-        Case{"edit/", '\\', "edit/HEAD"}, Case{"edit\\", '/', "edit\\HEAD"},
-        Case{"C:", '\\', "C:HEAD"}, Case{"AB:", '/', "AB:/HEAD"}}) {
-    EXPECT_EQ(JoinPath(c.folder, "HEAD", c.separator), c.joined) << c.folder;
+       {Case{"", '/', true, "HEAD"}, Case{"edit", '/', true, "edit/HEAD"},
+        Case{"edit", '\\', true, "edit\\HEAD"}, Case{"edit/", '\\', true, "edit/HEAD"},
+        Case{"edit\\", '/', true, "edit\\HEAD"}, Case{"C:", '\\', true, "C:HEAD"},
+        Case{"AB:", '/', true, "AB:/HEAD"}, Case{"x:", '/', false, "x:/HEAD"},
+        Case{"ab:", '/', false, "ab:/HEAD"}}) {
+    EXPECT_EQ(JoinPath(c.folder, "HEAD", c.separator, c.driveLetters), c.joined) << c.folder;
   }
 }
 
