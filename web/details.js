@@ -50,10 +50,12 @@ function drawLayout(view, fold, avb, report) {
                            'problems: ' + (sound ? 'none' : report.problems.length)));
   if (!sound) {
     const list = element('ul', 'problems');
-    for (const problem of report.problems) list.appendChild(element('li', '', problem));
+    for (const problem of report.problems) list.appendChild(element('li', '', problem.text));
     fold.appendChild(list);
   }
-  for (const remark of report.remarks) fold.appendChild(element('p', 'none', 'note: ' + remark));
+  for (const remark of report.remarks) {
+    fold.appendChild(element('p', 'none', 'note: ' + remark.text));
+  }
 }
 
 export function findings(t, seen) {

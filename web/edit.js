@@ -20,11 +20,10 @@ import { figure, moods } from './pictures.js';
 function editPictures(report) {
   const all = [{ bitmap: report.icon, records: null, part: null, table: null }];
   for (const table of report.tables) {
-    const head = table.groups.some((group) => group.bitmaps.length === 3);
+    const head = table.kind === 'head';
     for (const group of table.groups) {
-      const parts = head ? ['image', 'maskA', 'maskB'] : ['image', 'mask'];
       group.bitmaps.forEach((bitmap, k) => {
-        all.push({ bitmap, records: group, part: parts[k], group: all.length - k,
+        all.push({ bitmap, records: group, part: bitmap.part, group: all.length - k,
                    table: head ? 'headPart' : 'bodyPart' });
       });
     }
@@ -68,7 +67,7 @@ async function bitmapBytes(avb, bitmap) {
 // The picture's current bitmap shown, or "no picture".
 function editFigure(page, avb, bitmap, alt, caption) {
   const box = figure(page, avb, bitmap, alt, caption);
-  if (!bitmap.picture && bitmap.summary && /shares mask B/.test(bitmap.summary)) {
+  if (!bitmap.picture && bitmap.shared) {
     box.firstChild.textContent = page.words.t('sharedMaskA');
   }
   return box;

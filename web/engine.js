@@ -77,8 +77,8 @@ export function createEngine(source) {
       if (worker !== thisWorker) return thisWorker.terminate();
       stop();
       if (waiting) {
-        settle({ id: waiting.id, status: -1, report: null, output: null, started: false,
-                 lines: ['The page failed: ' + (event.message || 'the worker stopped')] });
+        settle({ id: waiting.id, status: -1, failure: 'run', report: null, output: null,
+                 started: false, lines: ['The page failed: ' + (event.message || 'the worker stopped')] });
       }
     };
   }

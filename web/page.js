@@ -217,7 +217,7 @@ async function convert(page, now, head, body, early) {
   if (answer.cancelled) {
     return show(page, { key: 'cancelled', mood: 'warned', anyway: true, again: true });
   }
-  if (answer.status === -1 && /could not start river/.test(answer.lines.join(' '))) {
+  if (answer.failure === 'start') {
     return wasmRefusedNow(page);
   }
   if (answer.status !== 0 || !answer.output || !answer.report) {

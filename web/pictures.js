@@ -31,9 +31,7 @@ export function figure(view, avb, bitmap, alt, caption) {
 
 // The moods of a group: its records, counted from 1.
 export function moods(t, group) {
-  const found = group.summary.match(/^records? (\d+)(?:-(\d+))?/);
-  const first = found ? Number(found[1]) + 1 : 0;
-  return t('mood', first, found && found[2] ? Number(found[2]) + 1 : first);
+  return t('mood', group.first + 1, group.last + 1);
 }
 
 // One avatar's pictures as a reader sees it: the icon and each group's image with its moods.

@@ -4,7 +4,8 @@
 //   river ARG...                 runs river on its arguments, as the console program does
 //   inspect AVB REPORT.json TEXT  inspects AVB; writes the report as JSON for the preview and
 //                                avbinfo's text summary; on a file that is no AVB, the reason
-//                                goes to standard output and the status is 2
+//                                goes to standard output, the report says why as a code and the
+//                                status is 2
 //   extract DIR AVB LIST         avbinfo --extract DIR AVB, and the list of the bitmaps' side
 //                                files for the page's Replace (edit_web.h)
 //   warm HEAD BODY               writes the small pair that a fresh worker converts to warm up
@@ -50,8 +51,24 @@ std::string Number(int64_t value) {
   return Fmt("%lld", static_cast<long long>(value));
 }
 
+// The part a bitmap plays, as a code: "icon", "image", "mask", "maskA" or "maskB".
+std::string PartCode(const std::string& label) {
+  if (label == "mask A") return "maskA";
+  if (label == "mask B") return "maskB";
+  return label;
+}
+
+// The table's kind: "single" (the single-table form's one table), "head" or "body".
+std::string TableKind(const TableInfo& table) {
+  if (table.label == "head table") return "head";
+  if (table.label == "body table") return "body";
+  return "single";
+}
+
 std::string BitmapJson(const BitmapInfo& b) {
-  std::string out = "{\"label\":" + Json(b.label) + ",\"summary\":" + Json(BitmapSummary(b));
+  std::string out = "{\"label\":" + Json(b.label) + ",\"part\":" + Json(PartCode(b.label)) +
+                    ",\"shared\":" + (b.shared ? "true" : "false") +
+                    ",\"summary\":" + Json(BitmapSummary(b));
   const bool picture = b.inFile && b.Size() > 0;
   out += ",\"picture\":" + std::string(picture ? "true" : "false");
   if (picture) out += ",\"start\":" + Number(b.start) + ",\"end\":" + Number(b.end);
@@ -62,23 +79,30 @@ std::string BitmapJson(const BitmapInfo& b) {
   return out + "}";
 }
 
-std::string Strings(const std::vector<std::string>& list) {
+// Findings as [{"kind": CODE, "text": LINE}, ...].
+std::string Findings(const std::vector<Finding>& list) {
   std::string out = "[";
-  for (size_t i = 0; i < list.size(); ++i) out += (i > 0 ? "," : "") + Json(list[i]);
+  for (size_t i = 0; i < list.size(); ++i) {
+    out += std::string(i > 0 ? "," : "") + "{\"kind\":" + Json(list[i].kind) +
+           ",\"text\":" + Json(list[i].text) + "}";
+  }
   return out + "]";
 }
 
 std::string ReportJson(const AvbReport& r) {
   std::string out = "{\"name\":" + Json(PrintableName(r.name));
+  out += ",\"form\":" + std::string(r.form == AvbForm::kTwoTable ? "\"two\"" : "\"single\"");
+  out += ",\"fileSize\":" + Number(r.fileSize);
   out += ",\"line\":" + Json(FileLine(r));
   out += ",\"icon\":" + BitmapJson(r.icon) + ",\"tables\":[";
   for (size_t t = 0; t < r.tables.size(); ++t) {
     const TableInfo& table = r.tables[t];
-    out +=
-        std::string(t > 0 ? "," : "") + "{\"title\":" + Json(TableTitle(table)) + ",\"groups\":[";
+    out += std::string(t > 0 ? "," : "") + "{\"title\":" + Json(TableTitle(table)) +
+           ",\"kind\":" + Json(TableKind(table)) + ",\"groups\":[";
     for (size_t g = 0; g < table.groups.size(); ++g) {
       const GroupInfo& group = table.groups[g];
       out += std::string(g > 0 ? "," : "") + "{\"name\":" + Json(GroupName(table, g)) +
+             ",\"first\":" + Number(group.firstRecord) + ",\"last\":" + Number(group.lastRecord) +
              ",\"summary\":" + Json(GroupSummary(group)) + ",\"bitmaps\":[";
       for (size_t b = 0; b < group.bitmaps.size(); ++b) {
         out += (b > 0 ? "," : "") + BitmapJson(group.bitmaps[b]);
@@ -87,7 +111,7 @@ std::string ReportJson(const AvbReport& r) {
     }
     out += "]}";
   }
-  out += "],\"problems\":" + Strings(r.problems) + ",\"remarks\":" + Strings(r.remarks) + "}";
+  out += "],\"problems\":" + Findings(r.problems) + ",\"remarks\":" + Findings(r.remarks) + "}";
   return out;
 }
 
@@ -101,8 +125,11 @@ int Inspect(const char* avb, const char* jsonPath, const char* textPath) {
   AvbReport report;
   std::string reason;
   if (!InspectAvb(avb, &report, &reason)) {
+    // The report then says only why: {"refusal": CODE, "reason": LINE}.
     std::printf("%s: %s\n", avb, reason.c_str());
     std::fflush(stdout);
+    WriteText(jsonPath,
+              "{\"refusal\":" + Json(report.refusal) + ",\"reason\":" + Json(reason) + "}");
     return kInfoFailure;
   }
   File text = OpenWrite(textPath);

@@ -70,7 +70,10 @@ export const TEXTS = {
     cutShort: 'It is cut short: part of its pictures is missing, as after an interrupted copy ' +
               'or download.',
     badTable: 'The list of moods at its start is damaged.',
-    otherFault: (reason) => `The inspection found this fault: ${reason}.`,
+    noRecords: 'It holds no moods at all: its list of moods is empty.',
+    outOfOrder: 'Its pictures are out of order: a picture starts before the one listed ' +
+                'ahead of it ends.',
+    otherFault: 'The inspection found a fault in its layout; it is named under Details.',
     bodyAsHead: (name) => `${name} looks like a body, not a head.`,
     bodyAsHeadAdvice: 'A head AVB has an icon and this file has none. Choose the head AVB for ' +
                       'the head. If it is a head without an icon, convert it anyway.',
@@ -202,7 +205,10 @@ export const TEXTS = {
     cutShort: 'ファイルが途中で切れていて、画像の一部がありません。コピーやダウンロードが' +
               '途中で止まったときのようです。',
     badTable: '先頭にある表情の一覧が壊れています。',
-    otherFault: (reason) => `検査でこの問題が見つかりました：${reason}`,
+    noRecords: '表情が一つもありません。表情の一覧が空です。',
+    outOfOrder: '画像の並びが乱れています。前にあるはずの画像が終わる前に、次の画像が' +
+                '始まっています。',
+    otherFault: '検査で構成に問題が見つかりました。内容は「詳細」に表示しています。',
     bodyAsHead: (name) => `${name} は頭ではなく体のようです。`,
     bodyAsHeadAdvice: '頭の AVB にはアイコンがありますが、このファイルにはありません。頭には' +
                       '頭の AVB を選んでください。アイコンのない頭なら、それでも変換できます。',

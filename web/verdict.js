@@ -3,37 +3,44 @@
 // of a file that cannot be converted.
 'use strict';
 
-// What an inspection found of a file, from the worker's answer:
+// What an inspection found of a file, from the fields of the worker's answer (never from the
+// wording of its lines):
 //   { kind: 'head' | 'body' | 'converted' | 'notAvb' | 'empty' | 'damaged' | 'noWasm' | 'failed',
 //     report, summary, lines, reason }
+// `reason` is the kind of a damaged file's first problem, or why the inspection refused it
+// (avbinfo's codes, see damageInWords).
 export function judge(file, answer) {
   const seen = { report: answer.report, summary: answer.summary || '', lines: answer.lines || [],
                  reason: '' };
   if (!answer.report) {
-    seen.reason = (answer.lines[0] || '').replace(/^.*?: /, '');
-    if (answer.status !== 2) seen.kind = /could not start river/.test(seen.lines.join(' '))
-                                          ? 'noWasm' : 'failed';
+    seen.reason = answer.refusal || '';
+    if (answer.status !== 2) seen.kind = answer.failure === 'start' ? 'noWasm' : 'failed';
     else if (file.size === 0) seen.kind = 'empty';
-    else if (/^no AVB/.test(seen.reason)) seen.kind = 'notAvb';
+    else if (seen.reason === 'notAvb' || seen.reason === 'tooShort') seen.kind = 'notAvb';
     else seen.kind = 'damaged';
-  } else if (answer.report.tables.some((table) => /^head table/.test(table.title))) {
+  } else if (answer.report.form === 'two') {
     seen.kind = 'converted';
   } else if (answer.report.problems.length > 0) {
     seen.kind = 'damaged';
-    seen.reason = answer.report.problems[0];
+    seen.reason = answer.report.problems[0].kind;
   } else {
     seen.kind = answer.report.icon.picture ? 'head' : 'body';
   }
   return seen;
 }
 
-// avbinfo's reason for damage, said in words.
+// The words for each kind of damage that avbinfo finds: a file cut short or unreadable, a
+// damaged list of moods (the records and the tables' tags and sizes), pictures out of order.
+const DAMAGE = {
+  unreadable: 'cutShort', recordsPastEnd: 'cutShort', tablePastEnd: 'cutShort',
+  outsideFile: 'cutShort', negativeCount: 'badTable', misplacedTag: 'badTable',
+  recordsPastInfoBlock: 'badTable', infoBlockSize: 'badTable', recordsDisagree: 'badTable',
+  halfSize: 'badTable', outOfOrder: 'outOfOrder', noRecords: 'noRecords',
+};
+
+// The reason for damage (an avbinfo code), said in words.
 export function damageInWords(t, reason) {
-  if (/past the end|outside the file|cannot read/.test(reason)) return t('cutShort');
-  if (/record count|tag \d+ at offset|infoBlockSize|records end|differs from record/.test(reason)) {
-    return t('badTable');
-  }
-  return t('otherFault', reason);
+  return t(DAMAGE[reason] || 'otherFault');
 }
 
 // Two files are the same when their bytes are: compared only when their sizes agree, a

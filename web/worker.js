@@ -236,8 +236,10 @@ function warmUp(module, left, pair = null) {
   setTimeout(() => warmUp(module, left - 1, pair), 0);
 }
 
-function failed(task, line) {
-  return Object.assign(emptyAnswer(task), { lines: [line], status: -1 });
+// The answer of a task that failed: `failure` is 'start' when river's runtime did not start,
+// else 'run'.
+function failed(task, failure, line) {
+  return Object.assign(emptyAnswer(task), { lines: [line], status: -1, failure });
 }
 
 self.onmessage = async (event) => {
@@ -261,11 +263,11 @@ self.onmessage = async (event) => {
     } catch (error) {
       // The runtime may be left in no state to run again: the next task starts a new one.
       state.program.runtime = null;
-      answer = failed(task, 'The page failed: ' + error);
+      answer = failed(task, 'run', 'The page failed: ' + error);
     }
   } catch (error) {
     state.program.runtime = null;
-    answer = failed(task, 'The page could not start river: ' + error);
+    answer = failed(task, 'start', 'The page could not start river: ' + error);
   }
   self.postMessage(answer);
 };

@@ -76,11 +76,20 @@ export function run(program, module, args, stdin) {
 }
 
 // avbinfo's inspection of `file` in the current directory: its report (null for a file that
-// is no AVB), its text summary and, for no AVB, the reason printed.
+// is no AVB), its text summary and, for no AVB, why as a code (`refusal`: 'notAvb', 'tooShort'
+// or 'unreadable') and the reason printed.
 export function inspectFile(program, module, file) {
   const FS = module.FS;
   const result = run(program, module, ['inspect', file, '.report.json', '.summary.txt'], '');
-  if (result.status === 2) return { report: null, summary: '', lines: result.lines };
+  if (result.status === 2) {
+    let refusal = 'unreadable';
+    try {
+      refusal = JSON.parse(FS.readFile('.report.json', { encoding: 'utf8' })).refusal;
+    } catch (error) {
+      // no report written: the file could not be read
+    }
+    return { report: null, refusal, summary: '', lines: result.lines };
+  }
   return {
     report: JSON.parse(FS.readFile('.report.json', { encoding: 'utf8' })),
     summary: FS.readFile('.summary.txt', { encoding: 'utf8' }),

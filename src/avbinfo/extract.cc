@@ -149,7 +149,9 @@ int RunExtraction(const std::string& directory, const std::string& file, bool fo
                   "writes");
   }
   if (!report.problems.empty()) {
-    PrintLines(out, "problem: ", report.problems);
+    for (const Finding& problem : report.problems) {
+      Put(out, Fmt("problem: %s\n", problem.text.c_str()));
+    }
     Refuse(out, err, file, "its layout has problems");
     return kInfoProblems;
   }

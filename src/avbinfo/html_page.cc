@@ -123,10 +123,12 @@ void Body(Page& page, const AvbReport& r) {
   page.Put(Fmt("<h2>problems: %zu</h2>\n", r.problems.size()));
   if (r.problems.empty()) page.Put("<p>none</p>\n");
   if (!r.problems.empty()) page.Put("<ul class=\"problems\">\n");
-  for (const std::string& problem : r.problems) page.Put("<li>" + HtmlEscape(problem) + "</li>\n");
+  for (const Finding& problem : r.problems) {
+    page.Put("<li>" + HtmlEscape(problem.text) + "</li>\n");
+  }
   if (!r.problems.empty()) page.Put("</ul>\n");
-  for (const std::string& remark : r.remarks) {
-    page.Put("<p class=\"none\">note: " + HtmlEscape(remark) + "</p>\n");
+  for (const Finding& remark : r.remarks) {
+    page.Put("<p class=\"none\">note: " + HtmlEscape(remark.text) + "</p>\n");
   }
   page.Put("</body>\n</html>\n");
 }

@@ -48,8 +48,9 @@ void CheckHalfSize(const std::string& group, const char* field, int16_t value, c
                    int32_t dimension, AvbReport* report) {
   const int16_t half = HalfDimension(dimension);
   if (value == half) return;
-  report->problems.push_back(Fmt("%s: %s %d is not half the image's %s %d (%d)", group.c_str(),
-                                 field, value, what, dimension, half));
+  report->problems.push_back(
+      {finding::kNotHalfSize, Fmt("%s: %s %d is not half the image's %s %d (%d)", group.c_str(),
+                                  field, value, what, dimension, half)});
 }
 
 }  // namespace
@@ -66,18 +67,20 @@ bool CheckImageData(AvbSource& source, AvbReport* report, std::string* reason) {
     const bool last = k + 1 == chain.size();
     bitmap.end = last ? e : chain[k + 1].first->start;
     if (!inside(bitmap.start)) {
-      report->problems.push_back(Fmt("%s: offset %lld lies outside the file (%lld bytes)", name,
-                                     static_cast<long long>(bitmap.start),
-                                     static_cast<long long>(e)));
+      report->problems.push_back(
+          {finding::kOutsideFile,
+           Fmt("%s: offset %lld lies outside the file (%lld bytes)", name,
+               static_cast<long long>(bitmap.start), static_cast<long long>(e))});
       continue;
     }
     if (!inside(bitmap.end)) continue;  // the fault is the next bitmap's offset
     if (bitmap.end < bitmap.start) {
       report->problems.push_back(
-          Fmt("%s: range %lld..%lld has negative size, %s beginning "
-              "before it: the bitmaps are out of order",
-              name, static_cast<long long>(bitmap.start), static_cast<long long>(bitmap.end),
-              chain[k + 1].second.c_str()));
+          {finding::kOutOfOrder,
+           Fmt("%s: range %lld..%lld has negative size, %s beginning before it: "
+               "the bitmaps are out of order",
+               name, static_cast<long long>(bitmap.start), static_cast<long long>(bitmap.end),
+               chain[k + 1].second.c_str())});
       continue;
     }
     bitmap.inFile = true;

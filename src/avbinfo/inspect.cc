@@ -10,11 +10,14 @@ namespace river {
 
 bool InspectAvb(const std::string& path, AvbReport* report, std::string* reason) {
   AvbSource source;
+  // Unless found to be no AVB, a file not reported on is one that could not be read.
+  report->refusal = kRefusedUnreadable;
   if (!OpenAvbSource(path, &source, reason)) return false;
   report->path = path;
   report->fileSize = source.size;
   const int64_t l = NameLength(source.window, source.windowSize);
   if (FirstRecordPos(l) > source.windowSize) {
+    report->refusal = source.windowSize < kWindowSize ? kRefusedTooShort : kRefusedNotAvb;
     *reason = source.windowSize < kWindowSize
                   ? Fmt("no AVB: %lld bytes are too few to hold an information block",
                         static_cast<long long>(source.size))
@@ -28,6 +31,7 @@ bool InspectAvb(const std::string& path, AvbReport* report, std::string* reason)
   } else if (type == kHeadTableType) {
     report->form = AvbForm::kTwoTable;
   } else {
+    report->refusal = kRefusedNotAvb;
     *reason = Fmt("no AVB: table type %u, where 9 or 4 belongs", type);
     return false;
   }
@@ -37,7 +41,9 @@ bool InspectAvb(const std::string& path, AvbReport* report, std::string* reason)
   const bool tables = report->form == AvbForm::kSingleTable
                           ? ReadSingleTable(source, l, report, reason)
                           : ReadTwoTables(source, l, report, reason);
-  return tables && CheckImageData(source, report, reason);
+  if (!tables || !CheckImageData(source, report, reason)) return false;
+  report->refusal = "";
+  return true;
 }
 
 }  // namespace river

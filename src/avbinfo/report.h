@@ -43,6 +43,38 @@ struct TableInfo {
   std::vector<GroupInfo> groups;
 };
 
+// One layout problem or remark: what it is about, as a code (one of the kinds below, which a
+// reader such as the web page says in its own words), and avbinfo's line for it.
+struct Finding {
+  const char* kind = "";
+  std::string text;
+};
+
+// The kinds of findings.
+namespace finding {
+// Problems:
+inline constexpr char kRecordsPastEnd[] = "recordsPastEnd";  // a table's records, cut short
+inline constexpr char kTablePastEnd[] = "tablePastEnd";  // a table's tag or the end tag, cut off
+inline constexpr char kNegativeCount[] = "negativeCount";
+inline constexpr char kNoRecords[] = "noRecords";  // a single table of no records
+inline constexpr char kMisplacedTag[] = "misplacedTag";
+inline constexpr char kRecordsPastInfoBlock[] = "recordsPastInfoBlock";
+inline constexpr char kWrongInfoBlockSize[] = "infoBlockSize";
+inline constexpr char kRecordsDisagree[] = "recordsDisagree";  // within a group
+inline constexpr char kNotHalfSize[] = "halfSize";
+inline constexpr char kOutsideFile[] = "outsideFile";  // a bitmap's offset
+inline constexpr char kOutOfOrder[] = "outOfOrder";    // bitmaps with a negative size
+// Remarks:
+inline constexpr char kShortForSplit[] = "shortFile";
+inline constexpr char kMoreThanBuildKeeps[] = "tooManyRecords";
+inline constexpr char kUnusedMaskOffset[] = "unusedMaskOffset";
+}  // namespace finding
+
+// The kinds of file that InspectAvb does not report on (the report's `refusal`).
+inline constexpr char kRefusedUnreadable[] = "unreadable";
+inline constexpr char kRefusedTooShort[] = "tooShort";
+inline constexpr char kRefusedNotAvb[] = "notAvb";
+
 struct AvbReport {
   std::string path;
   AvbForm form = AvbForm::kSingleTable;
@@ -51,8 +83,9 @@ struct AvbReport {
   int64_t infoBlockSize = 0;
   BitmapInfo icon;
   std::vector<TableInfo> tables;
-  std::vector<std::string> problems;  // layout faults, each naming its record or group
-  std::vector<std::string> remarks;   // worth knowing, but no fault of the layout
+  std::vector<Finding> problems;  // layout faults, each naming its record or group
+  std::vector<Finding> remarks;   // worth knowing, but no fault of the layout
+  const char* refusal = "";       // why InspectAvb did not report on the file, when it did not
 };
 
 // Why an AVB of 2 GiB or more is neither extracted nor shown: its offsets do not fit 31 bits.

@@ -29,17 +29,18 @@ int64_t RecordsInFile(const AvbSource& source, const std::string& label, int64_t
   const int64_t room = source.size > pos ? (source.size - pos) / size : 0;
   if (count <= room) return count;
   report->problems.push_back(
-      Fmt("%s: %lld records of %lld bytes from offset %lld run past the "
-          "end of the file",
-          label.c_str(), static_cast<long long>(count), static_cast<long long>(size),
-          static_cast<long long>(pos)));
+      {finding::kRecordsPastEnd, Fmt("%s: %lld records of %lld bytes from offset %lld run past the "
+                                     "end of the file",
+                                     label.c_str(), static_cast<long long>(count),
+                                     static_cast<long long>(size), static_cast<long long>(pos))});
   return room;
 }
 
 int64_t CountAt(const unsigned char* p, const std::string& label, AvbReport* report) {
   const int16_t count = GetI16(p);
   if (count >= 0) return count;
-  report->problems.push_back(Fmt("%s: record count %d is negative", label.c_str(), count));
+  report->problems.push_back(
+      {finding::kNegativeCount, Fmt("%s: record count %d is negative", label.c_str(), count)});
   return 0;
 }
 
@@ -66,9 +67,9 @@ bool ReadRecords(AvbSource& source, int64_t pos, int64_t size, int64_t count, bo
 }
 
 void Disagree(const char* recordLabel, int index, const char* field, long long value, int first,
-              long long expected, std::vector<std::string>* out) {
-  out->push_back(Fmt("%s %d: %s %lld differs from record %d of its group (%lld)", recordLabel,
-                     index, field, value, first, expected));
+              long long expected, const char* kind, std::vector<Finding>* out) {
+  out->push_back({kind, Fmt("%s %d: %s %lld differs from record %d of its group (%lld)",
+                            recordLabel, index, field, value, first, expected)});
 }
 
 // Whether `r` begins a group although it shares the image offset of `prev`, the record before
@@ -123,24 +124,25 @@ void Gather(const std::vector<Record>& records, const std::string& kind, AvbRepo
     if (single) {
       if (r.mask != f.mask) {
         Disagree(recordText, index, "maskOffset", r.mask, group.firstRecord, f.mask,
-                 &report->remarks);
-        report->remarks.back() += ", but only the first record's is used";
+                 finding::kUnusedMaskOffset, &report->remarks);
+        report->remarks.back().text += ", but only the first record's is used";
       }
       continue;
     }
-    std::vector<std::string>& out = report->problems;
+    std::vector<Finding>& out = report->problems;
+    const char* kind = finding::kRecordsDisagree;
     if (head && r.maskA != f.maskA) {
-      Disagree(recordText, index, "maskAOffset", r.maskA, group.firstRecord, f.maskA, &out);
+      Disagree(recordText, index, "maskAOffset", r.maskA, group.firstRecord, f.maskA, kind, &out);
     }
     if (r.mask != f.mask) {
       Disagree(recordText, index, head ? "maskBOffset" : "maskOffset", r.mask, group.firstRecord,
-               f.mask, &out);
+               f.mask, kind, &out);
     }
     if (head && r.xSize != f.xSize) {
-      Disagree(recordText, index, "xSize", r.xSize, group.firstRecord, f.xSize, &out);
+      Disagree(recordText, index, "xSize", r.xSize, group.firstRecord, f.xSize, kind, &out);
     }
     if (head && r.ySize != f.ySize) {
-      Disagree(recordText, index, "ySize", r.ySize, group.firstRecord, f.ySize, &out);
+      Disagree(recordText, index, "ySize", r.ySize, group.firstRecord, f.ySize, kind, &out);
     }
   }
   table->recordCount = static_cast<int>(records.size());
@@ -158,8 +160,9 @@ bool ReadTable(AvbSource& source, const std::string& kind, int64_t pos, int64_t 
 }
 
 void Misplaced(const char* label, uint16_t tag, int64_t pos, uint16_t expected, AvbReport* report) {
-  report->problems.push_back(Fmt("%s: tag %u at offset %lld, where %u belongs", label, tag,
-                                 static_cast<long long>(pos), expected));
+  report->problems.push_back(
+      {finding::kMisplacedTag, Fmt("%s: tag %u at offset %lld, where %u belongs", label, tag,
+                                   static_cast<long long>(pos), expected)});
 }
 
 }  // namespace
@@ -168,23 +171,24 @@ bool ReadSingleTable(AvbSource& source, int64_t l, AvbReport* report, std::strin
   const int64_t declared = CountAt(source.window + CountPos(l), "table", report);
   if (GetI16(source.window + CountPos(l)) == 0) {
     report->problems.push_back(
-        "table: it holds no emotion records, and a split needs at least one");
+        {finding::kNoRecords,
+         "table: it holds no emotion records, and a split needs at least one"});
   }
   const int64_t count =
       RecordsInFile(source, "table", FirstRecordPos(l), kSingleRecordSize, declared, report);
   const int64_t recordsEnd = SingleRecordPos(l, declared);
   if (recordsEnd > report->infoBlockSize) {
     report->problems.push_back(
-        Fmt("table: its %lld records end at offset %lld, past "
-            "infoBlockSize %lld",
-            static_cast<long long>(declared), static_cast<long long>(recordsEnd),
-            static_cast<long long>(report->infoBlockSize)));
+        {finding::kRecordsPastInfoBlock,
+         Fmt("table: its %lld records end at offset %lld, past infoBlockSize %lld",
+             static_cast<long long>(declared), static_cast<long long>(recordsEnd),
+             static_cast<long long>(report->infoBlockSize))});
   }
   if (source.size < kWindowSize) {
     report->remarks.push_back(
-        Fmt("the file is shorter than %lld bytes, too short for river to "
-            "split",
-            static_cast<long long>(kWindowSize)));
+        {finding::kShortForSplit,
+         Fmt("the file is shorter than %lld bytes, too short for river to split",
+             static_cast<long long>(kWindowSize))});
   }
   return ReadTable(source, "", FirstRecordPos(l), kSingleRecordSize, count, report, reason);
 }
@@ -206,9 +210,10 @@ bool ReadTwoTables(AvbSource& source, int64_t l, AvbReport* report, std::string*
   const int64_t bodyPos = BodyTableTypePos(l, h);
   if (!ReadAt(source, bodyPos, 4, tag)) {
     report->problems.push_back(
-        Fmt("body table: its tag and count at offset %lld lie past the "
-            "end of the file",
-            static_cast<long long>(bodyPos)));
+        {finding::kTablePastEnd,
+         Fmt("body table: its tag and count at offset %lld lie past the end of the "
+             "file",
+             static_cast<long long>(bodyPos))});
     return true;
   }
   if (GetU16(tag) != kBodyTableType) {
@@ -226,20 +231,23 @@ bool ReadTwoTables(AvbSource& source, int64_t l, AvbReport* report, std::string*
   const int64_t endPos = EndTagPos(l, h, b);
   if (!ReadAt(source, endPos, 2, tag)) {
     report->problems.push_back(
-        Fmt("end tag: offset %lld lies past the end of the file", static_cast<long long>(endPos)));
+        {finding::kTablePastEnd, Fmt("end tag: offset %lld lies past the end of the file",
+                                     static_cast<long long>(endPos))});
   } else if (GetU16(tag) != kEndTag) {
     Misplaced("end tag", GetU16(tag), endPos, kEndTag, report);
   }
   const int64_t expected = BuiltInfoBlockSize(l, h, b);
   if (report->infoBlockSize != expected) {
-    report->problems.push_back(Fmt("infoBlockSize: %lld, where L + 33 + 43 H + 35 B is %lld",
-                                   static_cast<long long>(report->infoBlockSize),
-                                   static_cast<long long>(expected)));
+    report->problems.push_back(
+        {finding::kWrongInfoBlockSize,
+         Fmt("infoBlockSize: %lld, where L + 33 + 43 H + 35 B is %lld",
+             static_cast<long long>(report->infoBlockSize), static_cast<long long>(expected))});
   }
   for (const TableInfo& table : report->tables) {
     if (table.recordCount > kMaxBuildRecords) {
-      report->remarks.push_back(Fmt("%s: %d records, more than the %d that a build keeps",
-                                    table.label.c_str(), table.recordCount, kMaxBuildRecords));
+      report->remarks.push_back({finding::kMoreThanBuildKeeps,
+                                 Fmt("%s: %d records, more than the %d that a build keeps",
+                                     table.label.c_str(), table.recordCount, kMaxBuildRecords)});
     }
   }
   return true;

@@ -55,13 +55,13 @@ void PrintReport(std::FILE* out, const AvbReport& r) {
       }
     }
   }
-  for (const std::string& remark : r.remarks) Put(out, Fmt("note: %s\n", remark.c_str()));
+  for (const Finding& remark : r.remarks) Put(out, Fmt("note: %s\n", remark.text.c_str()));
   if (r.problems.empty()) {
     Put(out, Fmt("problems: none\n"));
     return;
   }
   Put(out, Fmt("problems: %zu\n", r.problems.size()));
-  for (const std::string& problem : r.problems) Put(out, Fmt("  %s\n", problem.c_str()));
+  for (const Finding& problem : r.problems) Put(out, Fmt("  %s\n", problem.text.c_str()));
 }
 
 }  // namespace river

@@ -273,6 +273,17 @@ const outcomes = [
   { key: 'damaged', head: () => written('cut.avb', fs.readFileSync(sampleHead).subarray(0, 60000)),
     headName: 'HEAD.AVB', body: () => sampleBody, river: true, says: /^HEAD\.AVB is damaged\.$/,
     advice: /cut short/, adviceKey: 'cutShort' },
+  { key: 'damaged', head: () => damaged('count.avb', (bytes, l) => bytes.writeInt16LE(-1, l + 25)),
+    body: () => sampleBody, river: true, says: /^head\.avb is damaged\.$/, advice: /list of moods/,
+    adviceKey: 'badTable' },
+  { key: 'damaged', head: () => damaged('none.avb', (bytes, l) => bytes.writeInt16LE(0, l + 25)),
+    body: () => sampleBody, river: true, says: /^head\.avb is damaged\.$/, advice: /no moods/,
+    adviceKey: 'noRecords' },
+  // The first record's image placed at the end: its masks, earlier in the file, end it.
+  { key: 'damaged', head: () => damaged('order.avb', (bytes, l) =>
+      bytes.writeUInt32LE(bytes.length - 100, l + 27)),
+    body: () => sampleBody, river: true, says: /^head\.avb is damaged\.$/, advice: /out of order/,
+    adviceKey: 'outOfOrder' },
   { key: 'bodyAsHead', head: () => sampleBody, body: () => otherBody(), river: false,
     says: /^head\.avb looks like a body, not a head\.$/, pictures: 2 },
   { key: 'headAsBody', head: () => sampleHead, body: () => otherHead(), river: false,
@@ -290,6 +301,12 @@ function written(name, bytes) {
   const file = path.join(work, name);
   fs.writeFileSync(file, bytes);
   return file;
+}
+// The sample head with `damage(bytes, l)` done to its bytes (l: the length of its name string).
+function damaged(name, damage) {
+  const bytes = Buffer.from(fs.readFileSync(sampleHead));
+  damage(bytes, bytes.indexOf(0, 8) - 8);
+  return written(name, bytes);
 }
 function converted() {
   return written('converted.avb',
