@@ -12,7 +12,6 @@
 #include "format/side_files.h"
 #include "platform/console.h"
 #include "platform/copy_buffer.h"
-#include "platform/fast_copy.h"
 #include "platform/file.h"
 #include "platform/lock.h"
 #include "platform/shell.h"
@@ -22,12 +21,9 @@
 namespace river {
 namespace {
 
-// Copies [start, end) of the AVB into the empty `out`: by the platform's fast copy as far as it
-// goes, the rest through the copy loop.
+// Copies [start, end) of the AVB into the empty `out`.
 bool CopyRangeTo(AvbSource& source, int64_t start, int64_t end, std::FILE* out) {
-  const int64_t done = FastCopy(source.file.get(), start, out, 0, end - start);
-  if (!SeekTo(source.file.get(), start + done) || !SeekTo(out, done)) return false;
-  return CopyBlocks(source.file.get(), out, end - start - done).stop == BlockCopy::kDone;
+  return CopyStretch(source.file.get(), start, out, 0, end - start).stop == BlockCopy::kDone;
 }
 
 bool WriteSideFile(AvbSource& source, const SideFilePlan& file, const std::string& path,

@@ -1,6 +1,6 @@
 // The build primitives. PatchOffset and AppendFile never return a failure: they print the
-// message and end the run through ProcessEnd. AppendFile lets the platform's fast copy move what
-// it can and moves the rest, if any, through the copy loop of the copy buffer.
+// message and end the run through ProcessEnd. AppendFile copies through the platform's
+// CopyStretch (its fast copy, then the copy loop) and turns how that ended into the build's lines.
 #include "build/primitives.h"
 
 #include <cstdio>
@@ -60,16 +60,17 @@ void AppendFile(const BuildState& state, const SideFile& side, const std::string
   const int64_t end = Tell(state.outputFile);
   // Offsets must stay below 2 GiB.
   if (end + side.length >= kOffsetLimit) EndRunAt(state, kReach2GiB, path);
-  const int64_t done = side.length > 0 ? FastCopy(file, 0, state.outputFile, end, side.length) : 0;
-  // The output is waited for on the device before it replaces the target; writing it out while
-  // the next files are copied shortens that wait.
-  if (done > 0) StartWriteback(state.outputFile, end, done);
-  if (!SeekTo(state.outputFile, end + done)) EndRun(state, kSeekError);
-  if (!SeekTo(file, done)) EndRunAt(state, kCantReadFile, path);
-  const BlockCopy rest = CopyBlocks(file, state.outputFile, side.length - done);
-  switch (rest.stop) {
+  const BlockCopy copy = CopyStretch(file, 0, state.outputFile, end, side.length);
+  switch (copy.stop) {
     case BlockCopy::kDone:
+      // The output is waited for on the device before it replaces the target; writing it out
+      // while the next files are copied shortens that wait.
+      if (copy.copied > 0) StartWriteback(state.outputFile, end, copy.copied);
       return;
+    case BlockCopy::kDestSeekFailed:
+      EndRun(state, kSeekError);
+    case BlockCopy::kSourceSeekFailed:
+      EndRunAt(state, kCantReadFile, path);
     case BlockCopy::kWriteFailed:
     case BlockCopy::kTooLong:
       EndRun(state, kCantWriteFile);

@@ -1,5 +1,9 @@
-// Storage of the copy buffer, and the copy loop through it.
+// Storage of the copy buffer, the copy loop through it, and the copy of a stretch that takes the
+// fast copy first.
 #include "platform/copy_buffer.h"
+
+#include "platform/fast_copy.h"
+#include "platform/file.h"
 
 namespace river {
 namespace {
@@ -30,6 +34,16 @@ BlockCopy CopyBlocks(std::FILE* source, std::FILE* dest, int64_t length, int64_t
     copied += static_cast<int64_t>(got);
   }
   return BlockCopy{BlockCopy::kDone, copied};
+}
+
+BlockCopy CopyStretch(std::FILE* source, int64_t sourceOffset, std::FILE* dest, int64_t destOffset,
+                      int64_t length) {
+  const int64_t fast = length > 0 ? FastCopy(source, sourceOffset, dest, destOffset, length) : 0;
+  if (!SeekTo(dest, destOffset + fast)) return BlockCopy{BlockCopy::kDestSeekFailed, fast};
+  if (!SeekTo(source, sourceOffset + fast)) return BlockCopy{BlockCopy::kSourceSeekFailed, fast};
+  BlockCopy rest = CopyBlocks(source, dest, length - fast);
+  rest.copied += fast;
+  return rest;
 }
 
 }  // namespace river

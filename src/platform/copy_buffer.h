@@ -19,7 +19,7 @@ constexpr size_t kCopyBufferSize = 4096;
 // How a CopyBlocks ended, and the bytes it moved before: whole blocks, each read and written in
 // full; the block that failed counts for nothing.
 struct BlockCopy {
-  enum Stop { kDone, kReadFailed, kWriteFailed, kTooLong };
+  enum Stop { kDone, kReadFailed, kWriteFailed, kTooLong, kSourceSeekFailed, kDestSeekFailed };
   Stop stop;
   int64_t copied;
 };
@@ -34,5 +34,13 @@ constexpr int64_t kToTheEnd = -1;
 // `limit`.
 BlockCopy CopyBlocks(std::FILE* source, std::FILE* dest, int64_t length,
                      int64_t limit = std::numeric_limits<int64_t>::max());
+
+// Copies the stretch of `length` bytes from byte `sourceOffset` of `source` to byte `destOffset`
+// of `dest`: by the platform's fast copy as far as it goes (platform/fast_copy.h), then the rest
+// through CopyBlocks, each stream first put where the fast copy stopped. Ends as CopyBlocks
+// does, or with kSourceSeekFailed or kDestSeekFailed when a stream cannot be put there; `copied`
+// counts every byte moved. Both streams are left after the bytes copied.
+BlockCopy CopyStretch(std::FILE* source, int64_t sourceOffset, std::FILE* dest, int64_t destOffset,
+                      int64_t length);
 
 }  // namespace river

@@ -150,6 +150,70 @@ TEST(CopyBlocks, CopiesALengthOrToTheEndAndSaysWhereItStopped) {
   }
 }
 
+// A stretch between two offsets, copied fast as far as the platform goes and then by the copy
+// loop: the bytes land at the destination's offset, both streams end after them, and a source
+// that ends early stops it as a failed read, counting what was moved.
+TEST(CopyStretch, CopiesBetweenOffsetsAndSaysWhereItStopped) {
+  const int64_t block = static_cast<int64_t>(kCopyBufferSize);
+  const std::string source = Pattern(static_cast<size_t>(40 * block + 5), 4);
+  const std::string before = Pattern(100, 5);
+  const struct {
+    const char* what;
+    int64_t from;
+    int64_t to;
+    int64_t length;
+    BlockCopy::Stop stop;
+    int64_t copied;
+  } cases[] = {
+      {"aligned in a page", 4096, 100 + 4096 - 100, 20 * block, BlockCopy::kDone, 20 * block},
+      {"offsets apart within a page", 7, 100, 33 * block + 3, BlockCopy::kDone, 33 * block + 3},
+      {"nothing", 9, 100, 0, BlockCopy::kDone, 0},
+      {"past the end of the source", 3 * block, 100, 40 * block, BlockCopy::kReadFailed,
+       37 * block},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("src", source);
+    File in = OpenRead(dir / "src");
+    File out = OpenWrite(dir / "dst");
+    ASSERT_TRUE(in && out);
+    ASSERT_EQ(std::fwrite(before.data(), 1, before.size(), out.get()), before.size());
+    const BlockCopy result = CopyStretch(in.get(), c.from, out.get(), c.to, c.length);
+    EXPECT_EQ(result.stop, c.stop);
+    if (c.stop == BlockCopy::kDone) {
+      EXPECT_EQ(result.copied, c.copied);
+      EXPECT_EQ(Tell(in.get()), c.from + c.copied);
+      EXPECT_EQ(Tell(out.get()), c.to + c.copied);
+    }
+    ASSERT_TRUE(CloseChecked(out));
+    const std::string written = dir.Read("dst");
+    EXPECT_EQ(written.substr(0, before.size()), before);
+    const std::string moved = written.substr(static_cast<size_t>(c.to));
+    // A failed read may have moved part of its last block: what counts is the whole blocks.
+    EXPECT_EQ(moved.substr(0, static_cast<size_t>(c.copied)),
+              source.substr(static_cast<size_t>(c.from), static_cast<size_t>(c.copied)));
+  }
+}
+
+#if !defined(_WIN32)
+TEST(CopyStretch, ADestinationThatCannotSeekStopsIt) {
+  TempDir dir;
+  dir.Write("src", Pattern(10000, 6));
+  File in = OpenRead(dir / "src");
+  ASSERT_TRUE(in);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::FILE* pipeOut = fdopen(ends[1], "wb");
+  ASSERT_NE(pipeOut, nullptr);
+  const BlockCopy result = CopyStretch(in.get(), 0, pipeOut, 0, 10000);
+  EXPECT_EQ(result.stop, BlockCopy::kDestSeekFailed);
+  EXPECT_EQ(result.copied, 0);
+  std::fclose(pipeOut);
+  close(ends[0]);
+}
+#endif
+
 #if !defined(_WIN32)
 TEST(CopyBlocks, AReadErrorIsNoEndOfTheSource) {
   // A directory opens for reading but fails every read.
