@@ -352,6 +352,20 @@ TEST(DamagedFiles, HeaderOdditiesAndUnusedFieldsAreNoProblem) {
   EXPECT_NE(run.out.find(", 2646 bytes, 24 x 36, its header says 7 bytes\n"), std::string::npos)
       << run.out;
 
+  // A stretch of 6 bytes holds the signature and the file size of a bitmap header, one of 5
+  // bytes only part of that size.
+  for (const bool six : {true, false}) {
+    const Bytes icon = six ? Bytes("BM\x63\x00\x00\x00", 6) : Bytes("BM\x63\x00\x00", 5);
+    const Avb shortIcon = MakeAvb(SampleHead().Icon(icon));
+    run = Inspect(shortIcon.bytes);
+    EXPECT_NE(run.out.find("icon: " + N(shortIcon.infoBlockSize) + ".." +
+                           N(shortIcon.infoBlockSize + (six ? 6 : 5)) +
+                           (six ? ", 6 bytes, its header says 99 bytes" : ", 5 bytes") +
+                           ", too short for a bitmap header\n"),
+              std::string::npos)
+        << run.out;
+  }
+
   // Only the first record of a single-table group gives the group's mask.
   const Avb avb = MakeAvb(SampleHead());
   Bytes single = avb.bytes;

@@ -118,6 +118,35 @@ TEST(SoundFiles, EveryFileRiverWritesIsSoundAndItsRangesHoldTheBitmaps) {
   }
 }
 
+// A build keeps 30 records a table: a table of 30 is within it and gets no note, one of 31 is
+// noted, in either table.
+TEST(SoundFiles, ThirtyRecordsInATableAreWithinABuild) {
+  for (const int records : {30, 31}) {
+    SCOPED_TRACE(records);
+    AvbDescription head = SampleHead();
+    head.groups[0].records = records - 1;  // and one record in group 1
+    AvbDescription body = SampleBody();
+    body.groups[0].records = records - 1;
+    TempDir dir;
+    dir.Write("X.avb", ExpectedBuild(head, body, true));
+    const RunResult run = RunAvbinfoIn(dir.path(), {"X.avb"});
+    EXPECT_EQ(run.err, "");
+    std::string notes;
+    for (const char* table : {"head", "body"}) {
+      if (records > 30) {
+        notes += std::string("note: ") + table + " table: 31 records, more than the 30 that a " +
+                 "build keeps\n";
+      }
+    }
+    std::string found;
+    for (size_t at = run.out.find("\nnote: "); at != std::string::npos;
+         at = run.out.find("\nnote: ", at + 1)) {
+      found += run.out.substr(at + 1, run.out.find('\n', at + 1) - at);
+    }
+    EXPECT_EQ(found, notes) << run.out;
+  }
+}
+
 // A build halves the low 16 bits of the width and height taken as signed, rounding toward zero;
 // avbinfo must check xSize and ySize the same way.
 TEST(SoundFiles, HalfSizesOfOddAndOversizedDimensionsAreSound) {
@@ -199,6 +228,13 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
                            "good.avb: single-table AVB"),
             std::string::npos)
       << mixed.out;
+
+  // A lone "-" is no option but a file of that name.
+  dir.Write("-", MakeAvb(SampleHead()).bytes);
+  const RunResult dash = RunAvbinfoIn(dir.path(), {"-"});
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(dash.out.find("-: single-table AVB, "), 0u) << dash.out;
+  EXPECT_EQ(dash.err, "");
 
   const RunResult help = RunAvbinfoIn(dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
