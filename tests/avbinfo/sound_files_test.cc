@@ -229,6 +229,25 @@ TEST(SoundFiles, CommandLineStatusesAndMessages) {
             std::string::npos)
       << mixed.out;
 
+  // Each file that is no regular file is let go: with few descriptors to spare, many FIFOs
+  // before a good file leave it one to be read by.
+  ChildOptions limited = AvbinfoIn(dir.path(), {});
+  std::vector<std::string> many{"sh", "-c", "ulimit -n 16 && exec \"$0\" \"$@\"",
+                                limited.command.front()};
+  std::string refusals;
+  for (int i = 0; i < 40; ++i) {
+    many.push_back("fifo.avb");
+    refusals += "avbinfo: fifo.avb: cannot open: not a regular file\n";
+  }
+  many.push_back("good.avb");
+  limited.command = many;
+  ChildProcess child(limited);
+  child.CloseInput();
+  const RunResult fifos = child.Wait(kHangMs);
+  EXPECT_EQ(fifos.status, 2);
+  EXPECT_EQ(fifos.err, refusals);
+  EXPECT_EQ(fifos.out.find("\ngood.avb: single-table AVB, "), 0u) << fifos.out;
+
   // A lone "-" is no option but a file of that name.
   dir.Write("-", MakeAvb(SampleHead()).bytes);
   const RunResult dash = RunAvbinfoIn(dir.path(), {"-"});
