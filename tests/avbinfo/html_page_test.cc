@@ -74,6 +74,54 @@ TEST(HtmlPage, EmbedsEveryStoredBitmapOfAConvertedFile) {
   EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
 }
 
+// The width and height that each picture's tag gives, in the page's order ("" for none).
+std::vector<std::string> PictureSizes(const std::string& page) {
+  std::vector<std::string> sizes;
+  for (size_t at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) {
+    const std::string tag = page.substr(at, page.find(" src=", at) - at);
+    const size_t width = tag.find(" width=");
+    sizes.push_back(width == std::string::npos ? "" : tag.substr(width + 1));
+  }
+  return sizes;
+}
+
+// A picture gets its width and height where a browser draws it so, from 1 to 4096 pixels either
+// way (a negative height drawn upright); every bitmap is embedded byte for byte, also one whose
+// last piece of 3072 bytes ends one byte into a group of three.
+TEST(HtmlPage, PictureSizesAtTheirLimitsAndBitmapsOfEveryLength) {
+  const Bytes mask = MakeBitmap(8, 8, 40, 'm');
+  const AvbDescription d = AvbDescription()
+                               .Icon(MakeBitmap(16, 16, 3072 + 7, 'c'))
+                               .Group(MakeBitmap(1, 4096, 60, 'a'), mask)
+                               .Group(MakeBitmap(0, 8, 61, 'b'), mask)
+                               .Group(MakeBitmap(1, -4096, 62, 'c'), mask)
+                               .Group(MakeBitmap(4097, 1, 63, 'd'), mask)
+                               .Group(MakeBitmap(1, 4097, 64, 'e'), mask);
+  TempDir dir;
+  dir.Write("X.avb", MakeAvb(d).bytes);
+  const RunResult run = RunAvbinfoIn(dir.path(), {"--html", "x.html", "X.avb"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = dir.Read("x.html");
+  const std::string eight = "width=\"8\" height=\"8\"";
+  EXPECT_EQ(PictureSizes(page),
+            (std::vector<std::string>{"width=\"16\" height=\"16\"", "width=\"1\" height=\"4096\"",
+                                      eight, "", eight, "width=\"1\" height=\"4096\"", eight, "",
+                                      eight, "", eight}));
+  std::vector<Bytes> expected{d.icon};
+  for (const AvbGroup& g : d.groups) expected.insert(expected.end(), {g.image, g.mask});
+  EXPECT_TRUE(EmbeddedBitmaps(page) == expected);
+  // The last character before padding carries no bits beyond the data: none read past it.
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string prefix = "src=\"data:image/bmp;base64,";
+  for (size_t at = page.find(prefix); at != std::string::npos; at = page.find(prefix, at + 1)) {
+    const size_t end = page.find('"', at + prefix.size());
+    const size_t pad = page[end - 2] == '=' ? 2 : page[end - 1] == '=' ? 1 : 0;
+    if (pad == 0) continue;
+    const size_t last = alphabet.find(page[end - 1 - pad]);
+    EXPECT_EQ(last & (pad == 2 ? 15u : 3u), 0u) << page.substr(end - 8, 8);
+  }
+}
+
 TEST(HtmlPage, ListsProblemsAndEscapesTextFromTheFile) {
   TempDir dir;
   Avb avb = MakeAvb(SampleHead().Name("<i>&\"'\x01"));
