@@ -99,15 +99,9 @@ int CheckTargets(const std::string& directory, const AvbReport& report, const Ex
     paths->push_back(path);
     NameClash clash;
     if (!EntryExists(path, &clash)) {
-      if (clash.unlisted) {
-        return Refuse(
-            out, err, file,
-            "the folder of " + path + " cannot be read to look for it in any letter case");
-      }
-      if (clash.first.empty()) continue;
-      return Refuse(out, err, file,
-                    path + " is ambiguous: " + clash.first + " and " + clash.second +
-                        " differ only in letter case");
+      if (!clash.refused()) continue;
+      const std::string why = ClashReason(clash, "the folder of " + path);
+      return Refuse(out, err, file, clash.unlisted ? why : path + " is ambiguous: " + why);
     }
     if (SameFile(path, file)) return Refuse(out, err, file, path + " is the AVB itself");
     if (IsDirectory(path)) return Refuse(out, err, file, path + " is a directory");

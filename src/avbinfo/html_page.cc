@@ -188,10 +188,7 @@ bool WriteHtmlPage(const std::string& outPath, const AvbReport& report, std::str
   NameClash clash;
   TempFile out(outPath, TempFile::kSynced, &clash);
   if (out.get() == nullptr) {
-    const std::string why =
-        !clash.first.empty() ? clash.first + " and " + clash.second + " differ only in letter case"
-        : clash.unlisted     ? "its folder cannot be read to look for it in any letter case"
-                             : FailureCause();
+    const std::string why = clash.refused() ? ClashReason(clash, "its folder") : FailureCause();
     *reason = "cannot create " + outPath + ": " + why;
     return false;
   }

@@ -6,6 +6,12 @@
 
 namespace river {
 
+std::string ClashReason(const NameClash& clash, const std::string& folder) {
+  if (!clash.first.empty())
+    return clash.first + " and " + clash.second + " differ only in letter case";
+  return clash.unlisted ? folder + " cannot be read to look for it in any letter case" : "";
+}
+
 std::string FailureCause() {
   const std::string cause = SystemError();
   return cause.empty() ? "the system gave no cause" : cause;

@@ -14,6 +14,7 @@
 #include "build/info_block.h"
 #include "build/overwrite.h"
 #include "format/messages.h"
+#include "format/refused_name.h"
 #include "format/side_files.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -34,7 +35,7 @@ bool LoadHeader(const std::string& path, unsigned char* buffer, int64_t* size, R
     } else if (EntryExists(path, &clash)) {
       report.Say(kCantReadFile, path.c_str());
     }
-    report.SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+    report.Say("%s", RefusedNameLines(path, clash).c_str());
     return false;
   }
   *size = static_cast<int64_t>(std::fread(buffer, 1, kWindowSize, file.get()));
@@ -92,7 +93,7 @@ bool PutInPlace(TempFile& temp, const std::string& outputPath, Reporter& report)
 void RemoveSideFile(const std::string& path, Reporter& report) {
   NameClash clash;
   Remove(path, &clash);
-  report.SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+  report.Say("%s", RefusedNameLines(path, clash).c_str());
 }
 
 void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
@@ -119,7 +120,7 @@ void DeleteSideFiles(const BuildState& state, const std::string& headerPath,
 bool OutputIsAmbiguous(const std::string& outputPath, Reporter& report) {
   NameClash clash;
   ResolvePath(outputPath, &clash);
-  report.SayIfRefused(outputPath, clash, kAmbiguousName, kFolderUnlisted);
+  report.Say("%s", RefusedNameLines(outputPath, clash).c_str());
   return clash.refused();
 }
 

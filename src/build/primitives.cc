@@ -7,6 +7,7 @@
 
 #include "build/process_end.h"
 #include "format/messages.h"
+#include "format/refused_name.h"
 #include "format/side_files.h"
 #include "platform/console.h"
 #include "platform/copy_buffer.h"
@@ -45,7 +46,7 @@ SideFile OpenSideFile(const BuildState& state, const std::string& path) {
   NameClash clash;
   SideFile side{OpenRead(path, &clash)};
   if (!side.file) {
-    state.report->SayIfRefused(path, clash, kAmbiguousName, kFolderUnlisted);
+    state.report->Say("%s", RefusedNameLines(path, clash).c_str());
     if (IsDirectory(path)) state.report->Say(kFolderInPlace, path.c_str());
     EndRunAt(state, kCantOpenFile, path);
   }

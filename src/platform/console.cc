@@ -18,13 +18,6 @@ void Reporter::Say(const char* format, ...) {
   }
 }
 
-void Reporter::SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
-                            const char* unlisted) {
-  if (clash.unlisted) Say(unlisted, path.c_str());
-  if (clash.first.empty()) return;
-  Say(ambiguous, path.c_str(), clash.first.c_str(), clash.second.c_str());
-}
-
 void Reporter::Flush() {
   if (stream_ != nullptr) std::fflush(stream_);
 }

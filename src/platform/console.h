@@ -32,13 +32,6 @@ class Reporter {
 
   void Say(const char* format, ...) RIVER_PRINTF_FORMAT_AT(2, 3);
 
-  // When a lookup of `path` found no entry to choose (`clash` filled in, platform/file.h), says
-  // the line that refuses it, in the caller's words: `ambiguous` with the name as composed, then
-  // two of its entries; `unlisted`, for a folder that cannot be listed, with the name as
-  // composed. Otherwise says nothing.
-  void SayIfRefused(const std::string& path, const NameClash& clash, const char* ambiguous,
-                    const char* unlisted);
-
   // Everything said so far has reached the stream's device (a stream reporter only).
   void Flush();
 

@@ -8,25 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "base/name_clash.h"
+
 namespace river {
 
 struct FileCloser {
   void operator()(std::FILE* file) const;
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Why a looked-up name has no entry to choose. Two entries of one directory whose names equal it
-// ignoring ASCII case, the first two in byte order, when no entry has that name exactly: such a
-// name is ambiguous, since either could be an unrelated file. Or `unlisted`: no entry has the
-// name exactly and the directory, which exists, may not be read to look for it in another case,
-// so river cannot know whether one stands there.
-struct NameClash {
-  std::string first;
-  std::string second;
-  bool unlisted = false;
-
-  bool refused() const { return !first.empty() || unlisted; }
-};
 
 // The name under which the system knows `path`: the exact name when it exists, otherwise the one
 // entry of its directory whose name equals its last component ignoring ASCII case, otherwise the

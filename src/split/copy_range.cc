@@ -10,6 +10,7 @@
 
 #include "format/layout.h"
 #include "format/messages.h"
+#include "format/refused_name.h"
 #include "format/side_files.h"
 #include "platform/console.h"
 #include "platform/copy_buffer.h"
@@ -58,7 +59,7 @@ int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, in
   NameClash clash;
   File source = OpenRead(sourcePath, &clash);
   if (!source) {
-    report.SayIfRefused(sourcePath, clash, kAmbiguousName, kFolderUnlisted);
+    report.Say("%s", RefusedNameLines(sourcePath, clash).c_str());
     return kCopySourceOpen;
   }
   // The destination is closed within, before the source.
@@ -72,7 +73,7 @@ int16_t CopyRange(std::FILE* source, int64_t sourceLength, const std::string& de
   TempFile temp(destPath, TempFile::kNotSynced, &clash);
   if (temp.descriptor() < 0) {
     if (!clash.refused()) report.Say(kCantCreateOutput, destPath.c_str());
-    report.SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
+    report.Say("%s", RefusedNameLines(destPath, clash).c_str());
     return kCopyDestOpen;
   }
   int64_t done = 0;
@@ -90,7 +91,7 @@ int16_t CopyRange(std::FILE* source, int64_t sourceLength, const std::string& de
       ByOutcome<int16_t>(temp.PutInPlace(&clash), kCopyOk, kCopyRestWrite, kCopyDestOpen);
   // Nothing takes the place of a folder; any other entry there may not be replaced by this user.
   if (code == kCopyDestOpen && clash.refused()) {
-    report.SayIfRefused(destPath, clash, kAmbiguousName, kFolderUnlisted);
+    report.Say("%s", RefusedNameLines(destPath, clash).c_str());
   } else if (code == kCopyDestOpen) {
     report.Say(IsDirectory(destPath) ? kFolderInPlace : kCantReplace, destPath.c_str());
   }

@@ -27,7 +27,7 @@ enum CopyRangeCode : int16_t {
 // The copy is written beside `destPath` under a temporary name and renamed over it once complete,
 // so an entry of that name (a link, a FIFO, another user's file) is replaced as an entry, never
 // written through; the new file is not synced. A source or destination whose name is ambiguous
-// is refused with its line (Reporter::SayIfRefused, to `report`) before the code is returned.
+// is refused with its line (format/refused_name.h, to `report`) before the code is returned.
 // Lengths from 0 to 2^31 - 1 are copied, in chunks of the copy buffer's size and a rest.
 int16_t CopyRange(const std::string& sourcePath, const std::string& destPath, int64_t offset,
                   int64_t length, Reporter& report);

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "format/layout.h"
 #include "format/messages.h"
+#include "format/refused_name.h"
 #include "format/side_files.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -262,7 +263,7 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
   NameClash clash;
   File avb = OpenRead(in.avbPath, &clash);
   if (!avb) {
-    report.SayIfRefused(in.avbPath, clash, kAmbiguousName, kFolderUnlisted);
+    report.Say("%s", RefusedNameLines(in.avbPath, clash).c_str());
     report.Say(kCantOpenAvb, baseName);
     const std::string cut = WithoutAvbExtension(baseName);
     if (!cut.empty() && IsRegularFile(baseName)) report.Say(kWithoutAvbHint, cut.c_str());
