@@ -51,7 +51,8 @@ cmp "$page" build/wasm/stage/share/river/river.html
 cmp "$page" "$native/stage/share/river/river.html"
 
 (cd web/test && npm ci --no-audit --no-fund)
-# The collection's pairing, worker pool and zip, alone in Node.js.
+# The collection's pairing, worker pool and zip, alone in Node.js (the zip's test imports fflate
+# from web/node_modules).
 node --test web/test/unit/
 RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
@@ -66,5 +67,9 @@ RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
   node web/test/large_test.mjs
+RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
+  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
+  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
+  node web/test/collection_test.mjs
 RIVER_PAGE="$page" node web/test/files_test.mjs
 echo "Web stage took $(($(date +%s) - start)) s"

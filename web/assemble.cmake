@@ -1,13 +1,14 @@
-# Puts river.html together: the page with its style (the page's, then that of Replace), its
-# script (the page's modules joined by esbuild) and, as the worker's source, the WebAssembly
-# build (its module inlined) followed by the worker's modules joined by esbuild.
+# Puts river.html together: the page with its style (the page's, that of Replace, then that of a
+# collection), its script (the page's modules joined by esbuild) and, as the worker's source, the
+# WebAssembly build (its module inlined) followed by the worker's modules joined by esbuild.
 #   cmake -DSOURCE_DIR=web -DENGINE=river_wasm.js -DSCRIPT=page.bundle.js
 #         -DWORKER=worker.bundle.js -DOUTPUT=river.html -P assemble.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${SOURCE_DIR}/page.html" page)
 file(READ "${SOURCE_DIR}/style.css" style)
 file(READ "${SOURCE_DIR}/edit.css" edit_style)
-string(APPEND style "${edit_style}")
+file(READ "${SOURCE_DIR}/collection/collection.css" collection_style)
+string(APPEND style "${edit_style}" "${collection_style}")
 file(READ "${SCRIPT}" script)
 file(READ "${ENGINE}" engine)
 file(READ "${WORKER}" worker)

@@ -4,7 +4,8 @@
 // instead.
 'use strict';
 
-// Has `target` take dropped files: `take` gets the list of them. `target` is an element, which
+// Has `target` take dropped files: `take` gets the list of them, and the drop's DataTransfer
+// (whose items, folders among them, can be read only while `take` runs). `target` is an element, which
 // takes its drop alone (the page's own does not see it), or window for the page as a whole,
 // whose mark is on the body. A drag over an element marks the page too unless `alone`: the
 // page's mark shows where its AVBs go, which a picture's place takes none of.
@@ -26,6 +27,6 @@ export function takeDrops(target, take, { alone = false } = {}) {
     marked.classList.remove('over');
     document.body.classList.remove('over');
     const files = [...event.dataTransfer.files];
-    if (files.length > 0) take(files);
+    if (files.length > 0) take(files, event.dataTransfer);
   });
 }

@@ -7,6 +7,7 @@
 'use strict';
 
 import { collectNow } from './collect.js';
+import { attachCollection, droppedFiles } from './collection/collection.js';
 import { $, download, element } from './dom.js';
 import { takeDrops } from './drop.js';
 import { draw } from './draw.js';
@@ -272,6 +273,14 @@ function changed(page) {
   check(page);
 }
 
+// Files given together, dropped or chosen in the input for several: more than two are a
+// collection (collection/collection.js), two or one are sorted into the two places.
+function takeMany(page, files) {
+  if (files.length > 2) return page.collection.take(files);
+  page.collection.leave();
+  if (files.length > 0) sortDropped(page, files);
+}
+
 // Files dropped anywhere: each is inspected and goes where it belongs, a head (it has an icon)
 // to the head, anything else to the body, unless that place is taken and the other is free.
 async function sortDropped(page, files) {
@@ -302,13 +311,14 @@ async function sortDropped(page, files) {
   changed(page);
 }
 
-function startOver(page) {
+// Empties both places; the focus goes to the head's unless `quietly`.
+function startOver(page, quietly = false) {
   ++page.generation;
   page.engine.drop();
   place(page, 'head', null);
   place(page, 'body', null);
   changed(page);
-  $('head-file').focus();
+  if (!quietly) $('head-file').focus();
 }
 
 function swap(page) {
@@ -335,11 +345,16 @@ function setLanguage(page, code) {
   showFile(page, 'head');
   showFile(page, 'body');
   draw(page);
+  page.collection.draw();
 }
 
 // Files dropped on the head or the body place: one goes there, more are sorted.
-function dropOn(page, which, files) {
-  if (files.length > 1) return sortDropped(page, files);
+function dropOn(page, which, files, transfer) {
+  const item = transfer.items && transfer.items[0];
+  const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+  if (files.length > 1 || (entry && entry.isDirectory)) {
+    return droppedFiles(transfer).then((all) => takeMany(page, all));
+  }
   place(page, which, files[0]);
   changed(page);
 }
@@ -360,10 +375,12 @@ function attachControls(page) {
       place(page, which, input.files[0] || null);
       changed(page);
     });
-    takeDrops($(which + '-slot'), (files) => dropOn(page, which, files));
+    takeDrops($(which + '-slot'),
+              (files, transfer) => dropOn(page, which, files, transfer));
   }
-  // A drop anywhere else is sorted into the two places.
-  takeDrops(window, (files) => sortDropped(page, files));
+  // A drop anywhere else is sorted into the two places, or is a collection (a folder too).
+  takeDrops(window, (files, transfer) => droppedFiles(transfer).then((all) =>
+    takeMany(page, all)));
   $('save').addEventListener('click', () => save(page));
   $('swap').addEventListener('click', () => swap(page));
   $('anyway').addEventListener('click', () => {
@@ -373,6 +390,8 @@ function attachControls(page) {
   $('start-over').addEventListener('click', () => startOver(page));
   $('cancel').addEventListener('click', () => page.engine.cancel());
   attachEdit(page);
+  attachCollection(page, { takeMany: (files) => takeMany(page, files),
+                           clearSingle: () => startOver(page, true) });
 }
 
 // WebAssembly may be refused by the browser or by a policy that does not know

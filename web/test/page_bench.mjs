@@ -3,12 +3,14 @@
 // and reports for each the times and their ratio, the peak memory of all the browser's
 // processes during the conversions, the memory held with the result on the screen and after
 // the page is cleared (against the same page fresh: at rest, and as it opens), and the longest
-// pause of the page's main thread. Results go to standard output as markdown tables.
+// pause of the page's main thread; then a whole collection at once (collection_bench.mjs: 50
+// pairs of the samples' size, and ten heads of 100 MiB with one body). Results go to standard
+// output as markdown tables.
 //
 //   node page_bench.mjs        (RUNS=n for another number of timed runs than 7; LARGE=1 adds a
 //                               pair of about 500 MiB; the paths as for page_test.mjs,
 //                               RIVER_NO_FSYNC for the benchmark's preload library that skips
-//                               waiting for the disk)
+//                               waiting for the disk; COLLECTION=0 leaves the collections out)
 //
 // Memory is the sum of the proportional set sizes of anonymous and shared memory (Pss_Anon and
 // Pss_Shmem in /proc/PID/smaps_rollup) of the browser's process and all its descendants, so
@@ -19,6 +21,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { collectionRows, printCollectionRows } from './collection_bench.mjs';
 import { launch, makeAvb, missing, nativeConvert, openPage, paths, settled,
          tempDir } from './support.mjs';
 
@@ -278,6 +281,9 @@ for (const [name, pair] of Object.entries(pairs)) {
               gap: Math.max(...gaps), longTask: Math.max(...longTasks), loading, fresh, peak, held,
               cleared });
 }
+// A whole collection at once (collection_bench.mjs); COLLECTION=0 leaves it out.
+const collections = process.env.COLLECTION === '0' ? [] :
+  await collectionRows({ browser, openPage, sampler, root, work });
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 
@@ -307,3 +313,4 @@ for (const r of rows) {
               `${mib(r.cleared - r.fresh)} | ${mib(r.cleared - r.loading)} | ` +
               `${r.longTask > 0 ? ms(r.longTask) : 'none'} | ${ms(r.gap)} |`);
 }
+if (collections.length > 0) printCollectionRows(collections);

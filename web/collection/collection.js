@@ -1,0 +1,497 @@
+// A whole collection at once: many heads and their bodies, given together (several files chosen
+// or dropped, or a folder), inspected as the page inspects one file, each head paired with a
+// body (pairs.js) in a table that the reader can change, converted together in a pool of
+// workers (pool.js) with one progress line and Cancel, and saved as one zip (zip.js) written
+// while they convert, or into a folder where the browser offers one.
+//
+//   attachCollection(page, { takeMany, clearSingle })
+//       has the collection's controls answer the reader: the files of its inputs go to
+//       takeMany(files), which gives more than two to take() and fewer to the page's two places;
+//       clearSingle() empties those places when a collection is taken
+//   page.collection.take(files)   a collection given (File objects, each with `path` set where
+//                                 it came in a folder)
+//   page.collection.leave()       puts the collection away, if one is shown
+//   page.collection.draw()        draws it again, in the page's language
+'use strict';
+
+import { $, download, element } from '../dom.js';
+import { damageInWords, judge } from '../verdict.js';
+
+import { nameOrder, pairBodies } from './pairs.js';
+import { workerPool } from './pool.js';
+import { zipOfBlobs } from './zip.js';
+
+const MiB = 1 << 20;
+// The memory of a worker with river's runtime, waiting or inspecting, and the room the pool's
+// conversions may take on top of the largest one (a browser page at rest took about 200 MiB; a
+// worker about 12 MiB more; a conversion about twice its pair).
+const WORKER_MEMORY = 16 * MiB;
+const ROOM = 96 * MiB;
+// A worker that converted a pair larger than this is ended with its answer: its memory is then
+// given back at once, not at its next garbage collection.
+const RETIRED = 32 * MiB;
+const ZIP_NAME = 'avatars.zip';
+
+// The name a file is known by in the collection: its path within the folder given, or its name.
+const pathOf = (file) => file.path || file.webkitRelativePath || file.name;
+
+// The memory a conversion of `head` and `body` takes, about.
+const pairCost = (head, body) => WORKER_MEMORY + 2 * (head.size + body.size);
+
+export function attachCollection(page, { takeMany, clearSingle }) {
+  // What the collection holds, null while none is given:
+  //   files     every file given, { file, path, seen } in name order (seen: verdict.js)
+  //   heads     the table's rows: { file, path, seen, body (an index in bodies, -1 left out),
+  //             state, size, lines, url }; state 'ready', 'waiting', 'converting', 'converted',
+  //             'refused', 'cancelled', 'left', 'damaged'
+  //   bodies    { file, path, seen } in name order
+  //   others    files that are neither: { file, path, seen }
+  //   phase     'inspecting', 'ready', 'converting', 'done', 'cancelled'
+  //   looked    files inspected so far
+  //   done      pairs answered so far, of `total`
+  //   saved     the zip, { blob, entries }, once the conversions are done
+  let held = null;
+  let generation = 0;
+  let pool = null;
+
+  function newPool(largest) {
+    if (pool) pool.cancel();
+    let compiled = null;
+    let script = null;
+    pool = workerPool({
+      size: Math.max(1, (navigator.hardwareConcurrency || 2) - 1),
+      budget: ROOM + largest,
+      retire: (cost) => cost > RETIRED,
+      start: () => {
+        script ??= URL.createObjectURL(new Blob([$('engine').textContent],
+                                                { type: 'text/javascript' }));
+        const worker = new Worker(script);
+        try {
+          worker.postMessage({ kind: 'module', module: compiled });
+        } catch (error) {
+          worker.postMessage({ kind: 'module', module: null });
+        }
+        return worker;
+      },
+      other: (message) => {
+        if (message.kind === 'module' && message.module) compiled = message.module;
+      },
+    });
+    return pool;
+  }
+
+  function endPool() {
+    if (pool) pool.cancel();
+    pool = null;
+  }
+
+  // ---- Given
+
+  async function take(files) {
+    const now = ++generation;
+    clearSingle();
+    page.engine.stop();  // the page's own worker is not needed meanwhile
+    clearHeld();
+    held = {
+      files: files.map((file) => ({ file, path: pathOf(file), seen: null }))
+                  .sort((a, b) => nameOrder(a.path, b.path)),
+      heads: [], bodies: [], others: [], phase: 'inspecting', looked: 0, done: 0, total: 0,
+      saved: null,
+    };
+    document.body.classList.add('collection');
+    $('collection').hidden = false;
+    draw();
+    $('collection-status').focus();
+    const inspecting = newPool(0);
+    await Promise.all(held.files.map(async (one) => {
+      const answer = await inspecting.run({ kind: 'inspect', file: one.file },
+                                          { cost: WORKER_MEMORY });
+      if (now !== generation || !answer || answer.cancelled) return;
+      one.seen = judge(one.file, answer);
+      held.looked++;
+      showProgress();
+    }));
+    if (now !== generation) return;
+    inspecting.close();
+    sortOut();
+    held.phase = 'ready';
+    draw();
+  }
+
+  // Heads to the table, bodies to its lists, the rest below it; each head with its body.
+  function sortOut() {
+    for (const one of held.files) {
+      const kind = one.seen.kind;
+      const icon = one.seen.report && one.seen.report.icon.picture;
+      if (kind === 'head' || (kind === 'damaged' && icon)) {
+        held.heads.push({ ...one, body: -1, state: kind === 'head' ? 'ready' : 'damaged',
+                          size: 0, lines: [], url: null });
+      } else if (kind === 'body') {
+        held.bodies.push(one);
+      } else {
+        held.others.push(one);
+      }
+    }
+    const chosen = pairBodies(held.heads.map((row) => row.path),
+                              held.bodies.map((body) => body.path));
+    held.heads.forEach((row, i) => {
+      row.body = chosen[i];
+    });
+    for (const row of held.heads) {
+      if (!row.seen.report.icon.picture) continue;
+      const icon = row.seen.report.icon;
+      row.url = URL.createObjectURL(row.file.slice(icon.start, icon.end, 'image/bmp'));
+    }
+  }
+
+  function clearHeld() {
+    endPool();
+    if (held) for (const row of held.heads) if (row.url) URL.revokeObjectURL(row.url);
+    held = null;
+  }
+
+  // ---- Converting
+
+  const convertible = (row) => row.state !== 'damaged' && row.body >= 0;
+
+  async function convertAll() {
+    const now = ++generation;
+    const rows = held.heads.filter(convertible);
+    for (const row of held.heads) {
+      if (row.state !== 'damaged') row.state = convertible(row) ? 'waiting' : 'left';
+      row.lines = [];
+      row.size = 0;
+    }
+    held.phase = 'converting';
+    held.done = 0;
+    held.total = rows.length;
+    held.saved = null;
+    const largest = Math.max(0, ...rows.map((row) => pairCost(row.file,
+                                                                held.bodies[row.body].file)));
+    const converting = newPool(largest);
+    const zip = zipOfBlobs();
+    draw();
+    $('collection-cancel').focus();
+    await Promise.all(rows.map(async (row) => {
+      const body = held.bodies[row.body];
+      const answer = await converting.run(
+        { kind: 'convert', head: row.file, body: body.file, progress: false, inspect: [],
+          held: null },
+        { cost: pairCost(row.file, body.file), progress: null });
+      if (now !== generation) return;
+      if (answer.cancelled) {
+        row.state = 'cancelled';
+      } else if (answer.status === 0 && answer.output) {
+        row.name = await zip.add(row.path, answer.output);
+        if (now !== generation) return;
+        row.state = 'converted';
+        row.size = answer.output.size;
+        row.lines = answer.lines;
+        held.done++;
+      } else {
+        row.state = 'refused';
+        row.lines = answer.lines;
+        held.done++;
+      }
+      drawRow(row);
+      showProgress();
+    }));
+    if (now !== generation) return;
+    converting.close();
+    pool = null;
+    held.saved = await zip.finish();
+    if (now !== generation) return;
+    if (held.phase === 'converting') held.phase = 'done';
+    draw();
+    const first = [$('save-all'), $('convert-all')].find((button) => !button.hidden);
+    if (first) first.focus();
+  }
+
+  function cancel() {
+    if (!held || held.phase !== 'converting') return;
+    held.phase = 'cancelled';
+    if (pool) pool.cancel();  // every conversion not answered gives { cancelled: true }
+  }
+
+  // ---- Saving
+
+  function saveAll() {
+    if (held && held.saved) download(held.saved.blob, ZIP_NAME);
+  }
+
+  // Where the browser offers a folder to write into: each converted AVB written there under its
+  // name in the zip (in its own folders, for a collection given as a folder).
+  async function saveIntoFolder() {
+    if (!held || !held.saved || !window.showDirectoryPicker) return;
+    let folder;
+    try {
+      folder = await window.showDirectoryPicker({ id: 'river-collection', mode: 'readwrite' });
+    } catch (error) {
+      return;  // the reader chose none
+    }
+    const saved = held.saved;
+    let written = 0;
+    try {
+      for (const entry of saved.entries) {
+        const parts = entry.name.split('/');
+        let dir = folder;
+        for (const part of parts.slice(0, -1)) {
+          dir = await dir.getDirectoryHandle(part, { create: true });
+        }
+        const handle = await dir.getFileHandle(parts.at(-1), { create: true });
+        const stream = await handle.createWritable();
+        await stream.write(entry.blob);
+        await stream.close();
+        ++written;
+      }
+      setStatus(t('folderSaved', written, folder.name));
+    } catch (error) {
+      setStatus(t('folderFailed', written, saved.entries.length, String(error.message || error)),
+                'failed');
+    }
+  }
+
+  // ---- On the page
+
+  const t = (...args) => page.words.t(...args);
+
+  function setStatus(text, mood) {
+    const status = $('collection-status');
+    if (status.textContent !== text) status.textContent = text;
+    status.className = mood || '';
+  }
+
+  function showProgress() {
+    if (!held) return;
+    const line = $('collection-count');
+    if (held.phase === 'inspecting') {
+      line.textContent = t('lookedAt', held.looked, held.files.length);
+    } else if (held.phase === 'converting') {
+      line.textContent = t('convertedOf', held.done, held.total);
+    }
+    line.dataset.done = String(held.phase === 'inspecting' ? held.looked : held.done);
+  }
+
+  function outcomeOf(row) {
+    switch (row.state) {
+      case 'damaged': return t('twoSentences', damageInWords(t, row.seen.reason),
+                               t('damagedAdvice'));
+      case 'converted': return t('pairConverted', page.words.size(row.size));
+      case 'refused': return t('pairRefused');
+      default: return t('pair_' + row.state);
+    }
+  }
+
+  function drawRow(row) {
+    if (!row.element) return;
+    const cell = row.element.querySelector('.outcome');
+    cell.textContent = outcomeOf(row);
+    cell.className = 'outcome ' + row.state;
+    if (row.state === 'refused' && row.lines.length > 0) {
+      const fold = element('details', 'lines');
+      fold.appendChild(element('summary', '', t('riverLines')));
+      fold.appendChild(element('pre', '', row.lines.join('\n')));
+      cell.appendChild(fold);
+    }
+    const choice = row.element.querySelector('select');
+    if (choice) choice.disabled = held.phase === 'converting';
+  }
+
+  function bodyChoice(row, index) {
+    const choice = element('select');
+    choice.id = 'body-for-' + index;
+    choice.setAttribute('aria-label', t('bodyFor', row.path));
+    held.bodies.forEach((body, i) => {
+      const option = element('option', '', body.path);
+      option.value = String(i);
+      option.selected = i === row.body;
+      choice.appendChild(option);
+    });
+    const out = element('option', '', t('leaveOut'));
+    out.value = '-1';
+    out.selected = row.body < 0;
+    choice.appendChild(out);
+    choice.addEventListener('change', () => {
+      row.body = Number(choice.value);
+      if (row.state !== 'damaged') row.state = row.body < 0 ? 'left' : 'ready';
+      if (held.phase !== 'inspecting') held.phase = 'ready';
+      held.saved = null;
+      draw();
+      $(choice.id).focus();
+    });
+    return choice;
+  }
+
+  function drawTable() {
+    const rows = $('pairs-body');
+    rows.textContent = '';
+    held.heads.forEach((row, index) => {
+      const line = element('tr');
+      const icon = element('td', 'icon');
+      if (row.url) {
+        const img = element('img');
+        // An icon that the browser cannot draw says so, in place of a broken picture.
+        img.addEventListener('error', () => img.replaceWith(element('span', 'none',
+                                                                    t('noPicture'))));
+        img.src = row.url;
+        img.alt = t('iconOf', row.path);
+        const bitmap = row.seen.report.icon;
+        if (bitmap.width) {
+          img.width = bitmap.width;
+          img.height = bitmap.height;
+        }
+        icon.appendChild(img);
+      }
+      line.appendChild(icon);
+      const name = element('th', 'head', row.path);
+      name.scope = 'row';
+      line.appendChild(name);
+      const body = element('td', 'body');
+      body.dataset.label = t('pairBody');
+      if (row.state === 'damaged') {
+        body.textContent = '–';
+      } else if (held.bodies.length > 0) {
+        body.appendChild(bodyChoice(row, index));
+      } else {
+        body.textContent = t('noBody');
+      }
+      line.appendChild(body);
+      const outcome = element('td', 'outcome');
+      line.appendChild(outcome);
+      rows.appendChild(line);
+      row.element = line;
+      drawRow(row);
+    });
+    $('pairs').hidden = held.heads.length === 0;
+  }
+
+  function drawOthers() {
+    const list = $('collection-others');
+    list.textContent = '';
+    if (held.bodies.length > 0) {
+      list.appendChild(element('li', 'bodies',
+                               t('bodiesGiven', held.bodies.map((b) => b.path).join(', '))));
+    }
+    for (const one of held.others) {
+      const kind = one.seen.kind;
+      let words = t('pageFailed');
+      if (kind === 'damaged') {
+        words = t('twoSentences', t('damaged', one.path), damageInWords(t, one.seen.reason));
+      } else if (kind === 'converted') {
+        words = t('alreadyConverted', one.path);
+      } else if (kind === 'notAvb' || kind === 'empty') {
+        words = t(kind, one.path);
+      }
+      list.appendChild(element('li', kind, words));
+    }
+    list.hidden = list.children.length === 0;
+  }
+
+  function draw() {
+    if (!held) {
+      $('collection').hidden = true;
+      document.body.classList.remove('collection');
+      return;
+    }
+    const converting = held.phase === 'converting';
+    const inspecting = held.phase === 'inspecting';
+    $('collection').setAttribute('aria-busy', String(converting || inspecting));
+    $('collection-progress').hidden = !converting && !inspecting;
+    $('collection-cancel').hidden = !converting;
+    showProgress();
+    const ready = held.heads.filter(convertible).length;
+    const converted = held.heads.filter((row) => row.state === 'converted').length;
+    const refused = held.heads.filter((row) => row.state === 'refused').length;
+    if (inspecting) {
+      setStatus('');
+      $('collection-advice').textContent = t('lookingAt', held.files.length);
+    } else if (converting) {
+      setStatus('');
+      $('collection-advice').textContent = t('convertingAll', held.total);
+    } else if (held.phase === 'done' || held.phase === 'cancelled') {
+      setStatus(t(held.phase === 'done' ? 'allConverted' : 'allCancelled', converted,
+                  held.total), refused > 0 || held.phase === 'cancelled' ? 'warned' : '');
+      $('collection-advice').textContent =
+        converted > 0 ? t('saveAllAdvice', refused) : t('nothingConverted');
+    } else {
+      setStatus(held.heads.length === 0 ? t('noHeads') :
+                held.bodies.length === 0 ? t('noBodies') : t('pairsReady', ready,
+                                                                held.heads.length));
+      $('collection-advice').textContent = held.heads.length > 0 && held.bodies.length > 0
+        ? t('pairsAdvice') : t('collectionAdvice');
+    }
+    if (!inspecting) {
+      drawTable();
+      drawOthers();
+    } else {
+      $('pairs').hidden = true;
+      $('collection-others').hidden = true;
+    }
+    const saved = held.saved && held.saved.entries.length > 0 &&
+                  (held.phase === 'done' || held.phase === 'cancelled');
+    $('convert-all').hidden = inspecting || converting || ready === 0;
+    $('convert-all').textContent = t(held.phase === 'done' || held.phase === 'cancelled'
+                                     ? 'convertAllAgain' : 'convertAll', ready);
+    $('convert-all').className = saved ? 'second' : '';
+    $('save-all').hidden = !saved;
+    if (saved) {
+      $('save-all').textContent = t('saveAll', held.saved.entries.length,
+                                    page.words.size(held.saved.blob.size));
+      $('save-all').dataset.size = String(held.saved.blob.size);
+    }
+    $('save-folder').hidden = !saved || !window.showDirectoryPicker;
+    document.body.dataset.collection = held.phase;
+  }
+
+  // Puts the collection away; the focus goes to the input for several files unless `quietly`.
+  function leave(quietly = true) {
+    if (!held) return;
+    ++generation;
+    clearHeld();
+    draw();
+    $('many-files').value = '';
+    $('many-folder').value = '';
+    if (!quietly) $('many-files').focus();
+  }
+
+  $('many-files').addEventListener('change', () => takeMany([...$('many-files').files]));
+  if ('webkitdirectory' in HTMLInputElement.prototype) {
+    $('many-folder').addEventListener('change', () =>
+      takeMany([...$('many-folder').files].filter((file) => /\.avb$/i.test(file.name))));
+  } else {
+    $('many-folder-box').hidden = true;
+  }
+  $('convert-all').addEventListener('click', convertAll);
+  $('collection-cancel').addEventListener('click', cancel);
+  $('save-all').addEventListener('click', saveAll);
+  $('save-folder').addEventListener('click', saveIntoFolder);
+  $('collection-clear').addEventListener('click', () => leave(false));
+  page.collection = { take, leave, draw: () => held && draw() };
+}
+
+// The files of a drop, those in dropped folders too (where the browser gives folders: their
+// entries), each with `path` set to its path within the folder. Only the AVBs of a folder are
+// taken.
+export async function droppedFiles(dataTransfer) {
+  const entries = [...(dataTransfer.items || [])]
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
+  if (!entries.some((entry) => entry && entry.isDirectory)) return [...dataTransfer.files];
+  const files = [];
+  const walk = async (entry, inFolder) => {
+    if (entry.isFile) {
+      if (inFolder && !/\.avb$/i.test(entry.name)) return;
+      const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+      file.path = entry.fullPath.replace(/^\//, '');
+      files.push(file);
+    } else if (entry.isDirectory) {
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (batch.length === 0) break;
+        for (const each of batch) await walk(each, true);
+      }
+    }
+  };
+  for (const entry of entries) if (entry) await walk(entry, false);
+  return files;
+}

@@ -1,0 +1,86 @@
+// The zip of a collection's converted AVBs, written entry by entry as each conversion ends, by
+// fflate's streamed zip writer. Each AVB is stored as it is (its bitmaps would take longer to
+// deflate than river takes to convert them). The zip is one Blob made of the writer's headers
+// and of the AVBs' own Blobs: the bytes of an AVB are read once, a stretch at a time, for the
+// writer's checksum, and the stretch that the writer passes on is replaced by the same bytes as
+// a slice of the AVB's Blob, so that the zip does not hold the AVBs a second time.
+//
+//   const zip = zipOfBlobs();
+//   await zip.add(name, blob)   -> the name the entry was given
+//   await zip.finish()          -> { blob, entries: [{ name, blob }] }
+//
+// Entries are written one after the other in the order added. A name that the zip holds
+// already (letter case aside) gets " (2)", " (3)"... before its ending.
+import { Zip, ZipPassThrough } from 'fflate';
+
+const STEP = 4 << 20;
+
+export function zipOfBlobs({ step = STEP, mtime = Date.now() } = {}) {
+  const parts = [];
+  const standIns = new WeakMap();  // a stretch read: the slice of the Blob it came from
+  const entries = [];
+  const taken = new Set();
+  let failure = null;
+  let finished = false;
+  const zip = new Zip((error, chunk) => {
+    if (error) failure = error;
+    else parts.push(standIns.get(chunk) || chunk);
+  });
+  let writing = Promise.resolve();
+
+  function freeName(name) {
+    const dot = /\.[^./]*$/.exec(name);
+    const stem = dot ? name.slice(0, dot.index) : name, ending = dot ? dot[0] : '';
+    let chosen = name;
+    for (let n = 2; taken.has(chosen.toLowerCase()); ++n) chosen = `${stem} (${n})${ending}`;
+    taken.add(chosen.toLowerCase());
+    return chosen;
+  }
+
+  async function write(name, blob) {
+    if (failure) throw failure;  // the zip is broken from there on
+    try {
+      await stream(name, blob);
+    } catch (error) {
+      failure = failure || error;
+      throw failure;
+    }
+    entries.push({ name, blob });
+  }
+
+  async function stream(name, blob) {
+    const entry = new ZipPassThrough(name);
+    entry.mtime = mtime;
+    // Made on Unix, as a plain file readable by all: unzip then takes the name as UTF-8, as
+    // its flag says (for a zip "made on MS-DOS" Info-ZIP converts it from a DOS code page).
+    entry.os = 3;
+    entry.attrs = 0o100644 << 16;
+    zip.add(entry);
+    for (let at = 0; ; at += step) {
+      const slice = blob.slice(at, Math.min(blob.size, at + step));
+      const bytes = new Uint8Array(await slice.arrayBuffer());
+      standIns.set(bytes, slice);
+      const last = at + step >= blob.size;
+      entry.push(bytes, last);
+      if (failure) throw failure;
+      if (last) break;
+    }
+  }
+
+  return {
+    add(name, blob) {
+      if (finished) return Promise.reject(new Error('the zip is finished'));
+      const chosen = freeName(name);
+      const done = writing.then(() => write(chosen, blob));
+      writing = done.catch(() => {});
+      return done.then(() => chosen);
+    },
+    async finish() {
+      finished = true;
+      await writing;
+      zip.end();
+      if (failure) throw failure;
+      return { blob: new Blob(parts, { type: 'application/zip' }), entries: entries.slice() };
+    },
+  };
+}

@@ -1,0 +1,105 @@
+// Unit test of the collection's zip (web/collection/zip.js): written with fflate, read back by
+// the system's own unzip (Info-ZIP), which tests it, lists it and gives each entry's bytes.
+//   node --test web/test/unit/
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import test from 'node:test';
+
+import { Zip, ZipPassThrough } from 'fflate';
+
+import { zipOfBlobs } from '../../collection/zip.js';
+
+const haveUnzip = spawnSync('unzip', ['-v']).status === 0;
+
+// Bytes that differ from one place to the next, so that a stretch out of place shows.
+function pattern(size, seed) {
+  const bytes = new Uint8Array(size);
+  for (let i = 0; i < size; ++i) bytes[i] = (seed + i * 7 + (i >> 8)) & 255;
+  return bytes;
+}
+
+// The zip written to a temporary file; unzip's test, its list and each entry's bytes.
+async function readBack(zipBlob) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'river-zip-'));
+  try {
+    const file = path.join(dir, 'all.zip');
+    fs.writeFileSync(file, new Uint8Array(await zipBlob.arrayBuffer()));
+    const env = { ...process.env, LC_ALL: 'C.UTF-8' };
+    const tested = spawnSync('unzip', ['-t', file], { encoding: 'utf8', env });
+    const listed = spawnSync('unzip', ['-Z1', file], { encoding: 'utf8', env });
+    const names = listed.status === 0 ? listed.stdout.split('\n').filter((l) => l !== '') : [];
+    const bytes = (name) => spawnSync('unzip', ['-p', file, name], { maxBuffer: 1 << 30 }).stdout;
+    return { tested, names, bytes };
+  } finally {
+    // unzip has read what it needs by the time each call returns
+    process.nextTick(() => fs.rmSync(dir, { recursive: true, force: true }));
+  }
+}
+
+test('entries of many sizes, each across several stretches, read back as written',
+     { skip: !haveUnzip && 'no unzip here' }, async () => {
+  const zip = zipOfBlobs({ step: 1000 });
+  const given = [['head.avb', pattern(2500, 1)], ['empty.avb', pattern(0, 2)],
+                 ['exactly.avb', pattern(3000, 3)], ['はな_頭.avb', pattern(999, 4)],
+                 ['one.avb', pattern(1, 5)]];
+  // A Blob made of several items, as the worker's are.
+  const names = await Promise.all(given.map(([name, bytes]) =>
+    zip.add(name, new Blob([bytes.subarray(0, 700), bytes.subarray(700)]))));
+  assert.deepEqual(names, given.map(([name]) => name));
+  const { blob, entries } = await zip.finish();
+  assert.deepEqual(entries.map((e) => e.name), names);
+  const back = await readBack(blob);
+  assert.equal(back.tested.status, 0, back.tested.stdout + back.tested.stderr);
+  assert.match(back.tested.stdout, /No errors detected/);
+  assert.deepEqual(back.names, names);
+  for (const [name, bytes] of given) {
+    assert.ok(back.bytes(name).equals(Buffer.from(bytes)), `${name} differs`);
+  }
+});
+
+test('a name given twice, letter case aside, gets a number before its ending',
+     { skip: !haveUnzip && 'no unzip here' }, async () => {
+  const zip = zipOfBlobs();
+  const names = [];
+  for (const name of ['a.avb', 'A.AVB', 'a.avb', 'a (2).avb', 'noending']) {
+    names.push(await zip.add(name, new Blob([pattern(10, names.length)])));
+  }
+  names.push(await zip.add('noending', new Blob([])));
+  assert.deepEqual(names, ['a.avb', 'A (2).AVB', 'a (3).avb', 'a (2) (2).avb', 'noending',
+                           'noending (2)']);
+  const back = await readBack((await zip.finish()).blob);
+  assert.equal(back.tested.status, 0);
+  assert.deepEqual(back.names, names);
+  assert.ok(back.bytes('a (3).avb').equals(Buffer.from(pattern(10, 2))));
+});
+
+test('fflate passes a stored entry\'s stretches on as the arrays given', () => {
+  // The zip's parts are slices of the AVBs' Blobs, not the bytes read for the checksum, only
+  // while this holds; were fflate to copy them, the zip would still be right but would hold
+  // every AVB a second time.
+  const seen = [];
+  const zip = new Zip((error, chunk) => seen.push(chunk));
+  const entry = new ZipPassThrough('a.avb');
+  zip.add(entry);
+  const stretches = [pattern(100, 1), pattern(50, 2)];
+  entry.push(stretches[0], false);
+  entry.push(stretches[1], true);
+  zip.end();
+  assert.equal(seen.length, 5, 'the header, two stretches, the descriptor, the directory');
+  assert.equal(seen[1], stretches[0]);
+  assert.equal(seen[2], stretches[1]);
+});
+
+test('no entry after finish; an empty zip is a zip', { skip: !haveUnzip && 'no unzip here' },
+     async () => {
+  const zip = zipOfBlobs();
+  const { blob, entries } = await zip.finish();
+  assert.deepEqual(entries, []);
+  await assert.rejects(zip.add('late.avb', new Blob([])), /finished/);
+  const back = await readBack(blob);
+  assert.match(back.tested.stdout + back.tested.stderr, /zipfile is empty/);
+  assert.deepEqual(back.names, []);
+});
