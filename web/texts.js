@@ -179,6 +179,8 @@ export const TEXTS = {
     pair_cancelled: 'Not converted: cancelled.',
     pairConverted: (size) => `Converted (${size}).`,
     pairRefused: 'Not converted: river refused this pair (its messages are below).',
+    pairLost: 'Converted, but the browser had no room left to keep it. Convert fewer at a ' +
+              'time (the page keeps a few hundred MB of converted avatars at once).',
     allConverted: (n, total) => `${n} of ${total} converted.`,
     allCancelled: (n, total) => `Cancelled: ${n} of ${total} converted.`,
     saveAllAdvice: (refused) => 'Save all gives the converted AVBs in one zip, each named as ' +
@@ -367,6 +369,8 @@ export const TEXTS = {
     pairConverted: (size) => `変換しました（${size}）。`,
     pairRefused: '変換できませんでした。river がこの組を受け付けませんでした（メッセージは下に' +
                  '表示しています）。',
+    pairLost: '変換しましたが、ブラウザーに保持する余裕がありませんでした。一度に変換する数を' +
+              '減らしてください（このページが一度に保持できる変換結果は数百 MB です）。',
     allConverted: (n, total) => `${total} 組中 ${n} 組を変換しました。`,
     allCancelled: (n, total) => `取り消しました。${total} 組中 ${n} 組を変換しました。`,
     saveAllAdvice: (refused) => '「すべて保存」を押すと、変換した AVB を一つの zip にまとめて' +

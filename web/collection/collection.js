@@ -174,16 +174,27 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     $('collection-cancel').focus();
     await Promise.all(rows.map(async (row) => {
       const body = held.bodies[row.body];
+      // The converted AVB goes into the zip before its worker takes the next pair.
+      const taken = async (answer) => {
+        if (answer.status === 0 && answer.output && now === generation) {
+          answer.name = await zip.add(row.path, answer.output);
+        }
+        return answer;
+      };
       const answer = await converting.run(
         { kind: 'convert', head: row.file, body: body.file, progress: false, inspect: [],
           held: null },
-        { cost: pairCost(row.file, body.file), progress: null });
+        { cost: pairCost(row.file, body.file), taken });
       if (now !== generation) return;
       if (answer.cancelled) {
         row.state = 'cancelled';
+      } else if (answer.takenError) {
+        // Converted, but the browser could not keep it (it holds a few hundred MB of Blobs).
+        row.state = 'lost';
+        row.lines = answer.lines;
+        held.done++;
       } else if (answer.status === 0 && answer.output) {
-        row.name = await zip.add(row.path, answer.output);
-        if (now !== generation) return;
+        row.name = answer.name;
         row.state = 'converted';
         row.size = answer.output.size;
         row.lines = answer.lines;
@@ -199,7 +210,11 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     if (now !== generation) return;
     converting.close();
     pool = null;
-    held.saved = await zip.finish();
+    try {
+      held.saved = await zip.finish();
+    } catch (error) {
+      held.saved = null;  // the zip is broken: the rows tell what was lost
+    }
     if (now !== generation) return;
     if (held.phase === 'converting') held.phase = 'done';
     draw();
@@ -278,6 +293,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
                                t('damagedAdvice'));
       case 'converted': return t('pairConverted', page.words.size(row.size));
       case 'refused': return t('pairRefused');
+      case 'lost': return t('pairLost');
       default: return t('pair_' + row.state);
     }
   }

@@ -3,8 +3,10 @@
 // allows.
 //
 //   const pool = workerPool({ start, size, budget, retire, other });
-//   pool.run(task, { cost, progress }) -> a promise of the worker's answer
-//   pool.cancel()   ends every worker at once; each task not answered gives { cancelled: true }
+//   pool.run(task, { cost, progress, taken }) -> a promise of the worker's answer, or of what
+//                   taken(answer) gives for it (a promise too)
+//   pool.cancel()   ends every worker at once, but those whose answer is being taken, which end
+//                   once it is; each task not answered gives { cancelled: true }
 //   pool.close()    ends the workers that wait for a task (their memory goes back)
 //
 // `start()` makes a worker, `other(message)` is given the messages that answer no task (the
@@ -28,17 +30,30 @@ export function workerPool({ start, size, budget = Infinity, retire = () => fals
     --made;
   }
 
-  function finish(worker, job, answer, ended) {
+  // The job's answer, once `taken(answer)` has taken it where the task has one: until then the
+  // worker waits, given nothing more and not ended, Cancel or not (the bytes of a Blob that a
+  // worker made come from that worker: a second conversion meanwhile, or the worker ended, left
+  // parts of a converted AVB of 120 MiB unreadable in Chromium).
+  async function finish(worker, job, answer, ended) {
+    let taken = answer;
+    if (job.taken && !ended) {
+      job.taking = true;
+      try {
+        taken = await job.taken(answer);
+      } catch (error) {
+        taken = { ...answer, takenError: error };
+      }
+    }
     busy.delete(worker);
     used -= job.cost;
-    if (ended) {
+    if (ended || job.ending) {
       end(worker);
     } else if (retire(job.cost)) {
       end(worker);
     } else {
       idle.push(worker);
     }
-    job.resolve(answer);
+    job.resolve(taken);
     pump();
   }
 
@@ -59,6 +74,10 @@ export function workerPool({ start, size, budget = Infinity, retire = () => fals
     worker.onerror = (event) => {
       if (event.preventDefault) event.preventDefault();
       const job = busy.get(worker);
+      if (job && job.taking) {
+        job.ending = true;  // its answer came; the worker ends once it is taken
+        return;
+      }
       if (!job) {
         const at = idle.indexOf(worker);
         if (at >= 0) idle.splice(at, 1);
@@ -85,18 +104,25 @@ export function workerPool({ start, size, budget = Infinity, retire = () => fals
   }
 
   return {
-    run(task, { cost = 0, progress = null } = {}) {
+    run(task, { cost = 0, progress = null, taken = null } = {}) {
       task.id = ++lastId;
       return new Promise((resolve) => {
-        queue.push({ task, cost, progress, resolve });
+        queue.push({ task, cost, progress, taken, resolve });
         pump();
       });
     },
     cancel() {
-      const jobs = [...busy.values(), ...queue.splice(0)];
-      for (const worker of busy.keys()) end(worker);
-      busy.clear();
-      used = 0;
+      const jobs = queue.splice(0);
+      for (const [worker, job] of [...busy]) {
+        if (job.taking) {
+          job.ending = true;  // its answer is being taken: ended once it is
+          continue;
+        }
+        busy.delete(worker);
+        used -= job.cost;
+        end(worker);
+        jobs.push(job);
+      }
       for (const job of jobs) job.resolve({ id: job.task.id, cancelled: true });
     },
     close() {

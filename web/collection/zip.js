@@ -42,8 +42,8 @@ export function zipOfBlobs({ step = STEP, mtime = Date.now() } = {}) {
     try {
       await stream(name, blob);
     } catch (error) {
-      failure = failure || error;
-      throw failure;
+      taken.delete(name.toLowerCase());  // the name is free again
+      throw error;
     }
     entries.push({ name, blob });
   }
@@ -55,16 +55,23 @@ export function zipOfBlobs({ step = STEP, mtime = Date.now() } = {}) {
     // its flag says (for a zip "made on MS-DOS" Info-ZIP converts it from a DOS code page).
     entry.os = 3;
     entry.attrs = 0o100644 << 16;
-    zip.add(entry);
-    for (let at = 0; ; at += step) {
+    // Every stretch is read before the entry begins: an AVB that cannot be read (a browser
+    // that has no room left for Blobs gives NotReadableError) is left out, the zip staying
+    // whole. One AVB is then held twice, for a moment.
+    const stretches = [];
+    for (let at = 0; at === 0 || at < blob.size; at += step) {
       const slice = blob.slice(at, Math.min(blob.size, at + step));
       const bytes = new Uint8Array(await slice.arrayBuffer());
       standIns.set(bytes, slice);
-      const last = at + step >= blob.size;
-      entry.push(bytes, last);
-      if (failure) throw failure;
-      if (last) break;
+      stretches.push(bytes);
     }
+    try {
+      zip.add(entry);
+      stretches.forEach((bytes, i) => entry.push(bytes, i === stretches.length - 1));
+    } catch (error) {
+      failure = failure || error;
+    }
+    if (failure) throw failure;  // the zip is broken from there on
   }
 
   return {

@@ -103,3 +103,23 @@ test('no entry after finish; an empty zip is a zip', { skip: !haveUnzip && 'no u
   assert.match(back.tested.stdout + back.tested.stderr, /zipfile is empty/);
   assert.deepEqual(back.names, []);
 });
+
+test('an AVB that cannot be read is left out and the zip stays whole',
+     { skip: !haveUnzip && 'no unzip here' }, async () => {
+  const zip = zipOfBlobs({ step: 100 });
+  // A Blob of the worker's that the browser had no room to keep: its second stretch fails.
+  const lost = {
+    size: 250,
+    slice: (start) => ({ arrayBuffer: () => (start === 0 ? Promise.resolve(new ArrayBuffer(100))
+      : Promise.reject(Object.assign(new Error('could not be read'),
+                                     { name: 'NotReadableError' }))) }),
+  };
+  await zip.add('a.avb', new Blob([pattern(150, 1)]));
+  await assert.rejects(zip.add('b.avb', lost), /could not be read/);
+  assert.equal(await zip.add('b.avb', new Blob([pattern(120, 2)])), 'b.avb', 'its name is free');
+  const { blob, entries } = await zip.finish();
+  assert.deepEqual(entries.map((e) => e.name), ['a.avb', 'b.avb']);
+  const back = await readBack(blob);
+  assert.equal(back.tested.status, 0, back.tested.stdout);
+  assert.ok(back.bytes('b.avb').equals(Buffer.from(pattern(120, 2))));
+});
