@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -283,6 +285,57 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
             std::string(kQuestion) + "\nError : Can't finish writing HEAD.AVB.\n" + kFinalFailure);
   EXPECT_EQ(dir.Read("HEAD.AVB"), kOldAvb);
   EXPECT_EQ(Names(dir), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A stop and a continue while river waits to write its output: the write goes on afterwards, and
+// nothing of the output is lost. The question, exactly as long as the pipe holds, fills it, so
+// that the last lines wait in a write that nothing has taken from yet when the run is stopped
+// (by SIGTSTP, which river handles, then SIGCONT).
+
+TEST(StoppedRun, AWriteThatWaitsForAFullPipeGoesOnAfterAContinue) {
+  const std::string tail = ".AVB has already existed. Over write ?(Y/N)";
+  const size_t baseSize = 4096 - std::string("File ").size() - tail.size();
+  TempDir dir;
+  std::string folder;
+  while (folder.size() + 5 + 201 < baseSize) {
+    folder += std::string(200, 'f') + "/";
+    dir.MakeDir(folder);
+  }
+  folder += std::string(baseSize - 4 - folder.size() - 1, 'g') + "/";
+  dir.MakeDir(folder);
+  const std::string base = folder + "HEAD";
+  ASSERT_EQ(base.size(), baseSize);
+  for (const auto& [name, bytes] : BuildInputs()) dir.Write(folder + name, bytes);
+  dir.Write(folder + "HEAD.AVB", kOldAvb);
+
+  ChildOptions options = River(dir.path(), {"2", base});
+  options.outputPipeSize = 4096;
+  ChildProcess child(options);
+  ASSERT_TRUE(child.Send("y"));
+  child.CloseInput();
+  // Waits until the run writes into the full pipe, once the new AVB is in place.
+  const std::string syscall = "/proc/" + std::to_string(child.pid()) + "/syscall";
+  const std::string writing = std::to_string(SYS_write) + " ";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+  bool blocked = false;
+  while (!blocked && std::chrono::steady_clock::now() < end) {
+    if (ReadFile(syscall).rfind(writing, 0) == 0 && dir.Read(folder + "HEAD.AVB") != kOldAvb) {
+      blocked = true;
+    } else {
+      usleep(1000);
+    }
+  }
+  ASSERT_TRUE(blocked) << "the run never waited to write: " << ReadFile(syscall);
+  // Stopped and continued while it waits, three times over.
+  for (int round = 0; round < 3 && ReadFile(syscall).rfind(writing, 0) == 0; ++round) {
+    child.Signal(SIGTSTP);
+    ASSERT_TRUE(child.WaitForStop(kHangMs));
+    child.Signal(SIGCONT);
+  }
+  const RunResult run = child.Wait(kHangMs);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "File " + base + tail + "\nCompleted.\n");
 }
 
 // ---------------------------------------------------------------------------------------------

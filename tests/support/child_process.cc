@@ -116,6 +116,9 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     }
   } else if (pipe(in) != 0 || pipe(out) != 0) {
     throw std::runtime_error("pipe failed");
+  } else if (options.outputPipeSize > 0 &&
+             fcntl(out[0], F_SETPIPE_SZ, options.outputPipeSize) < 0) {
+    throw std::runtime_error("the pipe's size cannot be set");
   }
   if (options.separateErrors && !options.terminal && pipe(err) != 0) {
     throw std::runtime_error("pipe failed");

@@ -36,6 +36,7 @@ struct ChildOptions {
                           // the test's own (a test that sets it runs as root or as that user)
   int extraGroupId = -1;  // with userId: one supplementary group as well
   bool jobShell = false;  // with terminal: the program runs as a job under a small shell, below
+  int outputPipeSize = -1;  // bytes the pipe of the standard output holds, -1 for the system's
 };
 
 // The job shell: the session leader on the terminal, which runs the program in a process group of
@@ -92,6 +93,9 @@ class ChildProcess {
 
   // The output so far, exactly as it came.
   const std::string& output() const { return out_; }
+
+  // The process, for a test that looks at it in /proc.
+  pid_t pid() const { return pid_; }
 
   // The terminal's settings as the process left them (terminal runs only).
   termios Terminal() const;
