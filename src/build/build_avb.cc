@@ -124,24 +124,17 @@ bool OutputIsAmbiguous(const std::string& outputPath, Reporter& report) {
   return clash.refused();
 }
 
-int16_t Build(const std::string& baseName, bool deleteFlag, Reporter& report) {
+int16_t Build(const RunNames& names, bool deleteFlag, Reporter& report) {
   // Alive to the end of the build, never named again: while it lives, each folder in which a name
   // is looked up without regard to case is read once (platform/file.h).
   const NameListings listings;
-  const std::string outputPath = SuffixPath(baseName, kBuildAvbSuffix);
-  const SideDir side = SideDirOf(baseName);
-  const std::string headerPath = SuffixPath(baseName, kBuildHeaderSuffix);
-  const std::string bodyHeaderPath = BodyHeaderPath(side);
-  const std::string iconPath = SuffixPath(baseName, kBuildIconSuffix);
+  const std::string& baseName = names.base;
+  const std::string& outputPath = names.buildAvb;
+  const SideDir& side = names.side;
+  const std::string& headerPath = names.buildHeader;
+  const std::string& bodyHeaderPath = names.bodyHeader;
+  const std::string& iconPath = names.buildIcon;
 
-  if (HeadHeaderIsBodyHeader(baseName)) {
-    report.Say(kSharedHeaderFile, headerPath.c_str());
-    return -1;
-  }
-  if (IconIsGroupBitmap(baseName)) {
-    report.Say(kIconIsGroupBitmap, iconPath.c_str());
-    return -1;
-  }
   if (OutputIsAmbiguous(outputPath, report)) return -1;
   AskOverwrite(outputPath, report);
 
@@ -180,12 +173,29 @@ int16_t Build(const std::string& baseName, bool deleteFlag, Reporter& report) {
 
 }  // namespace
 
-int16_t BuildAvb(const std::string& baseName, bool deleteFlag, Reporter& report) {
+bool BuildRefused(const RunNames& names, Reporter& report) {
+  if (names.headHeaderIsBodyHeader) {
+    report.Say(kSharedHeaderFile, names.buildHeader.c_str());
+    return true;
+  }
+  if (names.iconIsGroupBitmap) {
+    report.Say(kIconIsGroupBitmap, names.buildIcon.c_str());
+    return true;
+  }
+  return false;
+}
+
+int16_t BuildAvb(const RunNames& names, bool deleteFlag, Reporter& report) {
   try {
-    return Build(baseName, deleteFlag, report);
+    return Build(names, deleteFlag, report);
   } catch (const ProcessEnd&) {
     return kRunEnded;
   }
+}
+
+int16_t BuildAvb(const std::string& baseName, bool deleteFlag, Reporter& report) {
+  const RunNames names = RunNamesOf(baseName);
+  return BuildRefused(names, report) ? -1 : BuildAvb(names, deleteFlag, report);
 }
 
 }  // namespace river

@@ -27,41 +27,42 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The split of the head, the split of the body and the build, on names made once. Every refusal
+// that the names call for is said before the first split, once for the whole run: the build's
+// (its two are the head split's one and more), and those of the pair.
 int16_t EasyMode(const char* head, const char* body, Reporter& report) {
-  // The body split would overwrite the head's header file, and the build read one file twice.
-  if (HeadHeaderIsBodyHeader(head)) {
-    report.Say(kSharedHeaderFile, SuffixPath(head, kBuildHeaderSuffix).c_str());
-    return -1;
-  }
-  // The head split would write its icon and a group bitmap as one file.
-  if (IconIsGroupBitmap(head)) {
-    report.Say(kIconIsGroupBitmap, SuffixPath(head, kBuildIconSuffix).c_str());
-    return -1;
-  }
+  const RunNames headNames = RunNamesOf(head);
+  const RunNames bodyNames = RunNamesOf(body != nullptr ? body : "");
+  const RunNames* given = body != nullptr ? &bodyNames : nullptr;
+  // The body split would overwrite the head's header file, and the build read one file twice;
+  // the head split would write its icon and a group bitmap as one file.
+  if (BuildRefused(headNames, report)) return -1;
   // The build would look beside the head for the side files that the body split wrote elsewhere.
-  if (body != nullptr && SideFoldersDiffer(head, body)) {
+  if (given != nullptr && SideFoldersDiffer(headNames, bodyNames)) {
     report.Say(kNotOneFolder, head, body);
     return -1;
   }
   // The head split would drop the body's icon, and the build replace the body AVB with an avatar
   // without one.
-  if (body != nullptr && IconSignOf(SuffixPath(head, kSplitAvbSuffix)) == IconSign::kNone &&
-      IconSignOf(SuffixPath(body, kSplitAvbSuffix)) == IconSign::kIcon) {
+  if (given != nullptr && IconSignOf(headNames.splitAvb) == IconSign::kNone &&
+      IconSignOf(bodyNames.splitAvb) == IconSign::kIcon) {
     report.Say(kHeadAndBodySwapped, head, body);
     return -1;
   }
-  const RunLocks locks({head, body}, report);
-  int16_t result = SplitAvb(head, false, false, report);
+  const RunLocks locks({&headNames, given}, report);
+  int16_t result = SplitAvb(headNames, false, false, report);
   if (result != 0) {
     report.Say(kHeadSplitResult, result);
     return result;
   }
-  result = SplitAvb(body, true, false, report);
+  // No body given fails as a body AVB that cannot be opened.
+  result = given != nullptr ? SplitAvb(bodyNames, true, false, report)
+                            : SplitAvb(nullptr, true, false, report);
   if (result != 0) {
     report.Say(kBodySplitResult, result);
     return result;
   }
-  result = BuildAvb(head, true, report);
+  result = BuildAvb(headNames, true, report);
   if (result != kRunEnded) report.Say(kBuildResult, result);
   return result;
 }
@@ -73,20 +74,15 @@ int16_t RunMode(uint16_t mode, const char* text, const char* base, const char* s
     report.Say(kUnknownMode, text);
     return -1;
   }
+  const RunNames names = RunNamesOf(base);
+  const bool isBody = mode == 1 || mode == 4;
+  const bool headerOnly = mode == 3 || mode == 4;
   // No other run may use the base name's folder meanwhile.
-  const RunLocks locks({base}, report);
-  switch (mode) {
-    case 0:
-      return SplitAvb(base, false, false, report);
-    case 1:
-      return SplitAvb(base, true, false, report);
-    case 2:
-      return BuildAvb(base, false, report);
-    case 3:
-      return SplitAvb(base, false, true, report);
-    default:
-      return SplitAvb(base, true, true, report);
+  const RunLocks locks({&names}, report);
+  if (mode == 2 ? BuildRefused(names, report) : SplitRefused(names, isBody, headerOnly, report)) {
+    return -1;
   }
+  return mode == 2 ? BuildAvb(names, false, report) : SplitAvb(names, isBody, headerOnly, report);
 }
 
 // A full-width digit, 0 to 9 (U+FF10 to U+FF19), at `p` in UTF-8: its value, otherwise -1.

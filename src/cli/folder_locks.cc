@@ -20,18 +20,17 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, DirectoryOf(path).size());
 }
 
-std::string SideFolderOf(const char* baseName) {
-  return FolderOf(BodyHeaderPath(SideDirOf(baseName)));
+std::string SideFolderOf(const RunNames& names) {
+  return FolderOf(names.bodyHeader);
 }
 
 }  // namespace
 
-RunLocks::RunLocks(std::initializer_list<const char*> baseNames, Reporter& report) {
+RunLocks::RunLocks(std::initializer_list<const RunNames*> runs, Reporter& report) {
   std::vector<std::pair<std::unique_ptr<FolderLock>, std::string>> folders;
-  for (const char* base : baseNames) {
-    if (base == nullptr) continue;
-    for (const std::string& folder :
-         {FolderOf(SuffixPath(base, kSplitAvbSuffix)), SideFolderOf(base)}) {
+  for (const RunNames* names : runs) {
+    if (names == nullptr) continue;
+    for (const std::string& folder : {FolderOf(names->splitAvb), SideFolderOf(*names)}) {
       auto lock = std::make_unique<FolderLock>();
       if (!lock->Open(folder)) continue;
       const bool known = std::any_of(folders.begin(), folders.end(),
@@ -52,7 +51,7 @@ RunLocks::RunLocks(std::initializer_list<const char*> baseNames, Reporter& repor
   }
 }
 
-bool SideFoldersDiffer(const char* head, const char* body) {
+bool SideFoldersDiffer(const RunNames& head, const RunNames& body) {
   FolderId headId;
   FolderId bodyId;
   return GetFolderId(SideFolderOf(head), &headId) && GetFolderId(SideFolderOf(body), &bodyId) &&

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "format/side_files.h"
 #include "platform/console.h"
 #include "platform/lock.h"
 
@@ -14,13 +15,13 @@ namespace river {
 // The folder locks of one run, released when this goes.
 class RunLocks {
  public:
-  // Locks every existing folder that a run on these base names (null ones left out) uses: that of
+  // Locks every existing folder that a run on these names (null ones left out) uses: that of
   // the base name's suffix paths and that of its side paths, which differ only for a last part
   // "." or "..". Each folder is locked once, all in the order of their identities, so that two
   // runs never wait for each other. For a folder that another run holds, one line to `report`
   // says so before the wait. A folder that cannot be opened (there is none, or it may not be read)
   // or locked is left unlocked, and the run finds out on its own what it can do there.
-  explicit RunLocks(std::initializer_list<const char*> baseNames, Reporter& report);
+  explicit RunLocks(std::initializer_list<const RunNames*> runs, Reporter& report);
   RunLocks(const RunLocks&) = delete;
   RunLocks& operator=(const RunLocks&) = delete;
 
@@ -30,6 +31,6 @@ class RunLocks {
 
 // True when the side files of `head` and of `body` lie in two existing folders that are not one
 // directory, whatever their spelling.
-bool SideFoldersDiffer(const char* head, const char* body);
+bool SideFoldersDiffer(const RunNames& head, const RunNames& body);
 
 }  // namespace river

@@ -58,6 +58,22 @@ bool IconIsGroupBitmap(const std::string& baseName) {
   return IsNumberedSideName(baseName.substr(prefix.size()));
 }
 
+RunNames RunNamesOf(const std::string& baseName) {
+  RunNames names;
+  names.base = baseName;
+  names.side = SideDirOf(baseName);
+  names.splitAvb = SuffixPath(baseName, kSplitAvbSuffix);
+  names.splitHeader = SuffixPath(baseName, kSplitHeaderSuffix);
+  names.splitIcon = SuffixPath(baseName, kSplitIconSuffix);
+  names.buildAvb = SuffixPath(baseName, kBuildAvbSuffix);
+  names.buildHeader = SuffixPath(baseName, kBuildHeaderSuffix);
+  names.buildIcon = SuffixPath(baseName, kBuildIconSuffix);
+  names.bodyHeader = BodyHeaderPath(names.side);
+  names.headHeaderIsBodyHeader = HeadHeaderIsBodyHeader(baseName);
+  names.iconIsGroupBitmap = IconIsGroupBitmap(baseName);
+  return names;
+}
+
 std::string WithoutAvbExtension(const std::string& baseName) {
   const size_t n = std::strlen(kSplitAvbSuffix);
   if (baseName.size() <= n) return std::string();

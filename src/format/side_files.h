@@ -60,6 +60,25 @@ bool IsNumberedSideName(const std::string& name);
 // bitmap beside it.
 bool IconIsGroupBitmap(const std::string& baseName);
 
+// The names that the runs on one base name use, made once and handed down: the split's AVB,
+// header file and icon (lower-case suffixes), the build's (upper-case ones), the side folder and
+// the body header file in it, and the two refusals that the names alone call for.
+struct RunNames {
+  std::string base;
+  SideDir side;
+  std::string splitAvb;
+  std::string splitHeader;
+  std::string splitIcon;
+  std::string buildAvb;
+  std::string buildHeader;
+  std::string buildIcon;
+  std::string bodyHeader;
+  bool headHeaderIsBodyHeader = false;  // HeadHeaderIsBodyHeader
+  bool iconIsGroupBitmap = false;       // IconIsGroupBitmap
+};
+
+RunNames RunNamesOf(const std::string& baseName);
+
 // A base name typed with its extension, as a file dragged into the console gives it: when
 // `baseName` ends in ".avb" in any letter case (after at least one other character), the base
 // name cut before that extension (C:\AV\head.AVB gives C:\AV\head); otherwise empty.

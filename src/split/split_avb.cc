@@ -37,6 +37,7 @@ struct SplitInput {
   int64_t fileLength;
   int64_t infoBlockSize;
   std::string avbPath;
+  std::string iconPath;
   SideDir side;
   Reporter* report;
 };
@@ -172,8 +173,8 @@ bool Unlisted(const std::string& path) {
 // groups.
 std::string FirstUnlistedName(const SplitInput& in, const std::string& headerPath) {
   if (Unlisted(headerPath)) return headerPath;
-  if (!in.isBody && Unlisted(SuffixPath(in.baseName, kSplitIconSuffix))) {
-    return SuffixPath(in.baseName, kSplitIconSuffix);
+  if (!in.isBody && Unlisted(in.iconPath)) {
+    return in.iconPath;
   }
   const int64_t count = GetI16(in.start + CountPos(in.l));
   const int64_t firstRecord = FirstRecordPos(in.l);
@@ -218,7 +219,7 @@ int16_t SplitBitmaps(const SplitInput& in) {
   if (!in.isBody) {
     const int64_t iconSize = firstImage - in.infoBlockSize;
     in.report->Say(kIconLine, static_cast<int>(static_cast<int16_t>(iconSize)));
-    const std::string iconPath = SuffixPath(in.baseName, kSplitIconSuffix);
+    const std::string& iconPath = in.iconPath;
     if (CopyRange(in.avb, in.fileLength, iconPath, in.infoBlockSize, iconSize, *in.report) !=
         kCopyOk) {
       return -1;
@@ -243,11 +244,20 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
     report.Say(kCantOpenAvb, kNoBaseName);
     return -1;
   }
+  const RunNames names = RunNamesOf(baseName);
+  if (SplitRefused(names, isBody, headerOnly, report)) return -1;
+  return SplitAvb(names, isBody, headerOnly, report);
+}
+
+bool SplitRefused(const RunNames& names, bool isBody, bool headerOnly, Reporter& report) {
   // The icon would be written over a group bitmap of the same name, or the other way round.
-  if (!isBody && !headerOnly && IconIsGroupBitmap(baseName)) {
-    report.Say(kIconIsGroupBitmap, SuffixPath(baseName, kSplitIconSuffix).c_str());
-    return -1;
-  }
+  if (isBody || headerOnly || !names.iconIsGroupBitmap) return false;
+  report.Say(kIconIsGroupBitmap, names.splitIcon.c_str());
+  return true;
+}
+
+int16_t SplitAvb(const RunNames& names, bool isBody, bool headerOnly, Reporter& report) {
+  const char* baseName = names.base.c_str();
   // Alive to the end of the split, never named again: while it lives, each folder in which a name
   // is looked up without regard to case is read once (platform/file.h).
   const NameListings listings;
@@ -255,10 +265,10 @@ int16_t SplitAvb(const char* baseName, bool isBody, bool headerOnly, Reporter& r
   in.baseName = baseName;
   in.isBody = isBody;
   in.report = &report;
-  in.side = SideDirOf(baseName);
-  const std::string headerPath =
-      isBody ? BodyHeaderPath(in.side) : SuffixPath(baseName, kSplitHeaderSuffix);
-  in.avbPath = SuffixPath(baseName, kSplitAvbSuffix);
+  in.side = names.side;
+  const std::string& headerPath = isBody ? names.bodyHeader : names.splitHeader;
+  in.avbPath = names.splitAvb;
+  in.iconPath = names.splitIcon;
 
   NameClash clash;
   File avb = OpenRead(in.avbPath, &clash);

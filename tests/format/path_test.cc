@@ -81,6 +81,25 @@ TEST(MergePath, JoinsPartsAddingOnlyMissingSeparators) {
   }
 }
 
+// A run's names, made once from its base name: the split's in lower-case suffixes, the build's
+// in upper-case ones, the body header file in the side folder, and the two refusals.
+TEST(SideFiles, RunNamesOfABaseName) {
+  const RunNames names = RunNamesOf("AV\\MY.HEAD");
+  EXPECT_EQ(names.base, "AV\\MY.HEAD");
+  EXPECT_EQ(names.side.directory, "AV\\");
+  EXPECT_EQ(names.splitAvb, "AV\\MY.HEAD.avb");
+  EXPECT_EQ(names.splitHeader, "AV\\MY.HEAD.hed");
+  EXPECT_EQ(names.splitIcon, "AV\\MY.HEAD.bmp");
+  EXPECT_EQ(names.buildAvb, "AV\\MY.HEAD.AVB");
+  EXPECT_EQ(names.buildHeader, "AV\\MY.HEAD.HED");
+  EXPECT_EQ(names.buildIcon, "AV\\MY.HEAD.BMP");
+  EXPECT_EQ(names.bodyHeader, "AV\\BODY.HED");
+  EXPECT_FALSE(names.headHeaderIsBodyHeader);
+  EXPECT_FALSE(names.iconIsGroupBitmap);
+  EXPECT_TRUE(RunNamesOf("AV/body").headHeaderIsBodyHeader);
+  EXPECT_TRUE(RunNamesOf("AV/hdgrp_07").iconIsGroupBitmap);
+}
+
 TEST(SideFiles, PathsFormedFromABaseName) {
   const SideDir side = SideDirOf("C:\\AV\\HEAD");
   EXPECT_EQ(BodyHeaderPath(side), "C:\\AV\\BODY.HED");
