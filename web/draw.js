@@ -77,13 +77,25 @@ export function draw(page, later) {
   const now = ++page.drawing;
   clearShown(page);
   drawEdit(page, page.outcome);
+  // Start over only once something is given.
+  $('start-over').hidden = !page.given.head && !page.given.body;
   const o = page.outcome;
   if (!o) return;
   drawAnswer(page.words.t, o);
   drawButtons(page.words, o);
   drawDetails(page, o);
   $('result').setAttribute('aria-busy', o.busy ? 'true' : 'false');
+  keepFocus(page);
   drawPictures(page, o, now, later);
+}
+
+// The control that a choice asked to keep the focus on (`page.focusAfter`, an id), drawn anew
+// with the rest: it gets the focus back once it is there and can take it.
+function keepFocus(page) {
+  const node = page.focusAfter && $(page.focusAfter);
+  if (!node || node.disabled || node.hidden) return;
+  page.focusAfter = null;
+  node.focus();
 }
 
 // The pictures, which take long to make for a large avatar (a request to the browser for each),

@@ -124,8 +124,11 @@ async function rebuild(page, o, edit, index, fileName) {
   page.draw();
 }
 
+// The focus stays on the card's Replace while the avatar is built again and after, its card being
+// drawn anew each time.
 async function replacePicture(page, o, edit, index, file) {
   if (!file || edit.busy) return;
+  page.focusAfter = 'replace-' + index;
   const pictures = editPictures(edit.baseReport);
   const one = pictures[index];
   // Mask A without bytes of its own is drawn from mask B's: a picture for it takes that form.
@@ -151,6 +154,7 @@ async function replacePicture(page, o, edit, index, file) {
 
 async function undoPicture(page, o, edit, index) {
   if (edit.busy) return;
+  page.focusAfter = 'replace-' + index;  // its Undo goes with the change
   edit.notes.delete(index);
   edit.previous = edit.replaced.get(index);
   edit.replaced.delete(index);
@@ -189,7 +193,7 @@ function drawCardsLater(page) {
   if (!page.cardsLater) return;
   const { o, edit } = page.cardsLater;
   page.cardsLater = null;
-  drawCards(page, o, edit, $('edit-body'));
+  drawCards(page, o, edit, $('edit-cards'));
 }
 
 // Has the section's title and its opening draw its cards. A click on the title (or Enter on it)
@@ -294,7 +298,26 @@ export function drawEdit(page, o) {
     box.appendChild(element('h3', '', t('editMessages')));
     box.appendChild(element('pre', 'edit-lines', edit.lines.join('\n')));
   }
-  if (edit.open) drawCards(page, o, edit, box); else page.cardsLater = { o, edit };
+  const cards = element('div');
+  cards.id = 'edit-cards';
+  box.appendChild(cards);
+  if (edit.open) drawCards(page, o, edit, cards); else page.cardsLater = { o, edit };
+  drawSaveBar(page, o, edit, box);
+}
+
+// Once a picture is replaced, the section's own Save, the same as the page's, stays in view at
+// the foot of the window while the section is: a picture far down the list is then saved
+// without a climb back to the page's Save.
+function drawSaveBar(page, o, edit, box) {
+  if (edit.busy || edit.replaced.size === 0 || !o.save) return;
+  const bar = element('div', 'edit-save');
+  const button = element('button', '', page.words.t('save', o.save.name,
+                                                    page.words.size(o.save.blob.size)));
+  button.type = 'button';
+  button.id = 'edit-save';
+  button.addEventListener('click', () => download(o.save.blob, o.save.name));
+  bar.appendChild(button);
+  box.appendChild(bar);
 }
 
 // The icon, then a row per group under the name of its table, its image and masks in it.

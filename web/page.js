@@ -31,6 +31,7 @@ import { chooseLanguage, wordsOf } from './words.js';
 //   urls        the addresses of the pictures shown, let go with them
 //   drawing     counts the drawings of the outcome (draw.js)
 //   cardsLater  what the cards of Change a picture wait to be drawn for (edit.js)
+//   focusAfter  the id of the control that keeps the focus when the page is drawn anew
 //   draw        draws the outcome again: draw(later)
 function createPage() {
   const locale = (navigator.languages || [])[0] || navigator.language || undefined;
@@ -41,11 +42,12 @@ function createPage() {
     given: { head: null, body: null },
     generation: 0,
     allowed: false,
-    outcome: null,
+    outcome: { key: 'waiting' },  // a fresh page says what to do first
     wasmRefused: false,
     urls: [],
     drawing: 0,
     cardsLater: null,
+    focusAfter: null,
     draw: (later) => draw(page, later),
   };
   page.progress = createProgress(() => page.words);
@@ -321,7 +323,10 @@ function startOver(page, quietly = false) {
   if (!quietly) $('head-file').focus();
 }
 
+// Swaps the two files. The focus, on Swap them, which goes, moves to the status, where the answer
+// comes.
 function swap(page) {
+  $('status').focus();
   const head = page.given.head, body = page.given.body;
   place(page, 'head', body.file, body.seen);
   place(page, 'body', head.file, head.seen);

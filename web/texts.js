@@ -42,7 +42,7 @@ export const TEXTS = {
     megabytes: (n) => `${n} MB`,
     gigabytes: (n) => `${n} GB`,
     // What the page is doing, and every outcome: a short status, then what to do.
-    waiting: 'Choose the head AVB and the body AVB.',
+    waiting: 'Choose the head AVB and the body AVB, or drop them here.',
     waitingAdvice: 'Both are files whose names end in .avb. The page converts them as soon as ' +
                    'it has both.',
     checking: 'Checking the files…',
@@ -231,7 +231,7 @@ export const TEXTS = {
     kilobytes: (n) => `${n} KB`,
     megabytes: (n) => `${n} MB`,
     gigabytes: (n) => `${n} GB`,
-    waiting: '頭の AVB と体の AVB を選んでください。',
+    waiting: '頭の AVB と体の AVB を選ぶか、ここにドロップしてください。',
     waitingAdvice: 'どちらも名前が .avb で終わるファイルです。二つそろうとすぐに変換します。',
     checking: 'ファイルを確かめています…',
     converting: '変換しています…',

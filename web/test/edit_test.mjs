@@ -634,6 +634,29 @@ test("Download gives each picture as a PNG of the bitmap's pixels", () => withPa
   assert.equal(await page.$(`#download-${indexOf('HDMSKA00.BMP')}`), null);
 }));
 
+test("on a phone, the section's own Save is in view beside a picture replaced far down, and " +
+     'saves the same bytes as the Save above', () => withPage(async (page) => {
+  await convertSamples(page);
+  assert.equal(await page.$('#edit-save'), null, 'a Save in the section with nothing replaced');
+  const last = indexOf('BDMSK_02.BMP');
+  await replace(page, last, sideFiles['BDMSK_01.BMP'], 'mask.bmp');
+  await page.$eval(`#edit .edit-card[data-index="${last}"]`,
+                   (card) => card.scrollIntoView({ block: 'center' }));
+  const seen = await page.$eval('#edit-save', (button) => {
+    const box = button.getBoundingClientRect();
+    const there = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return { top: box.top, bottom: box.bottom, view: window.innerHeight,
+             uncovered: there === button || button.contains(there) };
+  });
+  assert.ok(seen.top >= 0 && seen.bottom <= seen.view && seen.uncovered,
+            `the section's Save is out of view: ${JSON.stringify(seen)}`);
+  assert.equal(await page.textContent('#edit-save'), await page.textContent('#save'));
+  const below = (await saveDownload(page, () => page.click('#edit-save'))).bytes;
+  assert.ok(below.equals(await saved(page)), 'the two Saves give other bytes');
+  await undo(page, last);
+  assert.equal(await page.$('#edit-save'), null, 'a Save in the section with every change undone');
+}, { width: 375, height: 740 }));
+
 test('the section speaks Japanese, and is seen at 1280 and 375 pixels', async () => {
   for (const width of [1280, 375]) {
     await withPage(async (page) => {
@@ -698,6 +721,8 @@ for (const colorScheme of ['light', 'dark']) {
     }
     assert.equal(rings[rings.length - 1].id, 'replace-1', JSON.stringify(rings));
     await replace(page, 1, sideFiles['HDGRP_01.BMP'], 'sad.bmp');
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    assert.equal(await focused(), 'replace-1', 'the focus after Replace');
     // Every control of the section, Undo among them, then its ring against what is behind it.
     await page.focus('#edit-title');
     for (;;) {
@@ -720,6 +745,7 @@ for (const colorScheme of ['light', 'dark']) {
     const undone = await answered(page);
     await page.keyboard.press('Enter');
     await changed(page, undone);
+    assert.equal(await focused(), 'replace-1', 'the focus after Undo');
     assert.ok((await saved(page)).equals(avb));
     await replace(page, indexOf('BDGRP_00.BMP'), Buffer.from('no picture'), 'notes.png');
     assert.deepEqual(await axeViolations(page, '#edit'), [],

@@ -338,7 +338,7 @@ for (const [locale, inEnglish] of Object.entries(english)) {
       const what = `${one.key} (${locale})`;
       const headName = one.headName || 'head.avb';
       const head = one.head(), body = one.body();
-      await page.click('#start-over');
+      if (await page.isVisible('#start-over')) await page.click('#start-over');
       await settled(page);
       await listen(page);
       await give(page, 'head', head, headName);
@@ -425,12 +425,15 @@ test('a swapped pair is warned of and converts once swapped', () => withPage(asy
   assert.equal(shown.outcome, 'swapped');
   assert.match(shown.advice, /head\.avb has an icon, so it is the head; body\.avb has none/);
   assert.equal(shown.canSave, false);
-  await page.click('#swap');
+  await page.focus('#swap');
+  await page.keyboard.press('Enter');
   assert.equal(await page.$eval('#head-file', (input) => input.files[0].name), 'head.avb');
   assert.equal(await page.$eval('#body-file', (input) => input.files[0].name), 'body.avb');
   const native = nativeConvert(sampleHead, sampleBody, 'head.avb', 'body.avb');
   const done = await settled(page);
   assert.equal(done.outcome, 'converted');
+  // The focus, on Swap them, which is gone, is on the answer, not fallen to the page's start.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'status');
   assert.deepEqual(done.lines, native.lines);
   const saved = await saveDownload(page, () => page.click('#save'));
   assert.equal(saved.name, 'head.avb');
@@ -508,6 +511,25 @@ test('files dropped anywhere are sorted into head and body', () => withPage(asyn
   const again = await saveDownload(page, () => page.click('#save'));
   assert.ok(again.bytes.equals(native.output));
 }));
+
+for (const locale of ['en-US', 'ja-JP']) {
+  test(`a fresh page says what to do first, and offers Start over only once a file is given ` +
+       `(${locale})`, () => withPage(async (page) => {
+    const fresh = await settled(page);
+    assert.equal(fresh.outcome, 'waiting');
+    assert.equal(fresh.status, await words(page, 'waiting'));
+    if (locale === 'en-US') assert.match(fresh.status, /or drop them here\.$/);
+    assert.equal(await page.isVisible('#start-over'), false, 'Start over with nothing given');
+    await give(page, 'head', sampleHead, 'head.avb');
+    assert.equal((await settled(page)).outcome, 'aloneHead');
+    assert.equal(await page.isVisible('#start-over'), true);
+    await page.click('#start-over');
+    assert.equal((await settled(page)).status, await words(page, 'waiting'));
+    assert.equal(await page.isVisible('#start-over'), false);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'head-file');
+    await axeClean(page, `fresh page (${locale})`);
+  }, { width: 1280, height: 900 }, { locale }));
+}
 
 test('Start over clears the files and the answer', () => withPage(async (page) => {
   await give(page, 'head', sampleHead, 'head.avb');
