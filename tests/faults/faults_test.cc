@@ -327,11 +327,20 @@ TEST(StoppedRun, AWriteThatWaitsForAFullPipeGoesOnAfterAContinue) {
     }
   }
   ASSERT_TRUE(blocked) << "the run never waited to write: " << ReadFile(syscall);
-  // Stopped and continued while it waits, three times over.
+  // Stopped and continued while it waits, three times over; the stop is seen in /proc, since
+  // waiting for it through the child would take in what the run wrote.
+  const std::string stat = "/proc/" + std::to_string(child.pid()) + "/stat";
+  auto stopped = [&stat] {
+    const std::string line = ReadFile(stat);
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && line.compare(paren, 4, ") T ") == 0;
+  };
   for (int round = 0; round < 3 && ReadFile(syscall).rfind(writing, 0) == 0; ++round) {
     child.Signal(SIGTSTP);
-    ASSERT_TRUE(child.WaitForStop(kHangMs));
+    while (!stopped() && std::chrono::steady_clock::now() < end) usleep(1000);
+    ASSERT_TRUE(stopped()) << ReadFile(stat);
     child.Signal(SIGCONT);
+    while (stopped() && std::chrono::steady_clock::now() < end) usleep(1000);
   }
   const RunResult run = child.Wait(kHangMs);
   EXPECT_EQ(run.status, 0);
