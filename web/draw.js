@@ -40,7 +40,7 @@ function drawAnswer(t, o) {
   setStatus(o.busy ? '' : t(o.key, ...(o.args || [])), o.mood);
   let advice = o.busy ? t(o.key) : '';
   if (o.key === 'damaged') {
-    advice = damageInWords(t, o.reason) + ' ' + t('damagedAdvice');
+    advice = t('twoSentences', damageInWords(t, o.reason), t('damagedAdvice'));
   } else if (!o.busy) {
     advice = t(o.key + 'Advice', ...(o.adviceArgs || o.args || []));
   }

@@ -116,14 +116,14 @@ export const TEXTS = {
     replace: 'Replace…',
     replaceOf: (what) => `Replace ${what}`,
     download: 'Download PNG',
-    downloadOf: (what) => `Download ${what} as PNG`,
+    downloadOf: (what) => `Download PNG of ${what}`,
     undo: 'Undo',
     undoOf: (what) => `Undo the change of ${what}`,
     editBefore: 'Before',
     editAfter: 'After',
     rebuilding: 'Building the avatar again with your pictures…',
-    replacedCount: (n) => (n === 1 ? 'One picture replaced' : `${n} pictures replaced`) +
-                          ': Save gives the avatar with them.',
+    replacedCount: (n) => (n === 1 ? 'One picture replaced: Save gives the avatar with it.'
+                                   : `${n} pictures replaced: Save gives the avatar with them.`),
     edited: (name) => `After your changes: ${name}`,
     sizeDiffers: (w, h, others) => `This picture is ${w} × ${h} pixels, ` +
                                    `${others.map(([part, mw, mh]) => `its ${part} ${mw} × ${mh}`)
@@ -207,8 +207,8 @@ export const TEXTS = {
     body: '体の AVB',
     noFile: 'ファイルが選ばれていません。',
     fileLine: (name, size) => `${name}（${size}）`,
-    dropHint: '二つのファイルをこのページのどこにドロップしても構いません。頭と体はページが' +
-              '見分けます。',
+    dropHint: '二つのファイルをこのページのどこにドロップしても構いません。どちらが頭で' +
+              'どちらが体かは、ファイルの中身から自動で判別します。',
     startOver: 'やり直す',
     details: '詳細',
     riverLines: 'river のメッセージ',
@@ -228,25 +228,25 @@ export const TEXTS = {
     swap: '入れ替える',
     anyway: 'それでも変換する',
     bytes: (n) => `${n} バイト`,
-    kilobytes: (n) => `${n} KB`,
+    kilobytes: (n) => `${n} kB`,
     megabytes: (n) => `${n} MB`,
     gigabytes: (n) => `${n} GB`,
     waiting: '頭の AVB と体の AVB を選ぶか、ここにドロップしてください。',
     waitingAdvice: 'どちらも名前が .avb で終わるファイルです。二つそろうとすぐに変換します。',
     checking: 'ファイルを確かめています…',
     converting: '変換しています…',
-    elapsed: (seconds, percent) => `${seconds} 秒経過、約 ${percent} % 完了`,
+    elapsed: (seconds, percent) => `${seconds} 秒経過、約 ${percent}% 完了`,
     cancel: 'キャンセル',
     cancelled: '変換をキャンセルしました。',
     cancelledAdvice: '何も書き出されず、元のファイルもそのままです。もう一度変換するには' +
                      '「もう一度変換」を押してください。',
     again: 'もう一度変換',
     converted: (name) => `変換しました。${name} を保存できます。`,
-    convertedAdvice: '「保存」を押して、新しいファイルをアバターと一緒にしまってください。' +
-                     '変換後の画像を変換前の画像と並べて下に示します。',
+    convertedAdvice: '「保存」を押して、新しいファイルをアバターと一緒に保管してください。' +
+                     '変換後の画像を、変換前の画像と並べて下に表示しています。',
     alreadyConverted: (name) => `${name} はすでに変換済みです。`,
     alreadyConvertedAdvice: '頭と体が一つになった新しい形式の AVB なので、何もする必要は' +
-                            'ありません。中の画像を下に示します。',
+                            'ありません。中の画像を下に表示しています。',
     notAvb: (name) => `${name} は AVB アバターではありません。`,
     notAvbAdvice: '名前が .avb で終わるアバターのファイルを選んでください。',
     empty: (name) => `${name} は空です。`,
@@ -263,10 +263,11 @@ export const TEXTS = {
     otherFault: '検査で構成に問題が見つかりました。内容は「詳細」に表示しています。',
     bodyAsHead: (name) => `${name} は頭ではなく体のようです。`,
     bodyAsHeadAdvice: '頭の AVB にはアイコンがありますが、このファイルにはありません。頭には' +
-                      '頭の AVB を選んでください。アイコンのない頭なら、それでも変換できます。',
+                      '頭の AVB を選んでください。アイコンのない頭なら、「それでも変換する」で' +
+                      '変換できます。',
     headAsBody: (name) => `${name} は体ではなく頭のようです。`,
     headAsBodyAdvice: '頭の AVB にしかないアイコンがあります。体には体の AVB を選ぶか、' +
-                      'それでも変換してください。',
+                      '「それでも変換する」を押してください。',
     swapped: '頭と体が逆になっているようです。',
     swappedAdvice: (head, body) => `${body} にはアイコンがあるので頭、${head} にはないので` +
                                    '体です。入れ替えて変換してください。',
@@ -292,8 +293,9 @@ export const TEXTS = {
     editTitle: '画像を差し替える',
     editIntro: 'どの画像も、BMP・PNG・JPEG・GIF のファイルで差し替えられます（画像の上に' +
                'ドロップしても構いません）。BMP はそのまま使います。ほかの画像は、差し替える' +
-               'ビットマップと同じ形式（色数・色）で、その画像自身の大きさのまま書き出します。' +
-               '「PNG で保存」で画像を PNG にして、どのお絵かきソフトでも編集できます。',
+               'ビットマップと同じビット数（色の深さ）と同じパレット（使える色の一覧）で、その' +
+               '画像自身の大きさのまま書き出します。「PNG をダウンロード」で画像を PNG として' +
+               '取り出せば、どのお絵かきソフトでも編集できます。',
     image: '画像',
     maskA: 'マスク A',
     maskB: 'マスク B',
@@ -304,20 +306,20 @@ export const TEXTS = {
     sharedMaskA: 'マスク B と同じ画像',
     replace: '差し替える…',
     replaceOf: (what) => `${what} を差し替える`,
-    download: 'PNG で保存',
-    downloadOf: (what) => `${what} を PNG で保存`,
+    download: 'PNG をダウンロード',
+    downloadOf: (what) => `${what} の PNG をダウンロード`,
     undo: '元に戻す',
     undoOf: (what) => `${what} を元に戻す`,
     editBefore: '変更前',
     editAfter: '変更後',
     rebuilding: '差し替えた画像でアバターを作り直しています…',
-    replacedCount: (n) => `${n} 枚の画像を差し替えました。「保存」で差し替えたアバターを` +
-                          '保存できます。',
+    replacedCount: (n) => `${n} 枚の画像を差し替えました。「保存」を押すと、差し替えた` +
+                          'アバターを書き出せます。',
     edited: (name) => `変更後：${name}`,
     sizeDiffers: (w, h, others) => `この画像は ${w} × ${h} ピクセルで、` +
-                                   `${others.map(([part, mw, mh]) => `${part}は ${mw} × ${mh}`)
-                                     .join('、')} です。このまま作りますが、マスクはふつう画像と` +
-                                   '同じ大きさです。',
+                                   `${others.map(([part, mw, mh]) => `${part} は ${mw} × ${mh}`)
+                                     .join('、')} です。このまま作りますが、通常、マスクは画像と` +
+                                   '同じ大きさにします。',
     notPicture: (name) => `${name} はこのページで読める画像ではありません。BMP・PNG・JPEG・GIF ` +
                           'のファイルを選んでください。',
     shortBmp: (name) => `${name} はビットマップとしては短すぎます。BMP は 26 バイト以上あります。`,
@@ -325,10 +327,10 @@ export const TEXTS = {
     tooWide: (name) => `${name} は幅か高さが 32,767 ピクセルを超え、AVB に記録できません。`,
     formRefused: (name) => `ここにあるビットマップはこのページが書けない形式なので、${name} を` +
                            'その形式にできません。BMP で差し替えてください。',
-    buildRefused: (name) => `${name} ではアバターを作れません。メッセージを下に示します。画像は` +
-                            '元のままです。',
-    extractRefused: 'この AVB の画像は差し替えられません。分解して同じに作り直せないためです。' +
-                    'メッセージを下に示します。',
+    buildRefused: (name) => `${name} ではアバターを作れません。メッセージを下に表示して` +
+                            'います。画像は元のままです。',
+    extractRefused: 'この AVB の画像は差し替えられません。分解して同じ形に作り直せないため' +
+                    'です。メッセージを下に表示しています。',
     editMessages: 'avbinfo と river のメッセージ',
     noDownload: 'ブラウザーがこのビットマップを描けないため、PNG にできません。',
     // まとめて変換：複数のファイルの選択、組み合わせの表、その結果。

@@ -657,6 +657,20 @@ test("on a phone, the section's own Save is in view beside a picture replaced fa
   assert.equal(await page.$('#edit-save'), null, 'a Save in the section with every change undone');
 }, { width: 375, height: 740 }));
 
+for (const locale of ['en-US', 'ja-JP']) {
+  test(`axe finds nothing with every section open, a picture replaced (${locale})`,
+       () => withPage(async (page) => {
+    await convertSamples(page);
+    await replace(page, indexOf('HDGRP_00.BMP'), sideFiles['HDGRP_02.BMP'], 'angry.bmp');
+    await page.click('#details-summary');
+    for (const fold of await page.$$('#preview .layout > summary')) await fold.click();
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#preview .layout')].every((fold) => fold.children.length > 1));
+    assert.equal(await page.$$eval('#edit .edit-card', (all) => all.length), pictureNames.length);
+    assert.deepEqual(await axeViolations(page), [], `axe, every section open (${locale})`);
+  }, { width: 1280, height: 900 }, { locale }));
+}
+
 test('the section speaks Japanese, and is seen at 1280 and 375 pixels', async () => {
   for (const width of [1280, 375]) {
     await withPage(async (page) => {

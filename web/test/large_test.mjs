@@ -57,7 +57,7 @@ function closing(page) {
 const text = (page, language, key, ...args) => pageText(page, key, args, language);
 
 for (const [locale, language, elapsed] of [['en-US', 'en', /^\d+\.\d s, about \d+ % done$/],
-                                           ['ja-JP', 'ja', /^\d+\.\d 秒経過、約 \d+ % 完了$/]]) {
+                                           ['ja-JP', 'ja', /^\d+\.\d 秒経過、約 \d+% 完了$/]]) {
   test(`${language}: a large run shows its progress, Cancel ends it at once, and converted ` +
        "again it saves river's bytes", () => withPage(locale, async (page) => {
     await page.setInputFiles('#head-file', head);

@@ -356,7 +356,7 @@ for (const [locale, inEnglish] of Object.entries(english)) {
       } else {
         assert.match(shown.status, japanese, what);
         assert.match(shown.advice, japanese, what);
-        assert.doesNotMatch(shown.status + shown.advice, /undefined|[a-z]{4,} [a-z]{4,}/, what);
+        assert.doesNotMatch(shown.status + shown.advice, /undefined|[a-z]{4,} [a-z]{4,}|。 /, what);
       }
       if (one.adviceKey) assert.ok(shown.advice.includes(await words(page, one.adviceKey)), what);
       assert.ok(shown.advice.length > 0, `${what}: nothing to do is said`);
@@ -382,6 +382,30 @@ for (const [locale, inEnglish] of Object.entries(english)) {
     }
   }, { width: 1280, height: 900 }, { locale }));
 }
+
+// Every Japanese text, with sample arguments where it takes some: written as Japanese is, and
+// without the slips a Japanese reader found.
+test('the Japanese texts read as Japanese is written', async () => {
+  const sample = (n) => ['頭.avb', 'body.avb', 3][n] ?? 2;
+  const texts = Object.entries(TEXTS.ja).map(([key, text]) => {
+    if (typeof text !== 'function') return [key, text];
+    const args = Array.from({ length: text.length }, (_, n) => sample(n));
+    if (key === 'sizeDiffers') args[2] = [['マスク B', 4, 4]];
+    return [key, text(...args)];
+  });
+  const slips = [[/。 /, 'a space after a full stop'], [/\d %/, 'a space before %'],
+                 [/[A-Za-z0-9]は/, 'は straight after a letter'], [/しまって/, 'しまって'],
+                 [/示します/, '示します'], [/ふつう/, 'ふつう'], [/KB/, 'KB for kB']];
+  for (const [key, text] of texts) {
+    for (const [slip, what] of slips) assert.doesNotMatch(text, slip, `${key}: ${what}: ${text}`);
+  }
+  // 「保存」 names the one button that saves the avatar; a picture's PNG is downloaded.
+  for (const key of ['download', 'downloadOf', 'editIntro', 'noDownload']) {
+    assert.doesNotMatch(texts.find(([k]) => k === key)[1], /保存/, key);
+  }
+  assert.equal(TEXTS.en.kilobytes('1'), '1 kB');
+  assert.equal(TEXTS.ja.kilobytes('1'), '1 kB');
+});
 
 test('both language tables have the same texts, and the switch changes every word',
      () => withPage(async (page) => {

@@ -180,7 +180,10 @@ export async function axeViolations(page, selector = null) {
   }
   return page.evaluate(async (selector) => {
     const root = selector ? document.querySelector(selector) : document;
-    const result = await axe.run(root, { resultTypes: ['violations'] });
+    // With the rule that a control's visible words are part of its name, which axe leaves out
+    // unless asked.
+    const result = await axe.run(root, { resultTypes: ['violations'],
+                                         rules: { 'label-content-name-mismatch': { enabled: true } } });
     return result.violations.map((v) =>
       `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
   }, selector);
