@@ -311,6 +311,7 @@ TEST(StoppedRun, AWriteThatWaitsForAFullPipeGoesOnAfterAContinue) {
 
   ChildOptions options = River(dir.path(), {"2", base});
   options.outputPipeSize = 4096;
+  options.ownProcessGroup = true;  // stopped by SIGTSTP also where the test leads its session
   ChildProcess child(options);
   ASSERT_TRUE(child.Send("y"));
   child.CloseInput();

@@ -2,12 +2,11 @@
 // usual way on Linux), named and renamed on a system that makes no anonymous files, and copied
 // into a named file where an anonymous one cannot be linked in. Each way writes the same bytes,
 // replaces an existing side file keeping its permission bits, replaces an entry in the way as an
-// entry, and leaves no temporary file. A split killed at random moments leaves every side file it
-// did write whole, and no other name at all.
+// entry, and leaves no temporary file. A split killed in the middle of its side files leaves every
+// side file it did write whole, and no other name at all.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -141,19 +140,13 @@ TEST(SideFiles, EveryWayWritesTheSameFilesAndReplacesEntriesAsEntries) {
   }
 }
 
-int64_t NowUs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-// Killed with SIGKILL at random moments within the span of an unkilled split, into a folder
+// Killed with SIGKILL at a drawn moment within the writing of the side files, into a folder
 // holding only the AVB: what a killed split leaves is a part of the side files, each whole, and
 // no other name, not even a temporary one. RIVER_TEST_SEED replays one draw.
 TEST(KilledSplit, LeavesEachSideFileWholeOrNotAtAll) {
   AvbDescription head;
   head.icon = MakeBitmap(16, 16, 3000, 'c');
-  for (int g = 0; g < 150; ++g) {
+  for (int g = 0; g < 60; ++g) {
     head.groups.push_back(
         AvbGroup{MakeBitmap(40, 30, 6000 + 10 * g, static_cast<char>('a' + g % 26)),
                  MakeBitmap(40, 30, 900, static_cast<char>('A' + g % 26)), 1});
@@ -161,50 +154,42 @@ TEST(KilledSplit, LeavesEachSideFileWholeOrNotAtAll) {
   const Bytes avb = MakeAvb(head).bytes;
   TempDir dir;
   dir.Write("HEAD.avb", avb);
-  int64_t span = 0;
-  for (int i = 0; i < 3; ++i) {
-    const int64_t start = NowUs();
-    const RunResult run = RunRiverIn(dir.path(), {"0", "HEAD"});
-    span = std::max(span, NowUs() - start);
-    ASSERT_EQ(run.status, 0) << run.out;
-  }
+  ASSERT_EQ(RunRiverIn(dir.path(), {"0", "HEAD"}).status, 0);
   const std::map<std::string, Bytes> whole = dir.Files();
+  const int sideFiles = static_cast<int>(whole.size()) - 1;
 
   const char* seedText = std::getenv("RIVER_TEST_SEED");
   const unsigned seed = seedText != nullptr
                             ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
                             : std::random_device()();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int64_t> moment(0, span);
-  int partial = 0;
+  // The kill comes once the folder holds a drawn number of entries besides the AVB, so that
+  // every run ends the split in the middle of its side files however fast or loaded the machine.
+  std::uniform_int_distribution<int> entries(1, sideFiles - 1);
   for (int run = 0; run < 100; ++run) {
     for (const std::string& name : dir.Names()) {
       if (name != "HEAD.avb") {
         ASSERT_EQ(unlink((dir / name).c_str()), 0);
       }
     }
-    const int64_t delay = moment(random);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", kill after " +
-                 std::to_string(delay) + " us");
+    const int killAt = entries(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", killed at " +
+                 std::to_string(killAt) + " entries");
     {
       ChildProcess child({dir.path(), {RiverBinary(), "0", "HEAD"}});
-      usleep(static_cast<useconds_t>(delay));
+      while (static_cast<int>(dir.Names().size()) - 1 < killAt && !child.Ended()) {
+        usleep(100);
+      }
       child.Signal(SIGKILL);
       const int status = child.Wait(kHangMs).status;
       ASSERT_TRUE(status == 128 + SIGKILL || status == 0) << status;
     }
-    const std::map<std::string, Bytes> left = dir.Files();
-    for (const auto& [name, bytes] : left) {
+    for (const auto& [name, bytes] : dir.Files()) {
       const auto found = whole.find(name);
       ASSERT_NE(found, whole.end()) << "left " << name;
       ASSERT_EQ(bytes, found->second) << name << " is not whole";
     }
-    if (left.size() > 1 && left.size() < whole.size()) ++partial;
   }
-  std::printf("100 kills (seed %u, moments up to %lld us): %d left a part of the side files\n",
-              seed, static_cast<long long>(span), partial);
-  // Moments within the writing of the side files were drawn, or the test proves nothing.
-  EXPECT_GT(partial, 0);
 }
 
 }  // namespace

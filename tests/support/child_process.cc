@@ -152,6 +152,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         CloseBoth(err);
       }
       if (options.inputClosed) close(STDIN_FILENO);
+      if (options.ownProcessGroup) setpgid(0, 0);
     }
     // A signal that dumps core must not leave a core file among the files a test compares.
     const rlimit noCore{0, 0};
@@ -182,6 +183,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     input_ = master;
     output_ = master;
   } else {
+    if (options.ownProcessGroup) setpgid(pid_, pid_);  // both sides, whichever runs first
     close(in[0]);
     close(out[1]);
     input_ = in[1];

@@ -37,6 +37,11 @@ struct ChildOptions {
   int extraGroupId = -1;  // with userId: one supplementary group as well
   bool jobShell = false;  // with terminal: the program runs as a job under a small shell, below
   int outputPipeSize = -1;  // bytes the pipe of the standard output holds, -1 for the system's
+  // Pipes only: the program leads a process group of its own, so that a stop signal stops it
+  // wherever the test runs. Sharing the test's group, it would be in an orphaned group when the
+  // test itself leads its session (as under setsid, or a CI runner), and the system discards
+  // SIGTSTP sent to such a group.
+  bool ownProcessGroup = false;
 };
 
 // The job shell: the session leader on the terminal, which runs the program in a process group of
