@@ -146,6 +146,9 @@ export function createEngine(source) {
   return {
     start,
     hold,
+    // The compiled WebAssembly module, once the first worker has handed it over (or null), for
+    // other workers of the page (a collection's).
+    compiled: () => compiled,
     inspect: (file) => run({ kind: 'inspect', file }),
     convert: (head, body, progress, inspect = []) =>
       run({ kind: 'convert', head, body, progress: Boolean(progress), inspect }, progress),

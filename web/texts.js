@@ -171,6 +171,8 @@ export const TEXTS = {
                  'Convert all.',
     convertAll: (n) => `Convert all (${n})`,
     convertAllAgain: (n) => `Convert all again (${n})`,
+    convertAllToFile: 'Convert all into a zip file…',
+    zipWritten: (n, name) => `${n} AVBs are written in ${name}, each named as its head.`,
     convertingAll: (n) => `Converting ${n} pairs…`,
     convertedOf: (n, total) => `${n} of ${total} converted`,
     pair_ready: 'Ready',
@@ -362,6 +364,9 @@ export const TEXTS = {
                  '押してください。',
     convertAll: (n) => `まとめて変換（${n} 組）`,
     convertAllAgain: (n) => `もう一度まとめて変換（${n} 組）`,
+    convertAllToFile: 'まとめて変換して zip ファイルに書き込む…',
+    zipWritten: (n, name) => `${n} 個の AVB を ${name} に書き込みました。それぞれの名前は頭の` +
+                             '名前です。',
     convertingAll: (n) => `${n} 組を変換しています…`,
     convertedOf: (n, total) => `${total} 組中 ${n} 組を変換しました`,
     pair_ready: '変換できます',

@@ -14,6 +14,7 @@
 //   page.collection.draw()        draws it again, in the page's language
 'use strict';
 
+import { collectNow } from '../collect.js';
 import { $, download, element } from '../dom.js';
 import { damageInWords, judge } from '../verdict.js';
 
@@ -24,9 +25,10 @@ import { zipOfBlobs } from './zip.js';
 const MiB = 1 << 20;
 // The memory of a worker with river's runtime, waiting or inspecting, and the room the pool's
 // conversions may take on top of the largest one (a browser page at rest took about 200 MiB; a
-// worker about 12 MiB more; a conversion about twice its pair).
+// worker about 12 MiB more; a conversion about twice its pair). Two large ones run together
+// (ten heads of 100 MiB took 14 s one at a time, 4.3 times native river's one after another).
 const WORKER_MEMORY = 16 * MiB;
-const ROOM = 96 * MiB;
+const ROOM = 48 * MiB;
 // A worker that converted a pair larger than this is ended with its answer: its memory is then
 // given back at once, not at its next garbage collection.
 const RETIRED = 32 * MiB;
@@ -55,8 +57,8 @@ export function attachCollection(page, { takeMany, clearSingle }) {
   let pool = null;
 
   function newPool(largest) {
-    if (pool) pool.cancel();
-    let compiled = null;
+    endPool();
+    let compiled = page.engine.compiled();
     let script = null;
     pool = workerPool({
       size: Math.max(1, (navigator.hardwareConcurrency || 2) - 1),
@@ -80,8 +82,12 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     return pool;
   }
 
+  // Ends every worker of the collection, running or waiting.
   function endPool() {
-    if (pool) pool.cancel();
+    if (pool) {
+      pool.cancel();
+      pool.close();
+    }
     pool = null;
   }
 
@@ -112,7 +118,9 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       showProgress();
     }));
     if (now !== generation) return;
-    inspecting.close();
+    // Its workers end: kept for Convert all, they took 12 MiB more at the peak, for no time
+    // that could be told from the machine's noise.
+    endPool();
     sortOut();
     held.phase = 'ready';
     draw();
@@ -154,7 +162,10 @@ export function attachCollection(page, { takeMany, clearSingle }) {
 
   const convertible = (row) => row.state !== 'damaged' && row.body >= 0;
 
-  async function convertAll() {
+  // Converts every pair into a zip kept in memory, or, given `file` (a file's handle, where the
+  // browser offers a file to write into), into that file as it goes: a collection larger than
+  // the few hundred MB of Blobs that the browser keeps.
+  async function convertAll(file = null) {
     const now = ++generation;
     const rows = held.heads.filter(convertible);
     for (const row of held.heads) {
@@ -166,10 +177,13 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     held.done = 0;
     held.total = rows.length;
     held.saved = null;
+    for (const row of held.heads) drawRow(row);
     const largest = Math.max(0, ...rows.map((row) => pairCost(row.file,
                                                                 held.bodies[row.body].file)));
     const converting = newPool(largest);
-    const zip = zipOfBlobs();
+    converting.budget = Math.max(ROOM + largest, 2 * largest);
+    const stream = file ? await file.createWritable() : null;
+    const zip = zipOfBlobs(stream ? { write: (bytes) => stream.write(bytes) } : {});
     draw();
     $('collection-cancel').focus();
     await Promise.all(rows.map(async (row) => {
@@ -178,6 +192,12 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       const taken = async (answer) => {
         if (answer.status === 0 && answer.output && now === generation) {
           answer.name = await zip.add(row.path, answer.output);
+          answer.size = answer.output.size;
+          // Written out: the AVB is let go now, not at the next garbage collection.
+          if (stream) {
+            answer.output = null;
+            collectNow();
+          }
         }
         return answer;
       };
@@ -193,10 +213,10 @@ export function attachCollection(page, { takeMany, clearSingle }) {
         row.state = 'lost';
         row.lines = answer.lines;
         held.done++;
-      } else if (answer.status === 0 && answer.output) {
+      } else if (answer.status === 0 && answer.name) {
         row.name = answer.name;
         row.state = 'converted';
-        row.size = answer.output.size;
+        row.size = answer.size;
         row.lines = answer.lines;
         held.done++;
       } else {
@@ -212,14 +232,33 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     pool = null;
     try {
       held.saved = await zip.finish();
+      if (stream) {
+        await stream.close();
+        held.saved.file = file.name;
+      }
     } catch (error) {
       held.saved = null;  // the zip is broken: the rows tell what was lost
+      if (stream) stream.abort().catch(() => {});
     }
     if (now !== generation) return;
     if (held.phase === 'converting') held.phase = 'done';
     draw();
     const first = [$('save-all'), $('convert-all')].find((button) => !button.hidden);
     if (first) first.focus();
+  }
+
+  // Where the browser offers a file to write into: the zip's place asked for first, then every
+  // pair converted into it.
+  async function convertIntoFile() {
+    let file;
+    try {
+      file = await window.showSaveFilePicker({
+        id: 'river-collection', suggestedName: ZIP_NAME,
+        types: [{ description: 'zip', accept: { 'application/zip': ['.zip'] } }] });
+    } catch (error) {
+      return;  // the reader chose none
+    }
+    if (held && held.phase !== 'converting') convertAll(file);
   }
 
   function cancel() {
@@ -309,38 +348,46 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       fold.appendChild(element('pre', '', row.lines.join('\n')));
       cell.appendChild(fold);
     }
-    const choice = row.element.querySelector('select');
-    if (choice) choice.disabled = held.phase === 'converting';
   }
 
-  function bodyChoice(row, index) {
+  // The list of a row's bodies, a copy of `options` (every body, then "Leave this head out"):
+  // 50 lists of 50 bodies made one option at a time held the page 100 ms.
+  function bodyChoice(row, index, options) {
     const choice = element('select');
     choice.id = 'body-for-' + index;
     choice.setAttribute('aria-label', t('bodyFor', row.path));
-    held.bodies.forEach((body, i) => {
-      const option = element('option', '', body.path);
-      option.value = String(i);
-      option.selected = i === row.body;
-      choice.appendChild(option);
-    });
-    const out = element('option', '', t('leaveOut'));
-    out.value = '-1';
-    out.selected = row.body < 0;
-    choice.appendChild(out);
+    choice.appendChild(options.cloneNode(true));
+    choice.value = String(row.body);
     choice.addEventListener('change', () => {
       row.body = Number(choice.value);
       if (row.state !== 'damaged') row.state = row.body < 0 ? 'left' : 'ready';
       if (held.phase !== 'inspecting') held.phase = 'ready';
       held.saved = null;
+      drawRow(row);
       draw();
-      $(choice.id).focus();
     });
     return choice;
   }
 
+  function bodyOptions() {
+    const options = document.createDocumentFragment();
+    held.bodies.forEach((body, i) => {
+      const option = element('option', '', body.path);
+      option.value = String(i);
+      options.appendChild(option);
+    });
+    const out = element('option', '', t('leaveOut'));
+    out.value = '-1';
+    options.appendChild(out);
+    return options;
+  }
+
+  // The table, drawn anew for a new collection or language; otherwise only its rows change.
   function drawTable() {
     const rows = $('pairs-body');
     rows.textContent = '';
+    held.drawnIn = page.words.language;
+    const options = bodyOptions();
     held.heads.forEach((row, index) => {
       const line = element('tr');
       const icon = element('td', 'icon');
@@ -367,7 +414,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       if (row.state === 'damaged') {
         body.textContent = '–';
       } else if (held.bodies.length > 0) {
-        body.appendChild(bodyChoice(row, index));
+        body.appendChild(bodyChoice(row, index, options));
       } else {
         body.textContent = t('noBody');
       }
@@ -428,7 +475,8 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       setStatus(t(held.phase === 'done' ? 'allConverted' : 'allCancelled', converted,
                   held.total), refused > 0 || held.phase === 'cancelled' ? 'warned' : '');
       $('collection-advice').textContent =
-        converted > 0 ? t('saveAllAdvice', refused) : t('nothingConverted');
+        held.saved && held.saved.file ? t('zipWritten', held.saved.entries.length, held.saved.file)
+        : converted > 0 ? t('saveAllAdvice', refused) : t('nothingConverted');
     } else {
       setStatus(held.heads.length === 0 ? t('noHeads') :
                 held.bodies.length === 0 ? t('noBodies') : t('pairsReady', ready,
@@ -437,13 +485,16 @@ export function attachCollection(page, { takeMany, clearSingle }) {
         ? t('pairsAdvice') : t('collectionAdvice');
     }
     if (!inspecting) {
-      drawTable();
-      drawOthers();
+      if (held.drawnIn !== page.words.language) {
+        drawTable();
+        drawOthers();
+      }
+      for (const list of $('pairs-body').querySelectorAll('select')) list.disabled = converting;
     } else {
       $('pairs').hidden = true;
       $('collection-others').hidden = true;
     }
-    const saved = held.saved && held.saved.entries.length > 0 &&
+    const saved = held.saved && held.saved.entries.length > 0 && held.saved.blob &&
                   (held.phase === 'done' || held.phase === 'cancelled');
     $('convert-all').hidden = inspecting || converting || ready === 0;
     $('convert-all').textContent = t(held.phase === 'done' || held.phase === 'cancelled'
@@ -456,6 +507,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       $('save-all').dataset.size = String(held.saved.blob.size);
     }
     $('save-folder').hidden = !saved || !window.showDirectoryPicker;
+    $('convert-to-file').hidden = $('convert-all').hidden || !window.showSaveFilePicker;
     document.body.dataset.collection = held.phase;
   }
 
@@ -477,7 +529,8 @@ export function attachCollection(page, { takeMany, clearSingle }) {
   } else {
     $('many-folder-box').hidden = true;
   }
-  $('convert-all').addEventListener('click', convertAll);
+  $('convert-all').addEventListener('click', () => convertAll());
+  $('convert-to-file').addEventListener('click', convertIntoFile);
   $('collection-cancel').addEventListener('click', cancel);
   $('save-all').addEventListener('click', saveAll);
   $('save-folder').addEventListener('click', saveIntoFolder);

@@ -15,7 +15,7 @@
 // alone always starts). Tasks start in the order given. A worker that fails gives its task an
 // answer of status -1 with the reason, and is ended; so is one whose task `retire(cost)` names
 // (a large conversion, whose memory is given back at once by ending the worker, not at its
-// next garbage collection).
+// next garbage collection). `pool.budget = n` changes the budget for the tasks to come.
 export function workerPool({ start, size, budget = Infinity, retire = () => false,
                              other = () => {} }) {
   const queue = [];  // tasks not started: { task, cost, progress, resolve }
@@ -127,6 +127,11 @@ export function workerPool({ start, size, budget = Infinity, retire = () => fals
     },
     close() {
       for (const worker of idle.splice(0)) end(worker);
+    },
+    // The budget, which may change between tasks.
+    set budget(value) {
+      budget = value;
+      pump();
     },
     // How many workers are alive, and how many run a task.
     get workers() {

@@ -9,22 +9,35 @@
 //   await zip.add(name, blob)   -> the name the entry was given
 //   await zip.finish()          -> { blob, entries: [{ name, blob }] }
 //
+// Given `write` (an async function of the zip's next bytes, such as a file's writable stream's),
+// the zip is written out instead, each AVB's bytes as they are read, and nothing of it is kept:
+// finish() then gives { blob: null, entries } once the last bytes are written. An AVB is added
+// only once its bytes before it are written, so that no more than one is held at a time.
+//
 // Entries are written one after the other in the order added. A name that the zip holds
 // already (letter case aside) gets " (2)", " (3)"... before its ending.
 import { Zip, ZipPassThrough } from 'fflate';
 
 const STEP = 4 << 20;
 
-export function zipOfBlobs({ step = STEP, mtime = Date.now() } = {}) {
+export function zipOfBlobs({ step = STEP, mtime = Date.now(), write: out = null } = {}) {
   const parts = [];
   const standIns = new WeakMap();  // a stretch read: the slice of the Blob it came from
   const entries = [];
   const taken = new Set();
   let failure = null;
   let finished = false;
+  let written = Promise.resolve();  // the bytes given to `out` so far, written
   const zip = new Zip((error, chunk) => {
-    if (error) failure = error;
-    else parts.push(standIns.get(chunk) || chunk);
+    if (error) {
+      failure = error;
+    } else if (out) {
+      written = written.then(() => out(chunk)).catch((problem) => {
+        failure = failure || problem;
+      });
+    } else {
+      parts.push(standIns.get(chunk) || chunk);
+    }
   });
   let writing = Promise.resolve();
 
@@ -45,7 +58,7 @@ export function zipOfBlobs({ step = STEP, mtime = Date.now() } = {}) {
       taken.delete(name.toLowerCase());  // the name is free again
       throw error;
     }
-    entries.push({ name, blob });
+    entries.push({ name, blob: out ? null : blob });
   }
 
   async function stream(name, blob) {
@@ -65,12 +78,19 @@ export function zipOfBlobs({ step = STEP, mtime = Date.now() } = {}) {
       standIns.set(bytes, slice);
       stretches.push(bytes);
     }
+    // A stretch's checksum at a time, each in a task of its own, so that the page keeps
+    // answering (the checksum of 4 MiB took about 10 ms).
     try {
       zip.add(entry);
-      stretches.forEach((bytes, i) => entry.push(bytes, i === stretches.length - 1));
+      for (let i = 0; i < stretches.length; ++i) {
+        if (i > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+        entry.push(stretches[i], i === stretches.length - 1);
+        stretches[i] = null;
+      }
     } catch (error) {
       failure = failure || error;
     }
+    await written;
     if (failure) throw failure;  // the zip is broken from there on
   }
 
@@ -86,8 +106,10 @@ export function zipOfBlobs({ step = STEP, mtime = Date.now() } = {}) {
       finished = true;
       await writing;
       zip.end();
+      await written;
       if (failure) throw failure;
-      return { blob: new Blob(parts, { type: 'application/zip' }), entries: entries.slice() };
+      const blob = out ? null : new Blob(parts, { type: 'application/zip' });
+      return { blob, entries: entries.slice() };
     },
   };
 }

@@ -5,9 +5,11 @@
 //     from the choice of the files to the table, from Convert all to the Save all button, and
 //     the two together, against native river's 50 runs added up; the longest task of the page's
 //     main thread; the peak memory against the zip's size + 3 x the largest pair + 300 MiB.
-//   - ten heads of about 100 MiB with one body of about 20 MiB: the same, and then Cancel once
-//     three are converted: how long until the page says so and the workers have ended (their
-//     memory given back), and how often the progress line moved.
+//   - ten heads of about 100 MiB with one body of about 20 MiB, the zip written into a file as it
+//     goes (Convert all into a zip file; the browser keeps no more than a few hundred MB of
+//     Blobs): the same, and then Cancel once three are converted: how long until the page says
+//     so and the workers have ended (their memory given back), and how often the progress line
+//     moved.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -36,7 +38,7 @@ async function phase(page, name) {
 // One collection in a fresh page: the times from the choice to the table and from Convert all
 // to Save all (measured in the page), the peak memory, the zip's size; with `cancelAfter`, a
 // second run cancelled once that many are converted.
-async function pageRun(browser, openPage, sampler, root, files, cancelAfter) {
+async function pageRun(browser, openPage, sampler, root, files, cancelAfter, toFile) {
   const opened = await openPage(browser, { width: 1280, height: 900 });
   const page = opened.page;
   await page.waitForTimeout(1000);  // the page's own worker has started
@@ -61,13 +63,31 @@ async function pageRun(browser, openPage, sampler, root, files, cancelAfter) {
       window.benchTimes.pressed ??= performance.now();
     }, { capture: true });
   });
+  if (toFile) {
+    // The zip written into a file as it goes: a file of the page's own making stands for the
+    // one a person would pick, and counts the bytes written without keeping them.
+    await page.evaluate(() => {
+      window.benchZipBytes = 0;
+      window.showSaveFilePicker = async () => ({
+        name: 'avatars.zip',
+        createWritable: async () => ({
+          write: async (bytes) => { window.benchZipBytes += bytes.byteLength; },
+          close: async () => {}, abort: async () => {},
+        }),
+      });
+      document.getElementById('convert-to-file').addEventListener('click', () => {
+        window.benchTimes.pressed ??= performance.now();
+      }, { capture: true });
+    });
+  }
+  const convert = toFile ? '#convert-to-file' : '#convert-all';
   await page.setInputFiles('#many-files', files);
   await phase(page, 'ready');
-  await page.click('#convert-all');
+  await page.click(convert);
   await phase(page, 'done');
   const times = await page.evaluate(() => window.benchTimes);
-  const zipSize = await page.evaluate(() =>
-    Number(document.getElementById('save-all').dataset.size));
+  const zipSize = await page.evaluate((toFile) => (toFile ? window.benchZipBytes
+    : Number(document.getElementById('save-all').dataset.size)), toFile);
   const tasks = await page.evaluate(() => window.benchTasks);
   const moves = await page.evaluate(() => window.benchMoves);
   const peak = memory.stop().peak;
@@ -88,7 +108,7 @@ async function pageRun(browser, openPage, sampler, root, files, cancelAfter) {
         }).observe(count, { attributes: true, attributeFilter: ['data-done'] });
       });
     }, cancelAfter);
-    await page.click('#convert-all');
+    await page.click(convert);
     row.cancelShown = await page.evaluate(() => window.benchCancel);
     const before = Date.now();
     while (page.workers().length > 0 && Date.now() - before < 10000) {
@@ -101,7 +121,20 @@ async function pageRun(browser, openPage, sampler, root, files, cancelAfter) {
   return row;
 }
 
-export async function collectionRows({ browser, openPage, sampler, root, work }) {
+// Native river on every pair, one after another: the sum of its times; with `preload`, under that
+// library (the benchmark's, which skips waiting for the disk).
+function nativeAll(list, preload) {
+  const saved = process.env.LD_PRELOAD;
+  if (preload) process.env.LD_PRELOAD = preload;
+  try {
+    return list.reduce((sum, p) =>
+      sum + nativeConvert(p.head, p.body, path.basename(p.head), path.basename(p.body)).ms, 0);
+  } finally {
+    if (saved === undefined) delete process.env.LD_PRELOAD; else process.env.LD_PRELOAD = saved;
+  }
+}
+
+export async function collectionRows({ browser, openPage, sampler, root, work, noFsync }) {
   const rows = [];
   // 50 pairs of the samples' size.
   const small = path.join(work, 'collection-50');
@@ -125,16 +158,17 @@ export async function collectionRows({ browser, openPage, sampler, root, work })
     makeAvb(head, 'head', 25, 3 * MiB + i * 1024, MiB, 64 * 1024);
     largePairs.push({ head, body });
   }
-  for (const [name, list, cancelAfter] of [['50 pairs of the samples\' size', pairs, 0],
-                                           ['10 heads of 100 MiB, one body of 20 MiB',
-                                            largePairs, 3]]) {
-    const native = list.reduce((sum, p) =>
-      sum + nativeConvert(p.head, p.body, path.basename(p.head), path.basename(p.body)).ms, 0);
+  for (const [name, list, cancelAfter, toFile] of [
+    ['50 pairs of the samples\' size, zip kept', pairs, 0, false],
+    ['10 heads of 100 MiB, one body of 20 MiB, zip written into a file', largePairs, 3, true]]) {
+    nativeAll(list.slice(0, 2));  // the files in the cache
+    const native = nativeAll(list);
+    const nativeNoSync = noFsync && fs.existsSync(noFsync) ? nativeAll(list, noFsync) : NaN;
     const files = [...new Set(list.flatMap((p) => [p.head, p.body]))];
     const largest = Math.max(...list.map((p) => fs.statSync(p.head).size +
                                                 fs.statSync(p.body).size));
-    const run = await pageRun(browser, openPage, sampler, root, files, cancelAfter);
-    rows.push({ name, native, largest, ...run });
+    const run = await pageRun(browser, openPage, sampler, root, files, cancelAfter, toFile);
+    rows.push({ name, native, nativeNoSync, largest, ...run });
   }
   return rows;
 }
@@ -144,13 +178,16 @@ export function printCollectionRows(rows) {
   const ms = (value) => (value === undefined || Number.isNaN(value) ? 'n/a' : value.toFixed(1));
   const mib = (bytes) => (bytes / MiB).toFixed(0);
   console.log('');
-  console.log('| Collection | native river, one pair after another | page: choice to table ' +
-              '| page: Convert all to Save all | page, both | page / native (target 2) ' +
+  console.log('| Collection | native river, one pair after another | native, fsync skipped ' +
+              '| page: choice to table | page: Convert all to Save all | page, both ' +
+              '| page / native (target 2) | page / native, fsync skipped ' +
               '| longest long task (target 100) | progress line moves |');
-  console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
+  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
   for (const r of rows) {
-    console.log(`| ${r.name} | ${ms(r.native)} | ${ms(r.table)} | ${ms(r.convert)} | ` +
-                `${ms(r.table + r.convert)} | ${((r.table + r.convert) / r.native).toFixed(2)} | ` +
+    const page = r.table + r.convert;
+    console.log(`| ${r.name} | ${ms(r.native)} | ${ms(r.nativeNoSync)} | ${ms(r.table)} | ` +
+                `${ms(r.convert)} | ${ms(page)} | ${(page / r.native).toFixed(2)} | ` +
+                `${(page / r.nativeNoSync).toFixed(2)} | ` +
                 `${r.longTask > 0 ? ms(r.longTask) : 'none'} | ${r.moves} |`);
   }
   console.log('');
@@ -158,7 +195,7 @@ export function printCollectionRows(rows) {
               '| Cancel to cancelled shown | workers ended after | workers left |');
   console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
   for (const r of rows) {
-    console.log(`| ${r.name} | ${mib(r.zipSize)} | ${mib(r.largest)} | ${mib(r.peak)} | ` +
+    console.log(`| ${r.name} | ${mib(r.zipSize)} | ${(r.largest / MiB).toFixed(1)} | ${mib(r.peak)} | ` +
                 `${mib(r.zipSize + 3 * r.largest + 300 * MiB)} | ${ms(r.cancelShown)} | ` +
                 `${r.workersEnded ?? 'n/a'} | ${r.workersLeft ?? 'n/a'} |`);
   }

@@ -308,7 +308,7 @@ test('the keyboard alone changes a body, converts all and saves the zip',
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id));
   }
-  assert.deepEqual(order, ['body-for-0', 'body-for-1', 'convert-all', 'collection-clear']);
+  assert.deepEqual(order, ['body-for-0', 'body-for-1', 'convert-all', 'convert-to-file']);
   // The first head takes the second body, by the arrow key.
   await page.focus('#body-for-0');
   await page.keyboard.press('ArrowDown');
@@ -407,6 +407,41 @@ test('Save into a folder writes each converted AVB there, where the browser offe
   await page.waitForFunction(() => document.getElementById('collection-status').textContent);
   assert.equal(await page.textContent('#collection-status'),
                await pageText(page, 'folderSaved', [2, 'picked']));
+}));
+
+test('Convert all into a zip file writes the zip there as the pairs convert, keeping none',
+     () => withPage(async (page) => {
+  const col = collection([['body.avb', 'body', 95], ['p.avb', 'head', 96], ['q.avb', 'head', 97],
+                          ['r.avb', 'head', 98]]);
+  // A file of the page's own making stands for the one a person would pick; it records every
+  // write, and how many AVBs the page held when each came.
+  await page.evaluate(() => {
+    window.zipWrites = [];
+    window.zipClosed = false;
+    window.showSaveFilePicker = async (options) => ({
+      name: options.suggestedName,
+      createWritable: async () => ({
+        write: async (bytes) => window.zipWrites.push([...new Uint8Array(bytes)]),
+        close: async () => { window.zipClosed = true; },
+        abort: async () => {},
+      }),
+    });
+  });
+  await giveMany(page, col, Object.keys(col.files));
+  await reached(page, 'ready');
+  assert.equal(await page.textContent('#convert-to-file'),
+               await pageText(page, 'convertAllToFile'));
+  await page.click('#convert-to-file');
+  await reached(page, 'done');
+  assert.ok(await page.evaluate(() => window.zipClosed), 'the file was not closed');
+  assert.equal(await page.isVisible('#save-all'), false, 'a zip is kept to save as well');
+  assert.equal(await page.textContent('#collection-advice'),
+               await pageText(page, 'zipWritten', [3, 'avatars.zip']));
+  const bytes = Buffer.concat((await page.evaluate(() => window.zipWrites)).map((w) =>
+    Buffer.from(w)));
+  zipLikeNative(bytes, ['p.avb', 'q.avb', 'r.avb'].map((name) => ({
+    head: col.files[name], headName: name, body: col.files['body.avb'], bodyName: 'body.avb' })),
+    work);
 }));
 
 await runCases(cases, browser, work, process.argv[2]);

@@ -283,7 +283,7 @@ for (const [name, pair] of Object.entries(pairs)) {
 }
 // A whole collection at once (collection_bench.mjs); COLLECTION=0 leaves it out.
 const collections = process.env.COLLECTION === '0' ? [] :
-  await collectionRows({ browser, openPage, sampler, root, work });
+  await collectionRows({ browser, openPage, sampler, root, work, noFsync });
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 

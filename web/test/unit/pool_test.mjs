@@ -134,3 +134,12 @@ test('a worker whose task `retire` names is ended with its answer', async () => 
   assert.ok(workers[0].ended);
   assert.equal(pool.workers, 0);
 });
+
+test('a budget raised lets the tasks that wait start', async () => {
+  const { pool } = stage({ budget: 10 });
+  pool.run({ n: 0 }, { cost: 10 });
+  pool.run({ n: 1 }, { cost: 10 });
+  assert.equal(pool.running, 1);
+  pool.budget = 20;
+  assert.equal(pool.running, 2);
+});

@@ -123,3 +123,33 @@ test('an AVB that cannot be read is left out and the zip stays whole',
   assert.equal(back.tested.status, 0, back.tested.stdout);
   assert.ok(back.bytes('b.avb').equals(Buffer.from(pattern(120, 2))));
 });
+
+test('a zip written out as it goes: the same bytes, each AVB written before the next is read',
+     { skip: !haveUnzip && 'no unzip here' }, async () => {
+  const given = [['a.avb', pattern(2500, 1)], ['b.avb', pattern(10, 2)]];
+  const kept = zipOfBlobs({ step: 1000, mtime: Date.UTC(2020, 0, 2) });
+  for (const [name, bytes] of given) await kept.add(name, new Blob([bytes]));
+  const whole = new Uint8Array(await (await kept.finish()).blob.arrayBuffer());
+  const out = [];
+  let reads = 0;
+  const counting = (bytes) => ({
+    size: bytes.length,
+    slice: (start, end) => {
+      ++reads;
+      return new Blob([bytes.subarray(start, end)]);
+    },
+  });
+  const streamed = zipOfBlobs({ step: 1000, mtime: Date.UTC(2020, 0, 2), write: async (chunk) => {
+    await new Promise((resolve) => setTimeout(resolve, 1));  // a disk that takes its time
+    out.push({ bytes: chunk.slice(), readsBefore: reads });
+  } });
+  for (const [name, bytes] of given) await streamed.add(name, counting(bytes));
+  const { blob, entries } = await streamed.finish();
+  assert.equal(blob, null);
+  assert.deepEqual(entries.map((e) => [e.name, e.blob]), [['a.avb', null], ['b.avb', null]]);
+  const bytes = Buffer.concat(out.map((o) => o.bytes));
+  assert.ok(bytes.equals(Buffer.from(whole)), 'the zip written out differs from the one kept');
+  // The second AVB (its one read is the fourth) is read only once the first is written.
+  assert.ok(out.filter((o) => o.readsBefore === 3).length >= 5,
+            'the first AVB was not all written before the second was read');
+});
