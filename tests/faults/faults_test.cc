@@ -291,7 +291,8 @@ TEST(BuildOnFullDisk, FullAtTheCloseKeepsTheOldAvb) {
 // A stop and a continue while river waits to write its output: the write goes on afterwards, and
 // nothing of the output is lost. The question, exactly as long as the pipe holds, fills it, so
 // that the last lines wait in a write that nothing has taken from yet when the run is stopped
-// (by SIGTSTP, which river handles, then SIGCONT).
+// and continued, which river's handler of SIGCONT sees. (SIGSTOP, since a group that no shell
+// controls, as under a CI runner, never sees a SIGTSTP.)
 
 TEST(StoppedRun, AWriteThatWaitsForAFullPipeGoesOnAfterAContinue) {
   const std::string tail = ".AVB has already existed. Over write ?(Y/N)";
@@ -337,7 +338,7 @@ TEST(StoppedRun, AWriteThatWaitsForAFullPipeGoesOnAfterAContinue) {
     return paren != std::string::npos && line.compare(paren, 4, ") T ") == 0;
   };
   for (int round = 0; round < 3 && ReadFile(syscall).rfind(writing, 0) == 0; ++round) {
-    child.Signal(SIGTSTP);
+    child.Signal(SIGSTOP);
     while (!stopped() && std::chrono::steady_clock::now() < end) usleep(1000);
     ASSERT_TRUE(stopped()) << ReadFile(stat);
     child.Signal(SIGCONT);
