@@ -42,7 +42,7 @@ function drawAnswer(t, o) {
   if (o.key === 'damaged') {
     advice = t('twoSentences', damageInWords(t, o.reason), t('damagedAdvice'));
   } else if (!o.busy) {
-    advice = t(o.key + 'Advice', ...(o.adviceArgs || o.args || []));
+    advice = t(o.adviceKey || o.key + 'Advice', ...(o.adviceArgs || o.args || []));
   }
   $('advice').textContent = advice;
 }
@@ -54,9 +54,10 @@ function drawButtons(words, o) {
     $('save-box').hidden = false;
     $('save').hidden = false;
   }
-  if (o.swap || o.anyway) {
+  if (o.swap || o.move || o.anyway) {
     $('choices').hidden = false;
-    $('swap').hidden = !o.swap;
+    $('swap').hidden = !o.swap && !o.move;
+    $('swap').textContent = t(o.move ? 'moveToHead' : 'swap');
     $('anyway').hidden = !o.anyway;
     $('anyway').textContent = t(o.again ? 'again' : 'anyway');
   }

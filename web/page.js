@@ -125,11 +125,14 @@ function startEarly(page) {
 }
 
 // The answer for one file given alone: why it cannot be converted, or its pictures.
-function alone(one) {
+function alone(page, one) {
   const refused = refusal(one);
   if (refused) return refused;
   const name = one.file.name;
-  return { key: one.seen.kind === 'head' ? 'aloneHead' : 'aloneBody', args: [name],
+  // A head given in the body's place (it has an icon) is said so, with the move to the head's.
+  const misplaced = one === page.given.body && one.seen.kind === 'head';
+  const key = misplaced ? 'headInBodyPlace' : one.seen.kind === 'head' ? 'aloneHead' : 'aloneBody';
+  return { key, args: [name], mood: misplaced ? 'warned' : undefined, move: misplaced,
            avatars: [{ title: 'shown', name, avb: one.file, report: one.seen.report }],
            layouts: [{ name, avb: one.file, report: one.seen.report,
                        summary: one.seen.summary, id: 'summary' }] };
@@ -187,11 +190,14 @@ async function check(page) {
   const early = startEarly(page);
   show(page, { key: 'checking', busy: true });
   if (!(await inspectGiven(page, early, stale))) return;
-  if (!head || !body) return show(page, alone(head || body));
+  if (!head || !body) return show(page, alone(page, head || body));
   const same = await sameBytes(head.file, body.file);
   if (stale()) return;
   if (same) {
-    return show(page, { key: 'same', args: [], adviceArgs: [head.file.name], mood: 'warned' });
+    // One file twice, or two copies of it under two names.
+    const names = [head.file.name, body.file.name];
+    return show(page, { key: 'same', args: [], adviceArgs: names, mood: 'warned',
+                        adviceKey: names[0] === names[1] ? null : 'sameCopiesAdvice' });
   }
   // A pair that river cannot convert: river still runs, for its own lines under Details.
   const refused = refusal(head) || refusal(body);
@@ -209,6 +215,30 @@ async function check(page) {
   await convert(page, now, head, body, early);
 }
 
+// Why river refused a pair that the inspection found sound, from what the inspection found of
+// the two files: { adviceKey, adviceArgs } for the words of that reason, or nothing known.
+function whyRefused(head, body) {
+  for (const one of [head, body]) {
+    const table = one.seen.report.tables[0];
+    const moods = table && table.groups.length > 0 ? table.groups.at(-1).last + 1 : 0;
+    if (moods > MOST_MOODS) {
+      return { adviceKey: 'tooManyMoodsAdvice', adviceArgs: [one.file.name, moods, MOST_MOODS] };
+    }
+  }
+  if (head.file.size + body.file.size >= OFFSET_LIMIT) return { adviceKey: 'reach2GiBAdvice' };
+  for (const one of [head, body]) {
+    if (one.seen.report.remarks.some((remark) => remark.kind === 'shortFile')) {
+      return { adviceKey: 'shortForRiverAdvice', adviceArgs: [one.file.name] };
+    }
+  }
+  return {};
+}
+
+// The most moods a table of an AVB that river writes holds, and the size that an AVB stays
+// below.
+const MOST_MOODS = 30;
+const OFFSET_LIMIT = 2 ** 31;
+
 // Converts the pair, or awaits the conversion started `early`.
 async function convert(page, now, head, body, early) {
   show(page, { key: 'converting', busy: true });
@@ -223,9 +253,11 @@ async function convert(page, now, head, body, early) {
   if (answer.failure === 'start') {
     return wasmRefusedNow(page);
   }
+  if (answer.status === -1) return show(page, { key: 'pageFailed', mood: 'failed',
+                                                 lines: answer.lines });
   if (answer.status !== 0 || !answer.output || !answer.report) {
-    return show(page, { key: answer.status === -1 ? 'pageFailed' : 'riverFailed',
-                        mood: 'failed', lines: answer.lines });
+    return show(page, Object.assign({ key: 'riverFailed', mood: 'failed', lines: answer.lines },
+                                    whyRefused(head, body)));
   }
   const name = head.file.name;
   const blob = answer.output;  // the Blob made of the worker's parts, not copied again
@@ -328,8 +360,8 @@ function startOver(page, quietly = false) {
 function swap(page) {
   $('status').focus();
   const head = page.given.head, body = page.given.body;
-  place(page, 'head', body.file, body.seen);
-  place(page, 'body', head.file, head.seen);
+  place(page, 'head', body && body.file, body && body.seen);
+  place(page, 'body', head && head.file, head && head.seen);
   changed(page);
 }
 

@@ -62,6 +62,8 @@ export const TEXTS = {
                             'there is nothing to do. Its pictures are shown below.',
     notAvb: (name) => `${name} is not an AVB avatar.`,
     notAvbAdvice: 'Choose the avatar\'s file whose name ends in .avb.',
+    notAvbNamedAvbAdvice: 'Its name ends in .avb, but what it holds is no avatar. Choose the ' +
+                          'avatar\'s AVB file, or another copy of it.',
     empty: (name) => `${name} is empty.`,
     emptyAdvice: 'It holds no bytes at all. Choose the avatar\'s AVB file; if you copied or ' +
                  'downloaded it, do that again.',
@@ -86,6 +88,13 @@ export const TEXTS = {
     same: 'The same file is given twice.',
     sameAdvice: (name) => `${name} is both the head and the body. Choose the head AVB for the ` +
                           'head and the body AVB for the body.',
+    sameCopiesAdvice: (head, body) => `${head} and ${body} hold the same bytes: they are copies ` +
+                                      'of one file. Choose the head AVB for the head and the ' +
+                                      'body AVB for the body.',
+    headInBodyPlace: (name) => `${name} is a head, given as the body.`,
+    headInBodyPlaceAdvice: 'It has an icon, which only a head AVB has. Make it the head, then ' +
+                           'choose the body AVB for the body.',
+    moveToHead: 'Make it the head',
     aloneHead: (name) => `${name} is shown.`,
     aloneHeadAdvice: 'It is a head AVB. Choose the body AVB too to convert them.',
     aloneBody: (name) => `${name} is shown.`,
@@ -93,6 +102,16 @@ export const TEXTS = {
     riverFailed: 'Nothing was converted.',
     riverFailedAdvice: 'river stopped; its message is under Details. Check that both files ' +
                        'are whole AVBs of the old form.',
+    tooManyMoodsAdvice: (name, moods, most) => `${name} has ${moods} moods, more than the ` +
+                        `${most} that river converts. Keep ${most} moods at most in the ` +
+                        'avatar\'s editor, then convert it again. river\'s message is under ' +
+                        'Details.',
+    reach2GiBAdvice: 'Together the two files are 2 GiB or more, and an AVB stays below 2 GiB. ' +
+                     'Make the pictures smaller or fewer, then convert again. river\'s message ' +
+                     'is under Details.',
+    shortForRiverAdvice: (name) => `${name} is shorter than 4,096 bytes, too short for river ` +
+                         'to take apart: it is cut short. Try another copy of the file. ' +
+                         'river\'s message is under Details.',
     pageFailed: 'The page ran into a fault.',
     pageFailedAdvice: 'Reload the page and try again. The message is under Details.',
     noWasm: 'This browser does not let the page run its converter.',
@@ -251,6 +270,8 @@ export const TEXTS = {
                             'ありません。中の画像を下に表示しています。',
     notAvb: (name) => `${name} は AVB アバターではありません。`,
     notAvbAdvice: '名前が .avb で終わるアバターのファイルを選んでください。',
+    notAvbNamedAvbAdvice: '名前は .avb で終わっていますが、中身はアバターではありません。' +
+                          'アバターの AVB ファイルか、その別のコピーを選んでください。',
     empty: (name) => `${name} は空です。`,
     emptyAdvice: '中身が 0 バイトです。アバターの AVB ファイルを選んでください。コピーや' +
                  'ダウンロードで得たファイルなら、もう一度やり直してください。',
@@ -276,6 +297,13 @@ export const TEXTS = {
     same: '同じファイルが二つの欄に入っています。',
     sameAdvice: (name) => `${name} が頭にも体にもなっています。頭には頭の AVB を、体には体の ` +
                           'AVB を選んでください。',
+    sameCopiesAdvice: (head, body) => `${head} と ${body} は中身がまったく同じで、一つの` +
+                                      'ファイルのコピーです。頭には頭の AVB を、体には体の AVB ' +
+                                      'を選んでください。',
+    headInBodyPlace: (name) => `${name} は頭ですが、体として選ばれています。`,
+    headInBodyPlaceAdvice: '頭の AVB にしかないアイコンがあります。「頭にする」を押してから、' +
+                           '体には体の AVB を選んでください。',
+    moveToHead: '頭にする',
     aloneHead: (name) => `${name} を表示しています。`,
     aloneHeadAdvice: '頭の AVB です。変換するには体の AVB も選んでください。',
     aloneBody: (name) => `${name} を表示しています。`,
@@ -283,6 +311,16 @@ export const TEXTS = {
     riverFailed: '変換できませんでした。',
     riverFailedAdvice: 'river が止まりました。そのメッセージは「詳細」にあります。二つとも' +
                        '古い形式の完全な AVB か確かめてください。',
+    tooManyMoodsAdvice: (name, moods, most) => `${name} には表情が ${moods} 個あり、river が` +
+                        `変換できる ${most} 個を超えています。アバターの編集ソフトで表情を ` +
+                        `${most} 個以下にしてから、もう一度変換してください。river のメッセージは` +
+                        '「詳細」にあります。',
+    reach2GiBAdvice: '二つのファイルを合わせると 2 GiB 以上になり、2 GiB 未満の AVB に' +
+                     '収まりません。画像を小さくするか減らしてから、もう一度変換してください。' +
+                     'river のメッセージは「詳細」にあります。',
+    shortForRiverAdvice: (name) => `${name} は 4,096 バイトより短く、river が分解できません。` +
+                         'ファイルが途中で切れています。別のコピーをお試しください。river の' +
+                         'メッセージは「詳細」にあります。',
     pageFailed: 'ページで問題が起きました。',
     pageFailedAdvice: 'ページを読み込み直して、もう一度お試しください。メッセージは「詳細」に' +
                       'あります。',

@@ -67,7 +67,11 @@ export function refusal(one) {
              avatars: [{ title: 'shown', name, avb: one.file, report: seen.report }],
              layouts: [{ name, avb: one.file, report: seen.report, summary: seen.summary }] };
   }
-  if (seen.kind === 'notAvb') return { key: 'notAvb', args: [name], mood: 'failed', found };
+  if (seen.kind === 'notAvb') {
+    // A name that ends in .avb already: what to choose is said otherwise.
+    return { key: 'notAvb', args: [name], mood: 'failed', found,
+             adviceKey: /\.avb$/i.test(name) ? 'notAvbNamedAvbAdvice' : null };
+  }
   if (seen.kind === 'empty') return { key: 'empty', args: [name], mood: 'failed', found };
   if (seen.kind === 'noWasm') return { key: 'noWasm', mood: 'failed' };
   if (seen.kind === 'failed') return { key: 'pageFailed', mood: 'failed', lines: seen.lines };

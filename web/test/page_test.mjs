@@ -294,7 +294,10 @@ const outcomes = [
     says: /^The same file is given twice\.$/ },
   // Sound to the inspection, but under the 4,096 bytes that river reads at first.
   { key: 'riverFailed', head: () => shortHead(), body: () => sampleBody, river: true,
-    says: /^Nothing was converted\.$/ },
+    says: /^Nothing was converted\.$/, advice: /^head\.avb is shorter than 4,096 bytes/ },
+  { key: 'riverFailed', head: () => manyMoods(), body: () => sampleBody, river: true,
+    says: /^Nothing was converted\.$/,
+    advice: /^head\.avb has 40 moods, more than the 30 that river converts\./ },
 ];
 
 function written(name, bytes) {
@@ -321,6 +324,11 @@ function shortHead() {
   const file = path.join(work, 'short-head.avb');
   makeAvb(file, 'head', 1, 200, 100, 100);
   fs.truncateSync(file, 4000);
+  return file;
+}
+function manyMoods() {
+  const file = path.join(work, 'many-moods.avb');
+  makeAvb(file, 'head', 40, 300, 100, 100);
   return file;
 }
 function otherHead() {
@@ -475,12 +483,39 @@ test('a swapped pair is offered only the swap, as river refuses it given so',
   assert.notEqual(native.status, 0, 'river converts a head without an icon beside a body with one');
 }));
 
+test('advice that fits: a text file named .avb, two copies under two names, a head given as ' +
+     'the body', () => withPage(async (page) => {
+  await give(page, 'head', written('notes.avb', Buffer.from('shopping list\n'.repeat(400))),
+             'notes.avb');
+  const notes = await settled(page);
+  assert.equal(notes.outcome, 'notAvb');
+  assert.doesNotMatch(notes.advice, /whose name ends in \.avb/);
+  assert.equal(notes.advice, await words(page, 'notAvbNamedAvbAdvice'));
+  await page.click('#start-over');
+  await give(page, 'head', sampleHead, 'head.avb');
+  await give(page, 'body', sampleHead, 'copy.avb');
+  const copies = await settled(page);
+  assert.equal(copies.outcome, 'same');
+  assert.match(copies.advice, /^head\.avb and copy\.avb hold the same bytes/);
+  await page.click('#start-over');
+  await give(page, 'body', sampleHead, 'face.avb');
+  const misplaced = await settled(page);
+  assert.equal(misplaced.outcome, 'headInBodyPlace');
+  assert.equal(misplaced.status, 'face.avb is a head, given as the body.');
+  assert.equal(await page.textContent('#swap'), await words(page, 'moveToHead'));
+  await page.click('#swap');
+  assert.equal((await settled(page)).outcome, 'aloneHead');
+  assert.equal(await page.$eval('#head-file', (input) => input.files[0].name), 'face.avb');
+  assert.equal(await page.$eval('#body-file', (input) => input.files.length), 0);
+  await axeClean(page, 'a head made the head');
+}));
+
 test('the same file twice, under two names, is not converted', () => withPage(async (page) => {
   await give(page, 'head', sampleHead, 'head.avb');
   await give(page, 'body', sampleHead, 'copy of head.avb');
   const shown = await settled(page);
   assert.equal(shown.outcome, 'same');
-  assert.match(shown.advice, /head\.avb is both the head and the body/);
+  assert.match(shown.advice, /^head\.avb and copy of head\.avb hold the same bytes/);
   assert.deepEqual(shown.lines, []);
   assert.equal(shown.canSave, false);
   assert.equal(await page.isVisible('#anyway'), false);
