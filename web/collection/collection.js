@@ -174,6 +174,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       row.size = 0;
     }
     held.phase = 'converting';
+    held.finished = false;
     held.done = 0;
     held.total = rows.length;
     held.saved = null;
@@ -242,6 +243,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     }
     if (now !== generation) return;
     if (held.phase === 'converting') held.phase = 'done';
+    held.finished = true;
     draw();
     const first = [$('save-all'), $('convert-all')].find((button) => !button.hidden);
     if (first) first.focus();
@@ -265,6 +267,12 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     if (!held || held.phase !== 'converting') return;
     held.phase = 'cancelled';
     if (pool) pool.cancel();  // every conversion not answered gives { cancelled: true }
+    // Said at once, once the rows have their answers; Save all comes when the zip is finished
+    // (an AVB being put in it goes in first).
+    const was = held;
+    setTimeout(() => {
+      if (held === was && !held.finished) draw();
+    }, 0);
   }
 
   // ---- Saving
@@ -507,8 +515,10 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       $('save-all').dataset.size = String(held.saved.blob.size);
     }
     $('save-folder').hidden = !saved || !window.showDirectoryPicker;
-    $('convert-to-file').hidden = $('convert-all').hidden || !window.showSaveFilePicker;
-    document.body.dataset.collection = held.phase;
+    $('convert-to-file').hidden = $('convert-all').hidden || !window.showSaveFilePicker || saved;
+    // 'cancelling' while a cancelled collection's zip is being finished.
+    document.body.dataset.collection =
+      held.phase === 'cancelled' && !held.finished ? 'cancelling' : held.phase;
   }
 
   // Puts the collection away; the focus goes to the input for several files unless `quietly`.

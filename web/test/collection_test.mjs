@@ -121,6 +121,7 @@ test('one body and five heads: every head with the body, one zip equal to native
   assert.equal(await page.textContent('#collection-status'),
                await pageText(page, 'allConverted', [5, 5]));
   assert.ok((await table(page)).every((r) => r.state === 'converted'));
+  if (shots) await page.screenshot({ path: path.join(shots, 'samples-icon.png'), fullPage: true });
   const saved = await saveZip(page);
   assert.equal(saved.name, 'avatars.zip');
   zipLikeNative(saved.bytes, heads.map((name) => ({ head: col.files[name], headName: name,
