@@ -1,7 +1,8 @@
 # Helpers of bench/run.sh: timing pairs of runs, writing the peer scripts of dd and cat, checking
 # that both sides produced the same bytes, and printing the tables. Sourced, never run alone; it
 # uses the variables of run.sh: root, work, measure, runs, cat_files, easy_head, easy_body,
-# easy_label and build_mib; report also reads $work/many.rows ("groups files seconds" a line).
+# easy_label, build_mib, small_groups and small_files; report also reads $work/many.rows
+# ("groups files seconds peak-KiB" a line) and $work/calls.rows ("new|old river peer").
 
 # Runs one command under the timer; prints "seconds peak-KiB". A failing command ends the
 # benchmark with its log.
@@ -29,6 +30,9 @@ clear_outputs() {
     rm -f "$name"
   done
 }
+
+# Removes everything in a directory but the one name given, without a process per file.
+clear_but() { find "$1" -mindepth 1 ! -name "$2" -delete; }
 
 # Runs ${name}_river and ${name}_peer, each after its _prep and a sync, once untimed and then
 # `count` times, the order swapped every round. Appends "river peer" seconds per round to
@@ -186,7 +190,26 @@ report() {
   row "The same build" "cat, then sync of its output" buildsync "-"
   row "The same build, its fsync skipped (diagnostic)" "cat of the same files" nosync "-"
   row "Easy mode (mode 5) on $easy_label" "dd, cat, mv and rm script" easy "-"
+  row "Split of $small_groups groups into $small_files side files of 64 bytes, a folder holding only the AVB" \
+    "C program: O_TMPFILE and linkat per file" smallnew "at most 1.2"
+  row "The same split, every side file already there" \
+    "C program: temporary name and rename per file" smallold "at most 1.2"
   echo
+  if [ -s "$work/calls.rows" ]; then
+    echo "System calls per side file (strace -f -c; a split of $small_groups groups less one of 1,000):"
+    echo
+    echo "| Side files | river | C program | Target |"
+    echo "|---|---:|---:|---|"
+    local state r p
+    while read -r state r p; do
+      if [ "$state" = new ]; then
+        echo "| new names | $r | $p (O_TMPFILE, linkat) | at most 8 |"
+      else
+        echo "| every name there | $r | $p (temporary name, rename) | - |"
+      fi
+    done <"$work/calls.rows"
+    echo
+  fi
   local ss sl bs bl
   ss=$(cat "$work/rss_split_small") sl=$(cat "$work/rss_split_large")
   bs=$(cat "$work/rss_build_small") bl=$(cat "$work/rss_build_large")
@@ -199,12 +222,12 @@ report() {
   echo "| Difference | $((sl - ss)) | $((bl - bs)) |"
   echo
   echo "Splits into many new side files (mode 0, bitmaps of 64 bytes, an empty directory beside the"
-  echo "AVB; median of $runs runs):"
+  echo "AVB; median of $runs runs; peak resident memory the highest of them, target at most 4096 KiB):"
   echo
-  echo "| Groups | Side files | river (s) | ms per 1,000 side files |"
-  echo "|---:|---:|---:|---:|"
-  local groups files t
-  while read -r groups files t; do
-    printf '| %s | %s | %.3f | %.0f |\n' "$groups" "$files" "$t" "$(awk -v t="$t" -v f="$files" 'BEGIN { print t * 1e6 / f }')"
+  echo "| Groups | Side files | river (s) | ms per 1,000 side files | peak resident memory (KiB) |"
+  echo "|---:|---:|---:|---:|---:|"
+  local groups files t peak
+  while read -r groups files t peak; do
+    printf '| %s | %s | %.3f | %.0f | %s |\n' "$groups" "$files" "$t" "$(awk -v t="$t" -v f="$files" 'BEGIN { print t * 1e6 / f }')" "$peak"
   done <"$work/many.rows"
 }

@@ -2,8 +2,11 @@
 # Benchmark: river against the tools a user would reach for without it, on the same files and
 # the same machine in one run. It times the split of a large head AVB against one dd per side
 # file, the build against cat of the same side files, and easy mode on a small pair against the
-# same work done by dd and cat; then it measures river's peak resident memory on a 1 MiB and a
-# 500 MiB input. Medians of RUNS runs (default 7) after one untimed run that warms the cache.
+# same work done by dd and cat; a split into 24,002 small side files against a small C program
+# doing the same safe work, into an empty folder and over existing files, with the system calls
+# per side file of both; then it measures river's peak resident memory on a 1 MiB and a 500 MiB
+# input and on splits of 1,000 to 32,000 groups. Medians of RUNS runs (default 7) after one
+# untimed run that warms the cache.
 #
 #   bash bench/run.sh            # prints the tables and writes them to build/bench/results.md
 #   RUNS=5 bash bench/run.sh
@@ -39,11 +42,12 @@ fi
 echo "Building river and the benchmark tools (Release) ..." >&2
 cmake -S "$root" -B "$bin" -DCMAKE_BUILD_TYPE=Release -DRIVER_BUILD_TESTS=OFF >/dev/null
 cmake --build "$bin" -j4 --target river river_bench_avb river_bench_measure river_bench_no_fsync \
-  >/dev/null
+  river_bench_peer >/dev/null
 river=$bin/river
 gen=$bin/bench/river_bench_avb
 measure=$bin/bench/river_bench_measure
 no_fsync=$bin/bench/libriver_bench_no_fsync.so
+peer=$bin/bench/river_bench_peer
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -142,24 +146,94 @@ echo "Timing easy mode ($runs runs) ..." >&2
 run_pairs easy "$runs"
 check_easy "$work/easy_river" "$work/easy_peer"
 
+# ---- Small side files: river 0 against a C program doing the same safe work ------------------
+# 8,000 groups of 64-byte bitmaps: 24,002 side files. Into a folder holding only the AVB, every
+# name is new: the peer makes each file with O_TMPFILE and links it in. Into a folder where every
+# side file exists: the peer writes each under a temporary name and renames it over the old one.
+# Both write into the same folder, in turn, so that both meet the same place of the file system
+# (new inodes are taken near their folder's, and the cost of finding one varies).
+small_groups=${SMALL_GROUPS:-8000}
+small=$work/small
+mkdir -p "$small"
+"$gen" make "$small/HEAD.avb" head "$small_groups" 64 64 64
+"$gen" manifest "$small/HEAD.avb" HEAD head >"$work/small.list"
+small_files=$(wc -l <"$work/small.list")
+
+small_river() { measure_one "$work/small_river.log" "$river" 0 "$small/HEAD"; }
+small_peer() {
+  measure_one "$work/small_peer.log" sh -c '"$1" "$2" "$3" "$4" <"$5"' sh "$peer" "$1" \
+    "$small/HEAD.avb" "$small" "$work/small.list"
+}
+smallnew_river_prep() { clear_but "$small" HEAD.avb; }
+smallnew_river_run() { small_river; }
+smallnew_peer_prep() { clear_but "$small" HEAD.avb; }
+smallnew_peer_run() { small_peer anon; }
+echo "Timing the split of $small_groups groups into an empty folder ($runs runs) ..." >&2
+run_pairs smallnew "$runs"
+# Every side file there from now on; each run replaces them all.
+smallold_river_prep() { :; }
+smallold_river_run() { small_river; }
+smallold_peer_prep() { :; }
+smallold_peer_run() { small_peer rename; }
+echo "Timing the split of $small_groups groups over existing side files ($runs runs) ..." >&2
+run_pairs smallold "$runs"
+# The same bytes from both: the peer's files, then river's over them, against a copy.
+cp -pr "$small" "$work/small_copy"
+"$river" 0 "$small/HEAD" >/dev/null
+same_files "$small" "$work/small_copy" <"$work/small.list"
+rm -rf "$work/small_copy"
+
+# System calls per side file, counted by strace: the calls of a split of 8,000 groups less those
+# of one of 1,000, over the side files between them, so that what a run does once drops out.
+: >"$work/calls.rows"
+if strace -o /dev/null true 2>/dev/null; then
+  mkdir -p "$work/calls"
+  "$gen" make "$work/calls/ONE.avb" head 1000 64 64 64
+  "$gen" manifest "$work/calls/ONE.avb" ONE head >"$work/calls_one.list"
+  calls_of() {
+    strace -f -qq -c -o "$work/calls.txt" "$@" >/dev/null
+    awk '$NF == "total" { print $4 }' "$work/calls.txt"
+  }
+  river_calls() { calls_of "$river" 0 "$1"; }
+  peer_calls() { calls_of sh -c '"$1" "$2" "$3" "$4" <"$5"' sh "$peer" "$@"; }
+  per_file() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { printf "%.1f", (b - a) / f }'; }
+  between=$((small_files - $(wc -l <"$work/calls_one.list")))
+  for state in new old; do
+    how=anon
+    if [ "$state" = old ]; then how=rename; fi
+    if [ "$state" = new ]; then clear_but "$small" HEAD.avb && clear_but "$work/calls" ONE.avb; fi
+    r1=$(river_calls "$work/calls/ONE")
+    r8=$(river_calls "$small/HEAD")
+    if [ "$state" = new ]; then clear_but "$small" HEAD.avb && clear_but "$work/calls" ONE.avb; fi
+    p1=$(peer_calls "$how" "$work/calls/ONE.avb" "$work/calls" "$work/calls_one.list")
+    p8=$(peer_calls "$how" "$small/HEAD.avb" "$small" "$work/small.list")
+    echo "$state $(per_file "$r1" "$r8" "$between") $(per_file "$p1" "$p8" "$between")" \
+      >>"$work/calls.rows"
+  done
+fi
+rm -rf "$small" "$work/calls"
+
 # ---- Many groups: a split into thousands of new side files ----------------------------------
 # Every side file of such a split is new, so each name is looked up in the directory without
 # regard to case before it is created; the time must grow with the number of files, not with
-# its square. river alone: the peer, one dd per file, would time process starts.
-many_groups=${MANY_GROUPS:-1000 4000 8000}
+# its square, and the peak memory not at all. river alone: the peer, one dd per file, would
+# time process starts.
+many_groups=${MANY_GROUPS:-1000 8000 32000}
 : >"$work/many.rows"
 for groups in $many_groups; do
   dir=$work/many_$groups
   mkdir -p "$dir"
   "$gen" make "$dir/HEAD.avb" head "$groups" 64 64 64
-  many_prep() { find "$dir" -mindepth 1 ! -name HEAD.avb -delete; }
+  many_prep() { clear_but "$dir" HEAD.avb; }
   : >"$work/many_$groups.times"
+  peak=0
   echo "Timing the split of $groups groups ($runs runs) ..." >&2
   for ((round = 0; round <= runs; round++)); do
     many_prep
     sync
     t=$(measure_one "$work/many_$groups.log" "$river" 0 "$dir/HEAD")
     if ((round > 0)); then echo "${t%% *}" >>"$work/many_$groups.times"; fi
+    if ((${t##* } > peak)); then peak=${t##* }; fi
   done
   # 3 files per group, the header file and the icon; the last mask holds the last 64 bytes.
   files=$(find "$dir" -mindepth 1 ! -name HEAD.avb | wc -l)
@@ -168,7 +242,7 @@ for groups in $many_groups; do
     echo "run.sh: the split of $groups groups left $files side files or a wrong $last" >&2
     exit 1
   fi
-  echo "$groups $files $(median <"$work/many_$groups.times")" >>"$work/many.rows"
+  echo "$groups $files $(median <"$work/many_$groups.times") $peak" >>"$work/many.rows"
   rm -rf "$dir"
 done
 
