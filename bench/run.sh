@@ -153,7 +153,7 @@ check_easy "$work/easy_river" "$work/easy_peer"
 # Both write into the same folder, in turn, so that both meet the same place of the file system
 # (new inodes are taken near their folder's, and the cost of finding one varies).
 small_groups=${SMALL_GROUPS:-8000}
-small=$work/small
+small=$work/small_files
 mkdir -p "$small"
 "$gen" make "$small/HEAD.avb" head "$small_groups" 64 64 64
 "$gen" manifest "$small/HEAD.avb" HEAD head >"$work/small.list"
