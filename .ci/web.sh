@@ -2,7 +2,7 @@
 # Web stage of CI: builds river.html with emscripten (the wasm preset) and the native programs
 # it is compared with, checks that the committed dist/river.html holds the same bytes, then runs
 # the page's browser tests in Chromium from disk. Installs emscripten, its JavaScript optimizer's
-# parser (node-acorn), Chromium, Node.js, npm and unzip when they are missing, and from npm the
+# parser (node-acorn), Chromium, Firefox ESR, Node.js, npm and unzip when they are missing, and from npm the
 # esbuild that joins the page's modules (web/package.json) and the tests' tools
 # (web/test/package.json).
 set -euo pipefail
@@ -15,6 +15,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v emcc >/dev/null || need+=(emscripten)
 [ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
 command -v chromium >/dev/null || need+=(chromium)
+command -v firefox-esr >/dev/null || need+=(firefox-esr)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 command -v unzip >/dev/null || need+=(unzip)
@@ -71,5 +72,9 @@ RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
   node web/test/collection_test.mjs
+RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
+  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
+  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
+  FIREFOX="$(command -v firefox-esr)" node web/test/firefox_test.mjs
 RIVER_PAGE="$page" node web/test/files_test.mjs
 echo "Web stage took $(($(date +%s) - start)) s"

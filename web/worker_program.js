@@ -28,10 +28,19 @@ function instantiation(program, options, refused) {
     };
     return;
   }
+  // The runtime carries its module as a data: URL, and first asks fetch() for it, which the
+  // page's policy (no connections at all) forbids: Firefox logs the refusal as a policy error
+  // before the runtime decodes the bytes itself. A fetch of a data: URL is refused here at once,
+  // without a request, and the runtime goes straight to its own decoding.
+  const plainFetch = self.fetch;
+  self.fetch = (url, ...rest) => (String(url).startsWith('data:')
+    ? Promise.reject(new TypeError('the page fetches nothing'))
+    : plainFetch.call(self, url, ...rest));
   // The runtime compiles its module with this call.
   const plain = WebAssembly.instantiate;
   WebAssembly.instantiate = (bytes, imports) => {
     WebAssembly.instantiate = plain;
+    self.fetch = plainFetch;
     return plain(bytes, imports).then((made) => {
       program.compiled = made.module;
       self.postMessage({ kind: 'module', module: made.module });
