@@ -11,7 +11,9 @@ export function element(tag, className, text) {
   return made;
 }
 
-// Has the browser save `blob` as `name`, through a link of the page that is clicked at once.
+// Has the browser save `blob` as `name`, through a link of the page that is clicked at once;
+// returns the link's address, which holds the Blob's memory until it is let go (a minute later
+// at the latest, or sooner by the caller).
 export function download(blob, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
@@ -20,4 +22,5 @@ export function download(blob, name) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  return link.href;
 }

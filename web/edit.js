@@ -315,7 +315,7 @@ function drawSaveBar(page, o, edit, box) {
                                                     page.words.size(o.save.blob.size)));
   button.type = 'button';
   button.id = 'edit-save';
-  button.addEventListener('click', () => download(o.save.blob, o.save.name));
+  button.addEventListener('click', () => page.saved.push(download(o.save.blob, o.save.name)));
   bar.appendChild(button);
   box.appendChild(bar);
 }

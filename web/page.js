@@ -32,6 +32,7 @@ import { chooseLanguage, wordsOf } from './words.js';
 //   drawing     counts the drawings of the outcome (draw.js)
 //   cardsLater  what the cards of Change a picture wait to be drawn for (edit.js)
 //   focusAfter  the id of the control that keeps the focus when the page is drawn anew
+//   saved       the addresses of the downloads that Save made, let go with their AVB
 //   draw        draws the outcome again: draw(later)
 function createPage() {
   const locale = (navigator.languages || [])[0] || navigator.language || undefined;
@@ -48,6 +49,7 @@ function createPage() {
     drawing: 0,
     cardsLater: null,
     focusAfter: null,
+    saved: [],
     draw: (later) => draw(page, later),
   };
   page.progress = createProgress(() => page.words);
@@ -88,6 +90,9 @@ function show(page, next, later) {
   const letGo = lets(was, next) || cleared;
   page.outcome = next;
   if (cleared) page.engine.stop();
+  if (letGo) {
+    for (const address of page.saved.splice(0)) URL.revokeObjectURL(address);
+  }
   draw(page, later);
   // Once its pictures and links are gone too; and again 150 ms and a second later, for what the
   // browser still had in use of it (now and then a picture's load or decoding): without the
@@ -279,9 +284,11 @@ async function convert(page, now, head, body, early) {
   if (box.bottom > window.innerHeight) $('save-box').scrollIntoView({ block: 'end' });
 }
 
+// Saves the AVB shown. The address of the download keeps the converted AVB in memory until it
+// is let go, which the page does once it lets go of that AVB (see show).
 function save(page) {
   const o = page.outcome;
-  if (o && o.save) download(o.save.blob, o.save.name);
+  if (o && o.save) page.saved.push(download(o.save.blob, o.save.name));
 }
 
 // Puts `file` in the head or body place (null empties it), its input showing it too.

@@ -594,7 +594,26 @@ test('Start over clears the files and the answer', () => withPage(async (page) =
   await give(page, 'head', sampleHead, 'head.avb');
   await give(page, 'body', sampleBody, 'body.avb');
   assert.equal((await settled(page)).outcome, 'converted');
+  // The address of Save's download holds the converted AVB's memory: let go with Start over,
+  // not a minute later.
+  await page.evaluate(() => {
+    window.letGo = [];
+    const plain = URL.revokeObjectURL;
+    URL.revokeObjectURL = (address) => {
+      window.letGo.push(address);
+      return plain(address);
+    };
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function clicked() {
+      window.downloadAddress = this.href;
+      return click.call(this);
+    };
+  });
+  await saveDownload(page, () => page.click('#save'));
+  assert.equal(await page.evaluate(() => window.letGo.includes(window.downloadAddress)), false);
   await page.click('#start-over');
+  assert.ok(await page.evaluate(() => window.letGo.includes(window.downloadAddress)),
+            "Save's download address is kept after Start over");
   const shown = await settled(page);
   assert.equal(shown.outcome, 'waiting');
   await axeClean(page, 'start over');
