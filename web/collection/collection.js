@@ -28,7 +28,7 @@ const MiB = 1 << 20;
 // worker about 12 MiB more; a conversion about twice its pair). Two large ones run together
 // (ten heads of 100 MiB took 14 s one at a time, 4.3 times native river's one after another).
 const WORKER_MEMORY = 16 * MiB;
-const ROOM = 48 * MiB;
+const ROOM = 32 * MiB;
 // A worker that converted a pair larger than this is ended with its answer: its memory is then
 // given back at once, not at its next garbage collection.
 const RETIRED = 32 * MiB;
@@ -189,7 +189,11 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     $('collection-cancel').focus();
     await Promise.all(rows.map(async (row) => {
       const body = held.bodies[row.body];
-      // The converted AVB goes into the zip before its worker takes the next pair.
+      const cost = pairCost(row.file, body.file);
+      // A large pair's AVB goes into the zip before its worker takes the next pair, so that no
+      // more than a few of them wait in memory (the browser keeps a few hundred MB of Blobs); a
+      // small one's while its worker goes on (waiting for each took 2 workers a fifth longer).
+      const large = cost > RETIRED;
       const taken = async (answer) => {
         if (answer.status === 0 && answer.output && now === generation) {
           answer.name = await zip.add(row.path, answer.output);
@@ -202,10 +206,17 @@ export function attachCollection(page, { takeMany, clearSingle }) {
         }
         return answer;
       };
-      const answer = await converting.run(
+      let answer = await converting.run(
         { kind: 'convert', head: row.file, body: body.file, progress: false, inspect: [],
           held: null },
-        { cost: pairCost(row.file, body.file), taken });
+        { cost, taken: large ? taken : null });
+      if (!large && !answer.cancelled && now === generation) {
+        try {
+          answer = await taken(answer);
+        } catch (error) {
+          answer = { ...answer, takenError: error };
+        }
+      }
       if (now !== generation) return;
       if (answer.cancelled) {
         row.state = 'cancelled';

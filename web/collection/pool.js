@@ -31,9 +31,8 @@ export function workerPool({ start, size, budget = Infinity, retire = () => fals
   }
 
   // The job's answer, once `taken(answer)` has taken it where the task has one: until then the
-  // worker waits, given nothing more and not ended, Cancel or not (the bytes of a Blob that a
-  // worker made come from that worker: a second conversion meanwhile, or the worker ended, left
-  // parts of a converted AVB of 120 MiB unreadable in Chromium).
+  // worker waits, given nothing more and not ended, Cancel or not, and its cost stays counted
+  // (so that the answers of large tasks do not pile up in memory faster than they are taken).
   async function finish(worker, job, answer, ended) {
     let taken = answer;
     if (job.taken && !ended) {

@@ -102,14 +102,22 @@ async function pageRun(browser, openPage, sampler, root, files, cancelAfter, toF
           observer.disconnect();
           const pressed = performance.now();
           document.getElementById('collection-cancel').click();
-          const shown = () => (document.body.dataset.collection === 'cancelled'
-            ? resolve(performance.now() - pressed) : setTimeout(shown, 1));
+          // The words first ('cancelling'), then Save all of what was converted ('cancelled').
+          let said = 0;
+          const shown = () => {
+            const phase = document.body.dataset.collection;
+            if (!said && /^cancel/.test(phase)) said = performance.now() - pressed;
+            if (phase === 'cancelled') resolve({ said, saved: performance.now() - pressed });
+            else setTimeout(shown, 1);
+          };
           shown();
         }).observe(count, { attributes: true, attributeFilter: ['data-done'] });
       });
     }, cancelAfter);
     await page.click(convert);
-    row.cancelShown = await page.evaluate(() => window.benchCancel);
+    const cancelled = await page.evaluate(() => window.benchCancel);
+    row.cancelSaid = cancelled.said;
+    row.cancelShown = cancelled.saved;
     const before = Date.now();
     while (page.workers().length > 0 && Date.now() - before < 10000) {
       await page.waitForTimeout(10);
@@ -192,11 +200,13 @@ export function printCollectionRows(rows) {
   }
   console.log('');
   console.log('| Collection | zip | largest pair | peak memory | target (zip + 3 x pair + 300) ' +
-              '| Cancel to cancelled shown | workers ended after | workers left |');
-  console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
+              '| Cancel to its words | Cancel to Save all | workers ended after (ms) ' +
+              '| workers left |');
+  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
   for (const r of rows) {
     console.log(`| ${r.name} | ${mib(r.zipSize)} | ${(r.largest / MiB).toFixed(1)} | ${mib(r.peak)} | ` +
-                `${mib(r.zipSize + 3 * r.largest + 300 * MiB)} | ${ms(r.cancelShown)} | ` +
+                `${mib(r.zipSize + 3 * r.largest + 300 * MiB)} | ${ms(r.cancelSaid)} | ` +
+                `${ms(r.cancelShown)} | ` +
                 `${r.workersEnded ?? 'n/a'} | ${r.workersLeft ?? 'n/a'} |`);
   }
 }
