@@ -137,9 +137,10 @@ async function replacePicture(page, o, edit, index, file) {
   const original = await bitmapBytes(edit.base, formBitmap);
   const now = editPictures(edit.report)[index].bitmap;
   const nowSize = now.picture ? now.end - now.start : 0;
-  const made = await BitmapWrite.replacement(file, original,
-                                             edit.current.size - nowSize + original.length);
-  if (page.outcome !== o) return;
+  // Written in the worker: a large picture's decoding and writing held the page up.
+  const made = await page.engine.picture(file, original,
+                                         edit.current.size - nowSize + original.length);
+  if (page.outcome !== o || !made) return;
   if (!made.bytes) {
     edit.notes.set(index, page.words.t(made.refused === 'form' ? 'formRefused' : made.refused,
                                        file.name));

@@ -164,6 +164,8 @@ export function createEngine(source) {
       settle({ id, cancelled: true });
     },
     edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
+    // A picture written as a bitmap in the worker: { bytes } or { refused } (bitmap_write.js).
+    picture: (file, original, avbSize) => run({ kind: 'picture', file, original, avbSize }),
     drop,
     // Lets go of the task awaited and ends the worker: a page given nothing holds none.
     stop: () => {

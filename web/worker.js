@@ -21,6 +21,7 @@
 // an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
+import { replacement } from './bitmap_write.js';
 import { collectNow } from './collect.js';
 import { doEdit } from './edit_worker.js';
 import { createMemory, letSpareGo, release } from './worker_memory.js';
@@ -242,6 +243,21 @@ function failed(task, failure, line) {
   return Object.assign(emptyAnswer(task), { lines: [line], status: -1, failure });
 }
 
+// A task {id, kind: 'picture', file, original, avbSize}: the picture `file` written as the
+// bitmap that takes the place of `original` (bitmap_write.js), here rather than on the page, whose
+// task it held up to half a second for a large picture. The answer is {id, kind, bytes} or {id,
+// kind, refused}, its bytes handed over.
+async function picture(task) {
+  let made;
+  try {
+    made = await replacement(task.file, task.original, task.avbSize);
+  } catch (error) {
+    made = { refused: 'notPicture' };
+  }
+  const answer = Object.assign({ id: task.id, kind: 'picture' }, made);
+  self.postMessage(answer, made.bytes ? [made.bytes.buffer] : []);
+}
+
 self.onmessage = async (event) => {
   const task = event.data;
   if (task.kind !== 'module') state.tasked = true;
@@ -252,6 +268,7 @@ self.onmessage = async (event) => {
     return runtime().then((module) => warmUp(module, WARM_UPS)).catch(() => {});
   }
   state.latest = task.id;
+  if (task.kind === 'picture') return picture(task);
   let answer;
   try {
     const module = await runtime();
