@@ -476,7 +476,10 @@ TEST(SpecialInput, IsAFileThatCannotBeOpened) {
       }
       const std::set<std::string> before = Names(dir);
       ChildProcess child(River(dir.path(), {c.mode, split ? "X" : "HEAD"}));
-      ASSERT_TRUE(child.Send("y"));
+      // A split asks nothing and may have ended before an answer could reach it.
+      if (!split) {
+        ASSERT_TRUE(child.Send("y"));
+      }
       child.CloseInput();
       // A FIFO that were opened would hold the run here until the timeout kills it.
       const RunResult run = child.Wait(kHangMs);
