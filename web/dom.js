@@ -1,5 +1,5 @@
-// Small helpers of the page's document: an element by its id, a new element, and a Blob given
-// to the reader as a download.
+// Small helpers of the page's document: an element by its id, a new element, a Blob given to
+// the reader as a download, and the focus kept on a control drawn anew.
 'use strict';
 
 export const $ = (id) => document.getElementById(id);
@@ -23,4 +23,13 @@ export function download(blob, name) {
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   return link.href;
+}
+
+// The control that a choice asked to keep the focus on (`page.focusAfter`, an id), drawn anew
+// with the rest: it gets the focus back once it is there and can take it.
+export function keepFocus(page) {
+  const node = page.focusAfter && $(page.focusAfter);
+  if (!node || node.disabled || node.hidden) return;
+  page.focusAfter = null;
+  node.focus();
 }

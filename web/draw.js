@@ -3,7 +3,7 @@
 // before and after, these last a few at a time.
 'use strict';
 
-import { $ } from './dom.js';
+import { $, keepFocus } from './dom.js';
 import { findings, layout, riverLines } from './details.js';
 import { drawEdit } from './edit.js';
 import { avatarPictures } from './pictures.js';
@@ -88,15 +88,6 @@ export function draw(page, later) {
   $('result').setAttribute('aria-busy', o.busy ? 'true' : 'false');
   keepFocus(page);
   drawPictures(page, o, now, later);
-}
-
-// The control that a choice asked to keep the focus on (`page.focusAfter`, an id), drawn anew
-// with the rest: it gets the focus back once it is there and can take it.
-function keepFocus(page) {
-  const node = page.focusAfter && $(page.focusAfter);
-  if (!node || node.disabled || node.hidden) return;
-  page.focusAfter = null;
-  node.focus();
 }
 
 // The pictures, which take long to make for a large avatar (a request to the browser for each),

@@ -10,7 +10,7 @@
 'use strict';
 
 import * as BitmapWrite from './bitmap_write.js';
-import { $, download, element } from './dom.js';
+import { $, download, element, keepFocus } from './dom.js';
 import { takeDrops } from './drop.js';
 import { figure, moods } from './pictures.js';
 
@@ -322,11 +322,18 @@ function drawSaveBar(page, o, edit, box) {
 }
 
 // The icon, then a row per group under the name of its table, its image and masks in it.
+// The cards are drawn some at a time (CARDS_STEP ms of work, then the page's other tasks), so
+// that the many pictures of a large avatar do not hold the page up; the section is busy until
+// they are all there, and the control that keeps the focus gets it then. A newer drawing of the
+// page stops an older one's cards.
+const CARDS_STEP = 30;
+
 function drawCards(page, o, edit, box) {
   const { t } = page.words;
   const pictures = editPictures(edit.report);
+  const now = page.drawing;
   let table = null, row = null;
-  for (let i = 0; i < pictures.length; ++i) {
+  const card = (i) => {
     const one = pictures[i];
     if (one.table !== table) {
       table = one.table;
@@ -338,5 +345,19 @@ function drawCards(page, o, edit, box) {
       box.appendChild(row);
     }
     row.appendChild(editCard(page, o, edit, pictures, i));
-  }
+  };
+  let next = 0;
+  const step = () => {
+    if (now !== page.drawing) return;
+    const until = performance.now() + CARDS_STEP;
+    while (next < pictures.length && performance.now() < until) card(next++);
+    if (next < pictures.length) {
+      $('edit').setAttribute('aria-busy', 'true');
+      setTimeout(step, 0);
+      return;
+    }
+    $('edit').setAttribute('aria-busy', edit.busy ? 'true' : 'false');
+    keepFocus(page);
+  };
+  step();
 }
