@@ -15,7 +15,7 @@ import { attachEdit } from './edit.js';
 import { createEngine } from './engine.js';
 import { createProgress } from './progress.js';
 import { TEXTS } from './texts.js';
-import { judge, refusal, sameBytes } from './verdict.js';
+import { judge, refusal, sameBytes, whyRefused } from './verdict.js';
 import { chooseLanguage, wordsOf } from './words.js';
 
 // Everything the page holds, given to each of its steps:
@@ -219,30 +219,6 @@ async function check(page) {
   }
   await convert(page, now, head, body, early);
 }
-
-// Why river refused a pair that the inspection found sound, from what the inspection found of
-// the two files: { adviceKey, adviceArgs } for the words of that reason, or nothing known.
-function whyRefused(head, body) {
-  for (const one of [head, body]) {
-    const table = one.seen.report.tables[0];
-    const moods = table && table.groups.length > 0 ? table.groups.at(-1).last + 1 : 0;
-    if (moods > MOST_MOODS) {
-      return { adviceKey: 'tooManyMoodsAdvice', adviceArgs: [one.file.name, moods, MOST_MOODS] };
-    }
-  }
-  if (head.file.size + body.file.size >= OFFSET_LIMIT) return { adviceKey: 'reach2GiBAdvice' };
-  for (const one of [head, body]) {
-    if (one.seen.report.remarks.some((remark) => remark.kind === 'shortFile')) {
-      return { adviceKey: 'shortForRiverAdvice', adviceArgs: [one.file.name] };
-    }
-  }
-  return {};
-}
-
-// The most moods a table of an AVB that river writes holds, and the size that an AVB stays
-// below.
-const MOST_MOODS = 30;
-const OFFSET_LIMIT = 2 ** 31;
 
 // Converts the pair, or awaits the conversion started `early`.
 async function convert(page, now, head, body, early) {

@@ -199,7 +199,8 @@ export const TEXTS = {
     pair_left: 'Left out.',
     pair_cancelled: 'Not converted: cancelled.',
     pairConverted: (size) => `Converted (${size}).`,
-    pairRefused: 'Not converted: river refused this pair (its messages are below).',
+    pairRefused: 'Not converted: river refused this pair (its messages are under Details).',
+    pairNotConverted: 'Not converted.',
     pairLost: 'Converted, but the browser had no room left to keep it. Convert fewer at a ' +
               'time (the page keeps a few hundred MB of converted avatars at once).',
     allConverted: (n, total) => `${n} of ${total} converted.`,
@@ -412,8 +413,9 @@ export const TEXTS = {
     pair_left: '変換しません。',
     pair_cancelled: '取り消したため、変換していません。',
     pairConverted: (size) => `変換しました（${size}）。`,
-    pairRefused: '変換できませんでした。river がこの組を受け付けませんでした（メッセージは下に' +
-                 '表示しています）。',
+    pairRefused: '変換できませんでした。river がこの組を受け付けませんでした（メッセージは' +
+                 '「詳細」にあります）。',
+    pairNotConverted: '変換できませんでした。',
     pairLost: '変換しましたが、ブラウザーに保持する余裕がありませんでした。一度に変換する数を' +
               '減らしてください（このページが一度に保持できる変換結果は数百 MB です）。',
     allConverted: (n, total) => `${total} 組中 ${n} 組を変換しました。`,

@@ -1,6 +1,6 @@
 // What the page makes of a file given: the kind of AVB that avbinfo's inspection found (or why it
-// is none), the reason of a damaged one in words, whether two files are the same, and the outcome
-// of a file that cannot be converted.
+// is none), the reason of a damaged one in words, whether two files are the same, the outcome
+// of a file that cannot be converted, and why river refused a pair found sound.
 'use strict';
 
 // What an inspection found of a file, from the fields of the worker's answer (never from the
@@ -82,3 +82,27 @@ export function refusal(one) {
   }
   return null;
 }
+
+// Why river refused a pair that the inspection found sound, from what the inspection found of
+// the two files: { adviceKey, adviceArgs } for the words of that reason, or nothing known.
+export function whyRefused(head, body) {
+  for (const one of [head, body]) {
+    const table = one.seen.report.tables[0];
+    const moods = table && table.groups.length > 0 ? table.groups.at(-1).last + 1 : 0;
+    if (moods > MOST_MOODS) {
+      return { adviceKey: 'tooManyMoodsAdvice', adviceArgs: [one.file.name, moods, MOST_MOODS] };
+    }
+  }
+  if (head.file.size + body.file.size >= OFFSET_LIMIT) return { adviceKey: 'reach2GiBAdvice' };
+  for (const one of [head, body]) {
+    if (one.seen.report.remarks.some((remark) => remark.kind === 'shortFile')) {
+      return { adviceKey: 'shortForRiverAdvice', adviceArgs: [one.file.name] };
+    }
+  }
+  return {};
+}
+
+// The most moods a table of an AVB that river writes holds, and the size that an AVB stays
+// below.
+const MOST_MOODS = 30;
+const OFFSET_LIMIT = 2 ** 31;

@@ -16,7 +16,7 @@
 
 import { collectNow } from '../collect.js';
 import { $, download, element } from '../dom.js';
-import { damageInWords, judge } from '../verdict.js';
+import { damageInWords, judge, whyRefused } from '../verdict.js';
 
 import { nameOrder, pairBodies } from './pairs.js';
 import { workerPool } from './pool.js';
@@ -350,7 +350,13 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       case 'damaged': return t('twoSentences', damageInWords(t, row.seen.reason),
                                t('damagedAdvice'));
       case 'converted': return t('pairConverted', page.words.size(row.size));
-      case 'refused': return t('pairRefused');
+      case 'refused': {
+        // Said in words where the inspection tells why, as for a single pair.
+        const why = whyRefused(row, held.bodies[row.body]);
+        return why.adviceKey ? t('twoSentences', t('pairNotConverted'),
+                                 t(why.adviceKey, ...(why.adviceArgs || [])))
+                             : t('pairRefused');
+      }
       case 'lost': return t('pairLost');
       default: return t('pair_' + row.state);
     }
@@ -363,7 +369,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     cell.className = 'outcome ' + row.state;
     if (row.state === 'refused' && row.lines.length > 0) {
       const fold = element('details', 'lines');
-      fold.appendChild(element('summary', '', t('riverLines')));
+      fold.appendChild(element('summary', '', t('details')));
       fold.appendChild(element('pre', '', row.lines.join('\n')));
       cell.appendChild(fold);
     }

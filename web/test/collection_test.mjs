@@ -187,7 +187,10 @@ test('a damaged head, a head river refuses and files that are no heads: each in 
   await reached(page, 'done');
   const done = await table(page);
   assert.deepEqual(done.map((r) => r.state), ['damaged', 'converted', 'converted', 'refused']);
-  assert.equal(done[3].outcome, await pageText(page, 'pairRefused'));
+  // Why, in words: more moods than river converts.
+  assert.equal(done[3].outcome, await pageText(page, 'twoSentences', [
+    await pageText(page, 'pairNotConverted'),
+    await pageText(page, 'tooManyMoodsAdvice', ['moods.avb', 31, 30])]));
   // river's own lines of the refusal, under the row.
   const lines = await page.textContent('#pairs-body tr:nth-child(4) details pre');
   assert.match(lines, /Error occurred\. Program terminated\./);
