@@ -1,7 +1,8 @@
 // The page in Firefox (Debian's firefox-esr, driven by puppeteer-core over WebDriver BiDi): it
 // opens from disk without a policy error in its console, converts the samples through its file
 // inputs and Save to native river's bytes, and changes a picture through its Replace input to
-// what the console loop gives; in English and in Japanese.
+// what the console loop gives; in English and in Japanese; and converts a collection to one zip
+// (Save all) whose every entry is native river's.
 //
 //   node firefox_test.mjs [WORDS]   (only the cases whose names hold WORDS)
 // FIREFOX names another Firefox than firefox-esr; RIVER_PAGE and the rest as for page_test.mjs.
@@ -14,6 +15,7 @@ import url from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
+import { makeSmall, zipLikeNative } from './collection_support.mjs';
 import { missing, nativeConvert, pageText, paths, runCases, tempDir } from './support.mjs';
 
 const firefox = process.env.FIREFOX ||
@@ -167,5 +169,23 @@ for (const [locale, language] of [['en-US', 'en'], ['ja-JP', 'ja']]) {
               'the changed AVB is not what the console loop gives');
   }));
 }
+
+test('in Firefox a collection converts to one zip of river\'s bytes',
+     () => withPage('en-US', async (page) => {
+  const folder = fs.mkdtempSync(path.join(work, 'collection-'));
+  const files = ['body.avb', 'ann.avb', 'ben.avb', 'cat.avb'].map((name, i) =>
+    makeSmall(path.join(folder, name), i === 0 ? 'body' : 'head', 100 + i));
+  const input = await page.$('#many-files');
+  await input.uploadFile(...files);
+  await page.waitForFunction(() => document.body.dataset.collection === 'ready',
+                             { timeout: 120000 });
+  await page.click('#convert-all');
+  await page.waitForFunction(() => document.body.dataset.collection === 'done',
+                             { timeout: 120000 });
+  const saved = await pressed(page, '#save-all');
+  assert.equal(saved.name, 'avatars.zip');
+  zipLikeNative(saved.bytes, files.slice(1).map((head) => ({
+    head, headName: path.basename(head), body: files[0], bodyName: 'body.avb' })), work);
+}));
 
 await runCases(cases, browser, work, process.argv[2]);
