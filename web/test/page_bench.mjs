@@ -10,7 +10,8 @@
 //   node page_bench.mjs        (RUNS=n for another number of timed runs than 7; LARGE=1 adds a
 //                               pair of about 500 MiB; the paths as for page_test.mjs,
 //                               RIVER_NO_FSYNC for the benchmark's preload library that skips
-//                               waiting for the disk; COLLECTION=0 leaves the collections out)
+//                               waiting for the disk; COLLECTION=0 leaves the collections out,
+//                               EDIT=0 the rows of Change a picture (edit_bench.mjs))
 //
 // Memory is the sum of the proportional set sizes of anonymous and shared memory (Pss_Anon and
 // Pss_Shmem in /proc/PID/smaps_rollup) of the browser's process and all its descendants, so
@@ -22,6 +23,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { collectionRows, printCollectionRows } from './collection_bench.mjs';
+import { editRows, printEditRows } from './edit_bench.mjs';
 import { launch, makeAvb, missing, nativeConvert, openPage, paths, settled,
          tempDir } from './support.mjs';
 
@@ -284,6 +286,8 @@ for (const [name, pair] of Object.entries(pairs)) {
 // A whole collection at once (collection_bench.mjs); COLLECTION=0 leaves it out.
 const collections = process.env.COLLECTION === '0' ? [] :
   await collectionRows({ browser, openPage, sampler, root, work, noFsync });
+// Change a picture beside the console loop (edit_bench.mjs); EDIT=0 leaves it out.
+const edits = process.env.EDIT === '0' ? [] : await editRows(browser, work, pairs, runs);
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 
@@ -314,3 +318,7 @@ for (const r of rows) {
               `${r.longTask > 0 ? ms(r.longTask) : 'none'} | ${ms(r.gap)} |`);
 }
 if (collections.length > 0) printCollectionRows(collections);
+if (edits.length > 0) {
+  console.log('');
+  printEditRows(edits);
+}
