@@ -282,7 +282,9 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     // (an AVB being put in it goes in first).
     const was = held;
     setTimeout(() => {
-      if (held === was && !held.finished) draw();
+      if (held !== was || held.finished) return;
+      draw();
+      $('collection-status').focus();  // Cancel, which had the focus, is gone
     }, 0);
   }
 

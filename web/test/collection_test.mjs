@@ -239,6 +239,8 @@ test('Cancel half way: the workers end at once, the zip holds exactly the pairs 
   assert.equal(await page.textContent('#collection-status'),
                await pageText(page, 'allCancelled', [converted.length, 24]));
   assert.equal(await page.isVisible('#collection-cancel'), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'save-all',
+               'the focus is not on Save all once the cancelled collection is saved');
   const saved = await saveZip(page);
   zipLikeNative(saved.bytes, converted.map((name) => ({
     head: files[name], headName: name, body: files['body.avb'], bodyName: 'body.avb' })), work);
