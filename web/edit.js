@@ -80,7 +80,7 @@ async function rebuild(page, o, edit, index, fileName) {
   let answer = null;
   if (replaced.length > 0) {
     edit.busy = true;
-    page.draw();
+    page.draw(true);  // the pictures after the rest, a few at a time
     answer = await page.engine.edit(edit.base, edit.name, replaced);
     edit.busy = false;
     if (page.outcome !== o) return;
@@ -121,7 +121,7 @@ async function rebuild(page, o, edit, index, fileName) {
     }
   }
   ++edit.done;
-  page.draw();
+  page.draw(true);
 }
 
 // The focus stays on the card's Replace while the avatar is built again and after, its card being
