@@ -201,8 +201,10 @@ export const TEXTS = {
     pairConverted: (size) => `Converted (${size}).`,
     pairRefused: 'Not converted: river refused this pair (its messages are under Details).',
     pairNotConverted: 'Not converted.',
-    pairLost: 'Converted, but the browser had no room left to keep it. Convert fewer at a ' +
-              'time (the page keeps a few hundred MB of converted avatars at once).',
+    pairLost: (toFile) => 'Converted, but the browser had no room left to keep it (it keeps a ' +
+                          'few hundred MB of converted avatars at once). ' +
+                          (toFile ? 'Use Convert all into a zip file, which writes the zip as ' +
+                                    'it goes.' : 'Convert fewer at a time.'),
     allConverted: (n, total) => `${n} of ${total} converted.`,
     allCancelled: (n, total) => `Cancelled: ${n} of ${total} converted.`,
     saveAllAdvice: (refused) => 'Save all gives the converted AVBs in one zip, each named as ' +
@@ -416,8 +418,10 @@ export const TEXTS = {
     pairRefused: '変換できませんでした。river がこの組を受け付けませんでした（メッセージは' +
                  '「詳細」にあります）。',
     pairNotConverted: '変換できませんでした。',
-    pairLost: '変換しましたが、ブラウザーに保持する余裕がありませんでした。一度に変換する数を' +
-              '減らしてください（このページが一度に保持できる変換結果は数百 MB です）。',
+    pairLost: (toFile) => '変換しましたが、ブラウザーに保持する余裕がありませんでした（一度に' +
+                          '保持できる変換結果は数百 MB です）。' +
+                          (toFile ? '「まとめて変換して zip ファイルに書き込む」を使うと、zip を' +
+                                    '書きながら変換します。' : '一度に変換する数を減らしてください。'),
     allConverted: (n, total) => `${total} 組中 ${n} 組を変換しました。`,
     allCancelled: (n, total) => `取り消しました。${total} 組中 ${n} 組を変換しました。`,
     saveAllAdvice: (refused) => '「すべて保存」を押すと、変換した AVB を一つの zip にまとめて' +

@@ -359,7 +359,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
                                  t(why.adviceKey, ...(why.adviceArgs || [])))
                              : t('pairRefused');
       }
-      case 'lost': return t('pairLost');
+      case 'lost': return t('pairLost', Boolean(window.showSaveFilePicker));
       default: return t('pair_' + row.state);
     }
   }
