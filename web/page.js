@@ -238,7 +238,7 @@ async function convert(page, now, head, body, early) {
                                                  lines: answer.lines });
   if (answer.status !== 0 || !answer.output || !answer.report) {
     return show(page, Object.assign({ key: 'riverFailed', mood: 'failed', lines: answer.lines },
-                                    whyRefused(head, body)));
+                                    whyRefused(head, body, answer.reason)));
   }
   const name = head.file.name;
   const blob = answer.output;  // the Blob made of the worker's parts, not copied again

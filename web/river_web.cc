@@ -2,6 +2,8 @@
 // page's preview. The page's worker calls it once per task on files in the in-memory file system:
 //
 //   river ARG...                 runs river on its arguments, as the console program does
+//   why WHY ARG...               the same, and writes to WHY why river refused, as a code
+//                                (RefusalCode), or nothing when it did not
 //   inspect AVB REPORT.json TEXT  inspects AVB; writes the report as JSON for the preview and
 //                                avbinfo's text summary; on a file that is no AVB, the reason
 //                                goes to standard output, the report says why as a code and the
@@ -22,6 +24,7 @@
 #include "avbinfo/text_report.h"
 #include "cli/entry.h"
 #include "edit_web.h"
+#include "format/messages.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "warm_up.h"
@@ -139,6 +142,60 @@ int Inspect(const char* avb, const char* jsonPath, const char* textPath) {
   return report.problems.empty() ? kInfoSound : kInfoProblems;
 }
 
+// The line was said with `format`. The table's texts are compared as texts: each file that
+// includes the table may hold its own copy of a text, so their addresses may differ.
+bool Said(const Reporter::Line& line, const char* format) {
+  return std::strcmp(line.format, format) == 0;
+}
+
+// Why a run refused, as a code for the page, from the message of the table it said the refusal
+// with (the first such line): "tooManyMoods", "reach2GiB", "damaged", "nameClash",
+// "unreadable", "badBitmap", "memory", "notSupported", "swapped", "writeFailed"; empty when no
+// line is a refusal the page tells apart.
+std::string RefusalCode(const std::vector<Reporter::Line>& said) {
+  struct Entry {
+    const char* format;
+    const char* code;
+  };
+  static const Entry kCodes[] = {
+      {kTooManyMoods, "tooManyMoods"},       {kReach2GiB, "reach2GiB"},
+      {kSharedHeaderFile, "nameClash"},      {kIconIsGroupBitmap, "nameClash"},
+      {kAmbiguousName, "nameClash"},         {kCantOpenAvb, "unreadable"},
+      {kCantOpenFile, "unreadable"},         {kCantReadFile, "unreadable"},
+      {kChangedWhileRead, "unreadable"},     {kFolderUnlisted, "unreadable"},
+      {kGetXYsizeError, "badBitmap"},        {kNotEnoughMemory, "memory"},
+      {kNotSupportedType, "notSupported"},   {kHeadAndBodySwapped, "swapped"},
+      {kCantCreateOutput, "writeFailed"},    {kCantWriteFile, "writeFailed"},
+      {kSeekError, "writeFailed"},           {kWriteError, "writeFailed"},
+      {kHeaderWriteError, "writeFailed"},    {kGroupWriteError, "writeFailed"},
+      {kCantFinishOutput, "writeFailed"},    {kCantReplace, "writeFailed"},
+      {kFolderInPlace, "writeFailed"},       {kHalfSizeSeekError, "writeFailed"},
+      {kHalfWidthWriteError, "writeFailed"}, {kHalfHeightWriteError, "writeFailed"},
+  };
+  // A broken file's line ends in its reason: the 2 GiB one is told apart from damage.
+  const std::string tooLarge = std::string(": ") + kFileTooLarge + ".\n";
+  for (const Reporter::Line& line : said) {
+    if (Said(line, kBrokenAvb) || Said(line, kBrokenHeader)) {
+      const std::string& t = line.text;
+      const bool large = t.size() >= tooLarge.size() &&
+                         t.compare(t.size() - tooLarge.size(), tooLarge.size(), tooLarge) == 0;
+      return large ? "reach2GiB" : "damaged";
+    }
+    for (const Entry& entry : kCodes) {
+      if (Said(line, entry.format)) return entry.code;
+    }
+  }
+  return std::string();
+}
+
+int RiverWhy(int argc, char** argv) {
+  Reporter report(stdout);
+  const int status = RunRiver(argc - 1, argv + 1, report);
+  const std::string code = status == 0 ? std::string() : RefusalCode(report.said());
+  if (!WriteText(argv[1], code)) return status == 0 ? kInfoFailure : status;
+  return status;
+}
+
 }  // namespace
 }  // namespace river
 
@@ -147,6 +204,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "inspect") == 0) {
     return river::Inspect(argv[2], argv[3], argv[4]);
   }
+  if (argc >= 3 && std::strcmp(argv[1], "why") == 0) return river::RiverWhy(argc - 1, argv + 1);
   if (argc >= 2 && std::strcmp(argv[1], "extract") == 0) {
     return river::RunEditExtract(argc - 1, argv + 1);
   }
@@ -154,7 +212,8 @@ int main(int argc, char** argv) {
     return river::RunWarmUpPair(argc - 1, argv + 1);
   }
   std::printf(
-      "usage: river ARG... | inspect AVB REPORT.json TEXT | extract DIR AVB LIST | warm HEAD "
+      "usage: river ARG... | why WHY ARG... | inspect AVB REPORT.json TEXT | extract DIR AVB LIST "
+      "| warm HEAD "
       "BODY\n");
   return 2;
 }

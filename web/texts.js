@@ -112,6 +112,31 @@ export const TEXTS = {
     shortForRiverAdvice: (name) => `${name} is shorter than 4,096 bytes, too short for river ` +
                          'to take apart: it is cut short. Try another copy of the file. ' +
                          'river\'s message is under Details.',
+    riverDamagedAdvice: (head, body) => `river found a damaged record in ${head} or ${body}, ` +
+                        'one that the page\'s look did not catch; its message under Details ' +
+                        'names the file. Try another copy of that file.',
+    riverNameClashAdvice: (head, body) => `river cannot work under the name ${head}: the files ` +
+                          'it makes from it would clash with each other. Rename the head AVB ' +
+                          '(for example to head.avb), then convert again. river\'s message is ' +
+                          'under Details.',
+    riverUnreadableAdvice: (head, body) => `river could not read all of ${head} or ${body}. ` +
+                           'Check that the files are still where they were and not in use, ' +
+                           'then convert again. river\'s message is under Details.',
+    riverBadBitmapAdvice: (head, body) => `river could not read the size of a picture in ` +
+                          `${head} or ${body}. Try another copy of the file. river's message ` +
+                          'under Details names the picture.',
+    riverMemoryAdvice: (head, body) => 'The browser did not give river enough memory for this ' +
+                       'pair. Close other tabs, or use river on the computer, then convert ' +
+                       'again. river\'s message is under Details.',
+    riverNotSupportedAdvice: (head, body) => `${head} or ${body} is of a type that river does ` +
+                             'not convert. Choose AVBs of the old form. river\'s message is ' +
+                             'under Details.',
+    riverSwappedAdvice: (head, body) => `${head} has no icon and ${body} has one: the head and ` +
+                        'the body seem to be the other way round. Give them the other way ' +
+                        'round, then convert again.',
+    riverWriteFailedAdvice: (head, body) => 'river could not write the converted AVB in the ' +
+                            'browser\'s memory. Close other tabs, then convert again. ' +
+                            'river\'s message is under Details.',
     pageFailed: 'The page ran into a fault.',
     pageFailedAdvice: 'Reload the page and try again. The message is under Details.',
     noWasm: 'This browser does not let the page run its converter.',
@@ -324,6 +349,30 @@ export const TEXTS = {
     shortForRiverAdvice: (name) => `${name} は 4,096 バイトより短く、river が分解できません。` +
                          'ファイルが途中で切れています。別のコピーをお試しください。river の' +
                          'メッセージは「詳細」にあります。',
+    riverDamagedAdvice: (head, body) => `river が ${head} か ${body} に壊れた記録を見つけました。` +
+                        'ページの確認では見つからなかったものです。どちらのファイルかは「詳細」の' +
+                        'メッセージにあります。そのファイルの別のコピーをお試しください。',
+    riverNameClashAdvice: (head, body) => `${head} という名前では river が作るファイルの名前が` +
+                          'ぶつかるため、変換できません。頭の AVB の名前を（たとえば head.avb ' +
+                          'に）変えてから、もう一度変換してください。river のメッセージは' +
+                          '「詳細」にあります。',
+    riverUnreadableAdvice: (head, body) => `river が ${head} か ${body} を最後まで読めません` +
+                           'でした。ファイルが元の場所にあり、ほかで使われていないことを確かめて' +
+                           'から、もう一度変換してください。river のメッセージは「詳細」にあります。',
+    riverBadBitmapAdvice: (head, body) => `river が ${head} か ${body} の中の画像の大きさを` +
+                          '読めませんでした。ファイルの別のコピーをお試しください。どの画像かは' +
+                          '「詳細」の river のメッセージにあります。',
+    riverMemoryAdvice: (head, body) => 'この組を変換するためのメモリーをブラウザーから十分に' +
+                       '得られませんでした。ほかのタブを閉じるか、パソコンの river を使って' +
+                       'から、もう一度変換してください。river のメッセージは「詳細」にあります。',
+    riverNotSupportedAdvice: (head, body) => `${head} か ${body} は river が変換しない種類の` +
+                             'ファイルです。古い形式の AVB を選んでください。river のメッセージは' +
+                             '「詳細」にあります。',
+    riverSwappedAdvice: (head, body) => `${head} にはアイコンがなく、${body} にはあります。` +
+                        '頭と体が逆のようです。逆にしてから、もう一度変換してください。',
+    riverWriteFailedAdvice: (head, body) => '変換した AVB をブラウザーのメモリーに書けません' +
+                            'でした。ほかのタブを閉じてから、もう一度変換してください。river の' +
+                            'メッセージは「詳細」にあります。',
     pageFailed: 'ページで問題が起きました。',
     pageFailedAdvice: 'ページを読み込み直して、もう一度お試しください。メッセージは「詳細」に' +
                       'あります。',

@@ -84,8 +84,9 @@ export function refusal(one) {
 }
 
 // Why river refused a pair that the inspection found sound, from what the inspection found of
-// the two files: { adviceKey, adviceArgs } for the words of that reason, or nothing known.
-export function whyRefused(head, body) {
+// the two files or else from `reason`, the code that river's run gave (the worker's answer):
+// { adviceKey, adviceArgs } for the words of that reason, or nothing known.
+export function whyRefused(head, body, reason) {
   for (const one of [head, body]) {
     const table = one.seen.report.tables[0];
     const moods = table && table.groups.length > 0 ? table.groups.at(-1).last + 1 : 0;
@@ -99,8 +100,17 @@ export function whyRefused(head, body) {
       return { adviceKey: 'shortForRiverAdvice', adviceArgs: [one.file.name] };
     }
   }
+  if (reason === 'reach2GiB') return { adviceKey: 'reach2GiBAdvice' };
+  if (REFUSALS.includes(reason)) {
+    const key = 'river' + reason[0].toUpperCase() + reason.slice(1) + 'Advice';
+    return { adviceKey: key, adviceArgs: [head.file.name, body.file.name] };
+  }
   return {};
 }
+
+// The codes of river's refusals that have words of their own (texts.js: 'river' + Code + 'Advice').
+const REFUSALS = ['damaged', 'nameClash', 'unreadable', 'badBitmap', 'memory',
+                  'notSupported', 'swapped', 'writeFailed'];
 
 // The most moods a table of an AVB that river writes holds, and the size that an AVB stays
 // below.

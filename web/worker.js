@@ -17,7 +17,8 @@
 // writes in all (its side files, then the converted AVB). The answer is {id, kind, lines, status,
 // output, report, summary, inspected, ms}: river's own lines and exit status, the converted AVB as
 // a Blob (or null), the report of the AVB previewed (or null), avbinfo's text summary of it, which
-// AVB that is ('output', 'file' or null), and how long river took. A task {kind: 'edit'} rebuilds
+// AVB that is ('output', 'file' or null), and how long river took; a conversion that river
+// refused also carries `reason`, why as a code (river_web.cc's RefusalCode) or null. A task {kind: 'edit'} rebuilds
 // an AVB with pictures replaced (edit_worker.js).
 'use strict';
 
@@ -159,7 +160,7 @@ function convertTask(module, task, answer) {
   memory.recycling = true;
   let river;
   try {
-    river = run(program, module, ['river', '5', head.base, body.base], 'y');
+    river = run(program, module, ['why', WHY, '5', head.base, body.base], 'y');
   } finally {
     memory.recycling = false;
   }
@@ -167,7 +168,10 @@ function convertTask(module, task, answer) {
   progress.report = null;
   answer.lines = river.lines;
   answer.status = river.status;
-  if (river.status !== 0) return answer;
+  if (river.status !== 0) {
+    answer.reason = whyRefused(module.FS);
+    return answer;
+  }
   // The build replaced the head's file under its own name: its bytes go into the answer as
   // they lie, in the Blob that the page saves and previews.
   const seen = inspectFile(program, module, head.file);
@@ -175,6 +179,16 @@ function convertTask(module, task, answer) {
   Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
   answer.lines = answer.lines.concat(seen.lines);
   return answer;
+}
+
+// Why river refused, as the code that its run wrote (river_web.cc), or null.
+const WHY = '.why';
+function whyRefused(FS) {
+  try {
+    return FS.readFile(WHY, { encoding: 'utf8' }) || null;
+  } catch (error) {
+    return null;  // not written: the run stopped before it could say
+  }
 }
 
 // Does `task` in a directory of its own, removed with everything in it afterwards.

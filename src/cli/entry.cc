@@ -136,6 +136,10 @@ void PrintUsage(Reporter& report) {
 
 int RunRiver(int argc, const char* const* argv) {
   Reporter report(stdout);
+  return RunRiver(argc, argv, report);
+}
+
+int RunRiver(int argc, const char* const* argv, Reporter& report) {
   // Alone in its console, river was double-clicked or given files dropped on it in Explorer.
   const bool alone = AloneInConsole();
   if (alone && IsDrop(argc, argv)) {

@@ -16,5 +16,7 @@ void PrintUsage(Reporter& report);
 
 // Runs the program on its argument list and returns the exit status.
 int RunRiver(int argc, const char* const* argv);
+// The same, saying its lines to `report`, which a caller keeps to see what was said.
+int RunRiver(int argc, const char* const* argv, Reporter& report);
 
 }  // namespace river

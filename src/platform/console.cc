@@ -11,6 +11,7 @@ void Reporter::Say(const char* format, ...) {
   va_start(args, format);
   const std::string text = FmtV(format, args);
   va_end(args);
+  said_.push_back({format, text});
   if (stream_ != nullptr) {
     Put(stream_, text);
   } else {

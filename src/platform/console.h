@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/file.h"
@@ -38,9 +39,18 @@ class Reporter {
   // The lines said so far (a reporter in memory only).
   const std::string& text() const { return text_; }
 
+  // Each line said so far, by the format it was said with and as written out, in order: a
+  // caller can tell which message of the table a run ended on without reading its words.
+  struct Line {
+    const char* format;
+    std::string text;
+  };
+  const std::vector<Line>& said() const { return said_; }
+
  private:
   std::FILE* stream_ = nullptr;
   std::string text_;
+  std::vector<Line> said_;
 };
 
 // Reads keys until `isAnswer` takes one: on a terminal each key at once, without echo and

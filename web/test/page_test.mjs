@@ -298,6 +298,15 @@ const outcomes = [
   { key: 'riverFailed', head: () => manyMoods(), body: () => sampleBody, river: true,
     says: /^Nothing was converted\.$/,
     advice: /^head\.avb has 40 moods, more than the 30 that river converts\./ },
+  // Sound to the inspection, refused by river for the names of the files it would make: the
+  // head's icon file would be its first picture's, or its header file the body's.
+  { key: 'riverFailed', head: () => sampleHead, headName: 'HDGRP_00.avb', body: () => sampleBody,
+    river: true, says: /^Nothing was converted\.$/, advice: /^river cannot work under the name/,
+    adviceKey: 'riverNameClashAdvice', adviceArgs: ['HDGRP_00.avb', 'body.avb'] },
+  { key: 'riverFailed', head: () => sampleHead, headName: 'BODY.avb', body: () => sampleBody,
+    bodyName: 'avatar.avb', river: true, says: /^Nothing was converted\.$/,
+    advice: /^river cannot work under the name BODY\.avb/, adviceKey: 'riverNameClashAdvice',
+    adviceArgs: ['BODY.avb', 'avatar.avb'] },
 ];
 
 function written(name, bytes) {
@@ -352,7 +361,8 @@ for (const [locale, inEnglish] of Object.entries(english)) {
       await give(page, 'head', head, headName);
       await settled(page);
       await listen(page);
-      await give(page, 'body', body, 'body.avb');
+      const bodyName = one.bodyName || 'body.avb';
+      await give(page, 'body', body, bodyName);
       const shown = await settled(page);
       assert.equal(shown.outcome, one.key, what);
       assert.equal(await page.evaluate(() => window.announced.length), 1,
@@ -366,10 +376,12 @@ for (const [locale, inEnglish] of Object.entries(english)) {
         assert.match(shown.advice, japanese, what);
         assert.doesNotMatch(shown.status + shown.advice, /undefined|[a-z]{4,} [a-z]{4,}|。 /, what);
       }
-      if (one.adviceKey) assert.ok(shown.advice.includes(await words(page, one.adviceKey)), what);
+      if (one.adviceKey) {
+        assert.ok(shown.advice.includes(await words(page, one.adviceKey, ...(one.adviceArgs || []))), what);
+      }
       assert.ok(shown.advice.length > 0, `${what}: nothing to do is said`);
       // river's own lines, word for word, where it ran; none where the page stopped before.
-      const native = nativeConvert(head, body, headName, 'body.avb');
+      const native = nativeConvert(head, body, headName, bodyName);
       if (one.river) {
         assert.deepEqual(shown.lines, native.lines, `${what}: river's lines`);
       } else {
