@@ -44,15 +44,15 @@ async function withPage(run, viewport = { width: 1280, height: 900 }, options = 
   }
 }
 
-// Files of a collection in a folder of their own: `spec` is [[name, kind, seed]], kind 'head',
+// Files of a collection in a folder of their own: `given` is [[name, kind, seed]], kind 'head',
 // 'body', 'cut' (a head cut short), 'many' (a head of 31 groups, which river refuses), 'sample'
 // (the samples' head, whose icon is a real picture) or 'text'.
 let folders = 0;
-function collection(spec) {
+function collection(given) {
   const dir = path.join(work, 'c' + ++folders);
   fs.mkdirSync(dir);
   const files = {};
-  for (const [name, kind, seed] of spec) {
+  for (const [name, kind, seed] of given) {
     const file = path.join(dir, name);
     fs.mkdirSync(path.dirname(file), { recursive: true });
     if (kind === 'cut') makeCutShort(file, seed);
