@@ -26,8 +26,9 @@ DropPlan PlanDrop(int argc, const char* const* argv, bool japanese) {
     plan.sentence = japanese ? kDropTwoFilesJa : kDropTwoFiles;
     return plan;
   }
-  const IconSign first = IsAvbFile(argv[2]) ? IconSignOf(argv[1]) : IconSign::kUnknown;
-  const IconSign second = IsAvbFile(argv[2]) ? IconSignOf(argv[2]) : IconSign::kUnknown;
+  const bool pair = IsAvbFile(argv[2]);
+  const IconSign first = pair ? IconSignOf(argv[1]) : IconSign::kUnknown;
+  const IconSign second = pair ? IconSignOf(argv[2]) : IconSign::kUnknown;
   if (first == IconSign::kIcon && second == IconSign::kNone) {
     plan.head = WithoutAvbExtension(argv[1]);
     plan.body = WithoutAvbExtension(argv[2]);
