@@ -1,8 +1,6 @@
 // Side-file names and their paths.
 #include "format/side_files.h"
 
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "base/text.h"
@@ -78,11 +76,7 @@ std::string WithoutAvbExtension(const std::string& baseName) {
   const size_t n = std::strlen(kSplitAvbSuffix);
   if (baseName.size() <= n) return std::string();
   const size_t cut = baseName.size() - n;
-  for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(baseName[cut + i])) != kSplitAvbSuffix[i]) {
-      return std::string();
-    }
-  }
+  if (AsciiLowerCase(baseName.substr(cut)) != kSplitAvbSuffix) return std::string();
   const char before = baseName[cut - 1];
   if (before == '/' || before == '\\' || before == ':') return std::string();
   return baseName.substr(0, cut);
