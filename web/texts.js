@@ -291,7 +291,7 @@ export const TEXTS = {
                      '「もう一度変換」を押してください。',
     again: 'もう一度変換',
     converted: (name) => `変換しました。${name} を保存できます。`,
-    convertedAdvice: '「保存」を押して、新しいファイルをアバターと一緒に保管してください。' +
+    convertedAdvice: '「… を保存」を押して、新しいファイルをアバターと一緒に保管してください。' +
                      '変換後の画像を、変換前の画像と並べて下に表示しています。',
     alreadyConverted: (name) => `${name} はすでに変換済みです。`,
     alreadyConvertedAdvice: '頭と体が一つになった新しい形式の AVB なので、何もする必要は' +
@@ -321,7 +321,7 @@ export const TEXTS = {
                       '「それでも変換する」を押してください。',
     swapped: '頭と体が逆になっているようです。',
     swappedAdvice: (head, body) => `${body} にはアイコンがあるので頭、${head} にはないので` +
-                                   '体です。入れ替えて変換してください。',
+                                   '体です。「入れ替える」を押すと、入れ替えて変換します。',
     same: '同じファイルが二つの欄に入っています。',
     sameAdvice: (name) => `${name} が頭にも体にもなっています。頭には頭の AVB を、体には体の ` +
                           'AVB を選んでください。',
@@ -405,7 +405,7 @@ export const TEXTS = {
     editBefore: '変更前',
     editAfter: '変更後',
     rebuilding: '差し替えた画像でアバターを作り直しています…',
-    replacedCount: (n) => `${n} 枚の画像を差し替えました。「保存」を押すと、差し替えた` +
+    replacedCount: (n) => `${n} 枚の画像を差し替えました。「… を保存」を押すと、差し替えた` +
                           'アバターを書き出せます。',
     edited: (name) => `変更後：${name}`,
     sizeDiffers: (w, h, others) => `この画像は ${w} × ${h} ピクセルで、` +
@@ -427,8 +427,8 @@ export const TEXTS = {
     noDownload: 'ブラウザーがこのビットマップを描けないため、PNG にできません。',
     // まとめて変換：複数のファイルの選択、組み合わせの表、その結果。
     twoSentences: (a, b) => `${a}${b}`,
-    manyTitle: 'まとめて変換',
-    manyHint: '頭と体の AVB をすべていっしょに選ぶか、このページにドロップしてください' +
+    manyTitle: 'たくさんのアバターを一度に変換',
+    manyHint: '頭と体の AVB をすべて一緒に選ぶか、このページにドロップしてください' +
               '（フォルダーごとでも構いません）。それぞれの頭には、名前の始まりがいちばん長く' +
               '一致する体を組み合わせます。組み合わせは変換の前に変えられます。',
     manyFiles: '複数の AVB',
@@ -448,7 +448,7 @@ export const TEXTS = {
     lookedAt: (n, total) => `${total} 個中 ${n} 個のファイルを確認しました`,
     noHeads: 'これらのファイルの中に頭の AVB がありません。',
     noBodies: 'これらのファイルの中に体の AVB がありません。',
-    collectionAdvice: '頭と体をまとめて、いっしょに選んでください。',
+    collectionAdvice: '頭と体をまとめて、一緒に選んでください。',
     pairsReady: (ready, heads) => `${heads} 個の頭のうち ${ready} 個に体を組み合わせました。`,
     pairsAdvice: '組み合わせを確かめ、違うところは体を選び直してから「まとめて変換」を' +
                  '押してください。',
@@ -462,7 +462,7 @@ export const TEXTS = {
     pair_ready: '変換できます',
     pair_waiting: '順番を待っています…',
     pair_left: '変換しません。',
-    pair_cancelled: '取り消したため、変換していません。',
+    pair_cancelled: 'キャンセルしたため、変換していません。',
     pairConverted: (size) => `変換しました（${size}）。`,
     pairRefused: '変換できませんでした。river がこの組を受け付けませんでした（メッセージは' +
                  '「詳細」にあります）。',
@@ -472,7 +472,7 @@ export const TEXTS = {
                           (toFile ? '「まとめて変換して zip ファイルに書き込む」を使うと、zip を' +
                                     '書きながら変換します。' : '一度に変換する数を減らしてください。'),
     allConverted: (n, total) => `${total} 組中 ${n} 組を変換しました。`,
-    allCancelled: (n, total) => `取り消しました。${total} 組中 ${n} 組を変換しました。`,
+    allCancelled: (n, total) => `キャンセルしました。${total} 組中 ${n} 組を変換しました。`,
     saveAllAdvice: (refused) => '「すべて保存」を押すと、変換した AVB を一つの zip にまとめて' +
                                 '保存します。それぞれの名前は頭の名前です。' +
                                 (refused > 0 ? '変換できなかった理由は各行に表示しています。'
