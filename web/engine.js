@@ -9,9 +9,40 @@
 // worker at once too; a fresh one starts in its place, ready for the next task.
 'use strict';
 
-// The engine of a page whose worker's script is `source()`, the text that the build put in the
-// page (asked for once, when the first worker starts).
-export function createEngine(source) {
+// What starts the page's workers, its own and a collection's, from `source()`, the text that the
+// build put in the page (asked for once, when the first worker starts):
+//   start()         a new worker, given the compiled WebAssembly module once one is known
+//   took(message)   true for a worker's message that hands over the module it compiled (kept
+//                   for the workers started after it); false for any other
+// The worker's script is the WebAssembly build followed by the worker's own code, both carried
+// in this page, so the page needs no other file and works when opened from disk. It is made
+// into a Blob once, for every worker of the page: one made for each would stay in memory until
+// the page ended, as the address of a Blob keeps it.
+export function workerStarter(source) {
+  let script = null;
+  // The compiled WebAssembly module of the first worker, shared by every later one.
+  let compiled = null;
+  return {
+    start() {
+      script ??= URL.createObjectURL(new Blob([source()], { type: 'text/javascript' }));
+      const worker = new Worker(script);
+      try {
+        worker.postMessage({ kind: 'module', module: compiled });
+      } catch (error) {
+        worker.postMessage({ kind: 'module', module: null });  // a browser that cannot share it
+      }
+      return worker;
+    },
+    took(message) {
+      if (message.kind !== 'module') return false;
+      if (message.module) compiled = message.module;
+      return true;
+    },
+  };
+}
+
+// The engine of a page whose workers `starter` starts (workerStarter).
+export function createEngine(starter) {
   let worker = null;
   let lastId = 0;
   // { id, kind, resolve, progress, inspections } of the task whose answer is awaited; the
@@ -29,33 +60,14 @@ export function createEngine(source) {
     was.resolve(answer);
   }
 
-  // The worker's script is the WebAssembly build followed by the worker's own code, both carried
-  // in this page, so the page needs no other file and works when opened from disk. It is made
-  // into a Blob once: one made for every worker would each stay in memory until the page's
-  // garbage collector found it unused.
-  let script = null;
-  let compiled = null;
   function start() {
     if (worker) return;
-    if (!script) {
-      script = URL.createObjectURL(new Blob([source()],
-                                            { type: 'text/javascript' }));
-    }
-    worker = new Worker(script);
-    // The compiled WebAssembly module of the first worker, shared by every later one.
-    try {
-      worker.postMessage({ kind: 'module', module: compiled });
-    } catch (error) {
-      worker.postMessage({ kind: 'module', module: null });  // a browser that cannot share it
-    }
+    worker = starter.start();
     holding = null;
     hold(wanted);
     worker.onmessage = (event) => {
       const answer = event.data;
-      if (answer.kind === 'module') {
-        compiled = answer.module;
-        return;
-      }
+      if (starter.took(answer)) return;
       if (!waiting || answer.id !== waiting.id) return;
       if (answer.kind === 'progress') {
         if (waiting.progress) waiting.progress(answer.done, answer.total);
@@ -146,9 +158,8 @@ export function createEngine(source) {
   return {
     start,
     hold,
-    // The compiled WebAssembly module, once the first worker has handed it over (or null), for
-    // other workers of the page (a collection's).
-    compiled: () => compiled,
+    // What starts the page's workers, for other workers of the page (a collection's).
+    starter,
     inspect: (file) => run({ kind: 'inspect', file }),
     convert: (head, body, progress, inspect = []) =>
       run({ kind: 'convert', head, body, progress: Boolean(progress), inspect }, progress),

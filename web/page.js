@@ -12,7 +12,7 @@ import { $, download, element } from './dom.js';
 import { takeDrops } from './drop.js';
 import { draw } from './draw.js';
 import { attachEdit } from './edit.js';
-import { createEngine } from './engine.js';
+import { createEngine, workerStarter } from './engine.js';
 import { createProgress } from './progress.js';
 import { TEXTS } from './texts.js';
 import { judge, refusal, sameBytes, whyRefused } from './verdict.js';
@@ -38,7 +38,7 @@ function createPage() {
   const locale = (navigator.languages || [])[0] || navigator.language || undefined;
   const page = {
     words: wordsOf(chooseLanguage(navigator.languages || [navigator.language || '']), locale),
-    engine: createEngine(() => $('engine').textContent),
+    engine: createEngine(workerStarter(() => $('engine').textContent)),
     progress: null,
     given: { head: null, body: null },
     generation: 0,

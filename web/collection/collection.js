@@ -56,28 +56,16 @@ export function attachCollection(page, { takeMany, clearSingle }) {
   let generation = 0;
   let pool = null;
 
+  // Its workers start as the page's own do, from the same script and compiled module.
   function newPool(largest) {
     endPool();
-    let compiled = page.engine.compiled();
-    let script = null;
+    const starter = page.engine.starter;
     pool = workerPool({
       size: Math.max(1, (navigator.hardwareConcurrency || 2) - 1),
       budget: ROOM + largest,
       retire: (cost) => cost > RETIRED,
-      start: () => {
-        script ??= URL.createObjectURL(new Blob([$('engine').textContent],
-                                                { type: 'text/javascript' }));
-        const worker = new Worker(script);
-        try {
-          worker.postMessage({ kind: 'module', module: compiled });
-        } catch (error) {
-          worker.postMessage({ kind: 'module', module: null });
-        }
-        return worker;
-      },
-      other: (message) => {
-        if (message.kind === 'module' && message.module) compiled = message.module;
-      },
+      start: starter.start,
+      other: starter.took,
     });
     return pool;
   }

@@ -274,8 +274,18 @@ test('a folder given whole: each folder\'s head with its own body, the zip in it
     bodyName: 'body.avb' })), work);
 }));
 
-test('many files dropped on the page make a collection; two stay a single pair',
-     () => withPage(async (page) => {
+test('many files dropped on the page make a collection; two stay a single pair; every worker ' +
+     'of the page starts from one script', () => withPage(async (page, opened) => {
+  // The addresses that the page makes for scripts, each a Blob kept as long as the page.
+  await opened.context.addInitScript(() => {
+    const plain = URL.createObjectURL;
+    window.scripts = 0;
+    URL.createObjectURL = (blob) => {
+      if (blob.type === 'text/javascript') window.scripts++;
+      return plain(blob);
+    };
+  });
+  await page.reload();
   const col = collection([['b.avb', 'body', 61], ['h1.avb', 'head', 62], ['h2.avb', 'head', 63]]);
   const drop = async (names) => {
     const list = names.map((name) => [[...fs.readFileSync(col.files[name])], name]);
@@ -290,6 +300,8 @@ test('many files dropped on the page make a collection; two stay a single pair',
   await reached(page, 'ready');
   assert.deepEqual((await table(page)).map((r) => [r.head, r.body]),
                    [['h1.avb', 'b.avb'], ['h2.avb', 'b.avb']]);
+  await page.click('#convert-all');
+  await reached(page, 'done');
   await page.click('#collection-clear');
   assert.equal(await page.isVisible('#collection'), false);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'many-files');
@@ -300,6 +312,8 @@ test('many files dropped on the page make a collection; two stay a single pair',
   assert.equal(await page.isVisible('#collection'), false);
   const single = await saveDownload(page, () => page.click('#save'));
   assert.equal(single.name, 'h1.avb');
+  // The page's worker, the collection's inspecting and its converting ones: one script.
+  assert.equal(await page.evaluate(() => window.scripts), 1);
 }));
 
 test('the keyboard alone changes a body, converts all and saves the zip',
