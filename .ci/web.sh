@@ -77,4 +77,5 @@ RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
   FIREFOX="$(command -v firefox-esr)" node web/test/firefox_test.mjs
 RIVER_PAGE="$page" node web/test/files_test.mjs
+RIVER_PAGE="$page" node web/test/refusal_test.mjs
 echo "Web stage took $(($(date +%s) - start)) s"

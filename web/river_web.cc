@@ -150,27 +150,32 @@ bool Said(const Reporter::Line& line, const char* format) {
 
 // Why a run refused, as a code for the page, from the message of the table it said the refusal
 // with (the first such line): "tooManyMoods", "reach2GiB", "damaged", "nameClash",
-// "unreadable", "badBitmap", "memory", "notSupported", "swapped", "writeFailed"; empty when no
-// line is a refusal the page tells apart.
+// "unreadable", "badBitmap", "notSupported", "swapped", "writeFailed"; empty when no line is a
+// refusal the page tells apart. "Not enough memory." is said when the first 4096 bytes of an AVB
+// cannot be read: of a file that the page found long enough, that it could not be read.
 std::string RefusalCode(const std::vector<Reporter::Line>& said) {
   struct Entry {
     const char* format;
     const char* code;
   };
+  // A name that two files match but for letter case is said among other lines in one text (of
+  // the format "%s"), before the line of what could not be opened or made: that line gives the
+  // code. In the page's folder it does not arise: its two AVBs never share a name but for case,
+  // and no side file's name ends in .avb.
   static const Entry kCodes[] = {
-      {kTooManyMoods, "tooManyMoods"},       {kReach2GiB, "reach2GiB"},
-      {kSharedHeaderFile, "nameClash"},      {kIconIsGroupBitmap, "nameClash"},
-      {kAmbiguousName, "nameClash"},         {kCantOpenAvb, "unreadable"},
-      {kCantOpenFile, "unreadable"},         {kCantReadFile, "unreadable"},
-      {kChangedWhileRead, "unreadable"},     {kFolderUnlisted, "unreadable"},
-      {kGetXYsizeError, "badBitmap"},        {kNotEnoughMemory, "memory"},
-      {kNotSupportedType, "notSupported"},   {kHeadAndBodySwapped, "swapped"},
-      {kCantCreateOutput, "writeFailed"},    {kCantWriteFile, "writeFailed"},
-      {kSeekError, "writeFailed"},           {kWriteError, "writeFailed"},
-      {kHeaderWriteError, "writeFailed"},    {kGroupWriteError, "writeFailed"},
-      {kCantFinishOutput, "writeFailed"},    {kCantReplace, "writeFailed"},
-      {kFolderInPlace, "writeFailed"},       {kHalfSizeSeekError, "writeFailed"},
-      {kHalfWidthWriteError, "writeFailed"}, {kHalfHeightWriteError, "writeFailed"},
+      {kTooManyMoods, "tooManyMoods"},        {kReach2GiB, "reach2GiB"},
+      {kSharedHeaderFile, "nameClash"},       {kIconIsGroupBitmap, "nameClash"},
+      {kCantOpenAvb, "unreadable"},           {kCantOpenFile, "unreadable"},
+      {kCantReadFile, "unreadable"},          {kChangedWhileRead, "unreadable"},
+      {kFolderUnlisted, "unreadable"},        {kGetXYsizeError, "badBitmap"},
+      {kNotEnoughMemory, "unreadable"},       {kNotSupportedType, "notSupported"},
+      {kHeadAndBodySwapped, "swapped"},       {kCantCreateOutput, "writeFailed"},
+      {kCantWriteFile, "writeFailed"},        {kSeekError, "writeFailed"},
+      {kWriteError, "writeFailed"},           {kHeaderWriteError, "writeFailed"},
+      {kGroupWriteError, "writeFailed"},      {kCantFinishOutput, "writeFailed"},
+      {kCantReplace, "writeFailed"},          {kFolderInPlace, "writeFailed"},
+      {kHalfSizeSeekError, "writeFailed"},    {kHalfWidthWriteError, "writeFailed"},
+      {kHalfHeightWriteError, "writeFailed"},
   };
   // A broken file's line ends in its reason: the 2 GiB one is told apart from damage.
   const std::string tooLarge = std::string(": ") + kFileTooLarge + ".\n";

@@ -119,15 +119,12 @@ export const TEXTS = {
                           'it makes from it would clash with each other. Rename the head AVB ' +
                           '(for example to head.avb), then convert again. river\'s message is ' +
                           'under Details.',
-    riverUnreadableAdvice: (head, body) => `river could not read all of ${head} or ${body}. ` +
-                           'Check that the files are still where they were and not in use, ' +
-                           'then convert again. river\'s message is under Details.',
+    riverUnreadableAdvice: (head, body) => `river could not read all of ${head} or ${body}: ` +
+                           'the file may have been changed, moved or removed since it was ' +
+                           'chosen. Choose both files again. river\'s message is under Details.',
     riverBadBitmapAdvice: (head, body) => `river could not read the size of a picture in ` +
                           `${head} or ${body}. Try another copy of the file. river's message ` +
                           'under Details names the picture.',
-    riverMemoryAdvice: (head, body) => 'The browser did not give river enough memory for this ' +
-                       'pair. Close other tabs, or use river on the computer, then convert ' +
-                       'again. river\'s message is under Details.',
     riverNotSupportedAdvice: (head, body) => `${head} or ${body} is of a type that river does ` +
                              'not convert. Choose AVBs of the old form. river\'s message is ' +
                              'under Details.',
@@ -357,14 +354,12 @@ export const TEXTS = {
                           'に）変えてから、もう一度変換してください。river のメッセージは' +
                           '「詳細」にあります。',
     riverUnreadableAdvice: (head, body) => `river が ${head} か ${body} を最後まで読めません` +
-                           'でした。ファイルが元の場所にあり、ほかで使われていないことを確かめて' +
-                           'から、もう一度変換してください。river のメッセージは「詳細」にあります。',
+                           'でした。選んだ後にファイルが変更、移動、または削除されたのかもしれ' +
+                           'ません。二つのファイルを選び直してください。river のメッセージは' +
+                           '「詳細」にあります。',
     riverBadBitmapAdvice: (head, body) => `river が ${head} か ${body} の中の画像の大きさを` +
                           '読めませんでした。ファイルの別のコピーをお試しください。どの画像かは' +
                           '「詳細」の river のメッセージにあります。',
-    riverMemoryAdvice: (head, body) => 'この組を変換するためのメモリーをブラウザーから十分に' +
-                       '得られませんでした。ほかのタブを閉じるか、パソコンの river を使って' +
-                       'から、もう一度変換してください。river のメッセージは「詳細」にあります。',
     riverNotSupportedAdvice: (head, body) => `${head} か ${body} は river が変換しない種類の` +
                              'ファイルです。古い形式の AVB を選んでください。river のメッセージは' +
                              '「詳細」にあります。',

@@ -109,8 +109,8 @@ export function whyRefused(head, body, reason) {
 }
 
 // The codes of river's refusals that have words of their own (texts.js: 'river' + Code + 'Advice').
-const REFUSALS = ['damaged', 'nameClash', 'unreadable', 'badBitmap', 'memory',
-                  'notSupported', 'swapped', 'writeFailed'];
+const REFUSALS = ['damaged', 'nameClash', 'unreadable', 'badBitmap', 'notSupported', 'swapped',
+                  'writeFailed'];
 
 // The most moods a table of an AVB that river writes holds, and the size that an AVB stays
 // below.

@@ -307,6 +307,18 @@ const outcomes = [
     bodyName: 'avatar.avb', river: true, says: /^Nothing was converted\.$/,
     advice: /^river cannot work under the name BODY\.avb/, adviceKey: 'riverNameClashAdvice',
     adviceArgs: ['BODY.avb', 'avatar.avb'] },
+  // Sound to the inspection, refused by river itself: a name string so long that the records run
+  // past the first 4,096 bytes of the header file that the build reads, and a first picture of
+  // 10 bytes, too short to hold its width and height.
+  { key: 'riverFailed', head: () => longName('long-name.avb', 3900), body: () => sampleBody,
+    river: true, says: /^Nothing was converted\.$/,
+    advice: /^river found a damaged record in head\.avb or body\.avb/,
+    adviceKey: 'riverDamagedAdvice', adviceArgs: ['head.avb', 'body.avb'] },
+  { key: 'riverFailed', head: () => damaged('short-picture.avb', (bytes, l) =>
+      bytes.writeUInt32LE(bytes.readUInt32LE(l + 27) + 10, l + 35)),
+    body: () => sampleBody, river: true, says: /^Nothing was converted\.$/,
+    advice: /^river could not read the size of a picture in head\.avb or body\.avb\./,
+    adviceKey: 'riverBadBitmapAdvice', adviceArgs: ['head.avb', 'body.avb'] },
 ];
 
 function written(name, bytes) {
@@ -319,6 +331,23 @@ function damaged(name, damage) {
   const bytes = Buffer.from(fs.readFileSync(sampleHead));
   damage(bytes, bytes.indexOf(0, 8) - 8);
   return written(name, bytes);
+}
+// The sample head with a name string of `length` bytes: everything after it moves along, and its
+// offsets with it.
+function longName(name, length) {
+  const bytes = fs.readFileSync(sampleHead);
+  const l = bytes.indexOf(0, 8) - 8;
+  const moved = Buffer.concat([bytes.subarray(0, 8), Buffer.alloc(length, 'N'),
+                               bytes.subarray(8 + l)]);
+  const by = length - l;
+  moved.writeUInt32LE(moved.readUInt32LE(length + 19) + by, length + 19);  // the block's size
+  for (let record = 0; record < moved.readInt16LE(length + 25); ++record) {
+    for (const field of [0, 8]) {  // the image's and the mask's offsets
+      const at = length + 27 + 35 * record + field;
+      moved.writeUInt32LE(moved.readUInt32LE(at) + by, at);
+    }
+  }
+  return written(name, moved);
 }
 function converted() {
   return written('converted.avb',
@@ -352,7 +381,7 @@ for (const [locale, inEnglish] of Object.entries(english)) {
        () => withPage(async (page) => {
     assert.equal(await page.getAttribute('html', 'lang'), locale.slice(0, 2));
     for (const one of outcomes) {
-      const what = `${one.key} (${locale})`;
+      const what = `${one.key}${one.adviceKey ? ', ' + one.adviceKey : ''} (${locale})`;
       const headName = one.headName || 'head.avb';
       const head = one.head(), body = one.body();
       if (await page.isVisible('#start-over')) await page.click('#start-over');
