@@ -44,8 +44,9 @@ export function attachCollection(page, { takeMany, clearSingle }) {
   // What the collection holds, null while none is given:
   //   files     every file given, { file, path, seen } in name order (seen: verdict.js)
   //   heads     the table's rows: { file, path, seen, body (an index in bodies, -1 left out),
-  //             state, size, lines, url }; state 'ready', 'waiting', 'converting', 'converted',
-  //             'refused', 'cancelled', 'left', 'damaged'
+  //             state, size, lines, reason (the code of river's refusal), url }; state
+  //             'ready', 'waiting', 'converting', 'converted', 'refused', 'cancelled', 'left',
+  //             'damaged'
   //   bodies    { file, path, seen } in name order
   //   others    files that are neither: { file, path, seen }
   //   phase     'inspecting', 'ready', 'converting', 'done', 'cancelled'
@@ -121,7 +122,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       const icon = one.seen.report && one.seen.report.icon.picture;
       if (kind === 'head' || (kind === 'damaged' && icon)) {
         held.heads.push({ ...one, body: -1, state: kind === 'head' ? 'ready' : 'damaged',
-                          size: 0, lines: [], url: null });
+                          size: 0, lines: [], reason: null, url: null });
       } else if (kind === 'body') {
         held.bodies.push(one);
       } else {
@@ -159,6 +160,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     for (const row of held.heads) {
       if (row.state !== 'damaged') row.state = convertible(row) ? 'waiting' : 'left';
       row.lines = [];
+      row.reason = null;
       row.size = 0;
     }
     held.phase = 'converting';
@@ -222,6 +224,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       } else {
         row.state = 'refused';
         row.lines = answer.lines;
+        row.reason = answer.reason;
         held.done++;
       }
       drawRow(row);
@@ -341,8 +344,9 @@ export function attachCollection(page, { takeMany, clearSingle }) {
                                t('damagedAdvice'));
       case 'converted': return t('pairConverted', page.words.size(row.size));
       case 'refused': {
-        // Said in words where the inspection tells why, as for a single pair.
-        const why = whyRefused(row, held.bodies[row.body]);
+        // Said in words as for a single pair: where the inspection tells why, or else by the
+        // code of river's refusal.
+        const why = whyRefused(row, held.bodies[row.body], row.reason);
         return why.adviceKey ? t('twoSentences', t('pairNotConverted'),
                                  t(why.adviceKey, ...(why.adviceArgs || [])))
                              : t('pairRefused');

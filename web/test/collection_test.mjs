@@ -13,8 +13,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { makeCutShort, makeSmall, zipLikeNative } from './collection_support.mjs';
-import { axeViolations, launch, makeAvb, missing, openPage, pageText, paths, runCases,
-         saveDownload, settled, tempDir } from './support.mjs';
+import { axeViolations, launch, makeAvb, missing, nativeConvert, openPage, pageText, paths,
+         runCases, saveDownload, settled, tempDir } from './support.mjs';
 
 const why = (await missing()) ||
             (spawnSync('unzip', ['-v']).status !== 0 ? 'unzip is not installed' : null);
@@ -45,8 +45,9 @@ async function withPage(run, viewport = { width: 1280, height: 900 }, options = 
 }
 
 // Files of a collection in a folder of their own: `given` is [[name, kind, seed]], kind 'head',
-// 'body', 'cut' (a head cut short), 'many' (a head of 31 groups, which river refuses), 'sample'
-// (the samples' head, whose icon is a real picture) or 'text'.
+// 'body', 'cut' (a head cut short), 'many' (a head of 31 groups, which river refuses), 'picture'
+// (a head whose first picture is 10 bytes, too short to hold its size: river refuses it, the
+// inspection does not), 'sample' (the samples' head, whose icon is a real picture) or 'text'.
 let folders = 0;
 function collection(given) {
   const dir = path.join(work, 'c' + ++folders);
@@ -59,10 +60,19 @@ function collection(given) {
     else if (kind === 'many') makeAvb(file, 'head', 31, 4 * KiB, KiB, KiB);
     else if (kind === 'text') fs.writeFileSync(file, 'notes about my avatars\n');
     else if (kind === 'sample') fs.copyFileSync(path.join(paths.examples, 'head.avb'), file);
+    else if (kind === 'picture') shortPicture(makeSmall(file, 'head', seed));
     else makeSmall(file, kind, seed);
     files[name] = file;
   }
   return { dir, files };
+}
+
+// Has the first record's image end 10 bytes after it starts, its mask taking the rest.
+function shortPicture(file) {
+  const bytes = fs.readFileSync(file);
+  const record = bytes.indexOf(0, 8) + 19;
+  bytes.writeUInt32LE(bytes.readUInt32LE(record) + 10, record + 8);
+  fs.writeFileSync(file, bytes);
 }
 
 // Gives `names` of the collection to the input for several files.
@@ -166,15 +176,17 @@ test('three bodies and six heads pair by their names; one changed by hand, one l
   assert.equal(done[5].outcome, await pageText(page, 'pair_left'));
 }));
 
-test('a damaged head, a head river refuses and files that are no heads: each in words, the ' +
+test('a damaged head, heads river refuses and files that are no heads: each in words, the ' +
      'rest converted', () => withPage(async (page) => {
   const col = collection([['body.avb', 'body', 31], ['good.avb', 'head', 32],
                           ['cut.avb', 'cut', 33], ['moods.avb', 'many', 0],
-                          ['later.avb', 'head', 34], ['notes.avb', 'text', 0]]);
+                          ['later.avb', 'head', 34], ['notes.avb', 'text', 0],
+                          ['HDGRP_00.avb', 'head', 35], ['picture.avb', 'picture', 36]]);
   await giveMany(page, col, Object.keys(col.files));
   await reached(page, 'ready');
   const rows = await table(page);
-  assert.deepEqual(rows.map((r) => r.head), ['cut.avb', 'good.avb', 'later.avb', 'moods.avb']);
+  const heads = ['cut.avb', 'good.avb', 'HDGRP_00.avb', 'later.avb', 'moods.avb', 'picture.avb'];
+  assert.deepEqual(rows.map((r) => r.head), heads);
   assert.equal(rows[0].state, 'damaged');
   assert.equal(rows[0].outcome, await pageText(page, 'twoSentences', [
     await pageText(page, 'cutShort'), await pageText(page, 'damagedAdvice')]));
@@ -186,16 +198,24 @@ test('a damaged head, a head river refuses and files that are no heads: each in 
   await page.click('#convert-all');
   await reached(page, 'done');
   const done = await table(page);
-  assert.deepEqual(done.map((r) => r.state), ['damaged', 'converted', 'converted', 'refused']);
-  // Why, in words: more moods than river converts.
-  assert.equal(done[3].outcome, await pageText(page, 'twoSentences', [
-    await pageText(page, 'pairNotConverted'),
-    await pageText(page, 'tooManyMoodsAdvice', ['moods.avb', 31, 30])]));
-  // river's own lines of the refusal, under the row.
-  const lines = await page.textContent('#pairs-body tr:nth-child(4) details pre');
-  assert.match(lines, /Error occurred\. Program terminated\./);
+  assert.deepEqual(done.map((r) => r.state),
+                   ['damaged', 'converted', 'refused', 'converted', 'refused', 'refused']);
+  // Why, in words, as a single pair says it: more moods than river converts, which the
+  // inspection tells; a name whose files would clash and a picture whose size cannot be read,
+  // which river's refusal tells.
+  const why = async (key, args) => pageText(page, 'twoSentences', [
+    await pageText(page, 'pairNotConverted'), await pageText(page, key, args)]);
+  assert.equal(done[4].outcome, await why('tooManyMoodsAdvice', ['moods.avb', 31, 30]));
+  assert.equal(done[2].outcome, await why('riverNameClashAdvice', ['HDGRP_00.avb', 'body.avb']));
+  assert.equal(done[5].outcome, await why('riverBadBitmapAdvice', ['picture.avb', 'body.avb']));
+  // river's own lines of each refusal, under its row, as native river says them.
+  for (const [row, name] of [[3, 'HDGRP_00.avb'], [5, 'moods.avb'], [6, 'picture.avb']]) {
+    const lines = await page.textContent(`#pairs-body tr:nth-child(${row}) details pre`);
+    const native = nativeConvert(col.files[name], col.files['body.avb'], name, 'body.avb');
+    assert.deepEqual(lines.split('\n'), native.lines, name);
+  }
   assert.equal(await page.textContent('#collection-status'),
-               await pageText(page, 'allConverted', [2, 3]));
+               await pageText(page, 'allConverted', [2, 5]));
   const saved = await saveZip(page);
   zipLikeNative(saved.bytes, ['good.avb', 'later.avb'].map((name) => ({
     head: col.files[name], headName: name, body: col.files['body.avb'], bodyName: 'body.avb' })),
