@@ -13,6 +13,7 @@
 //   warm HEAD BODY               writes the small pair that a fresh worker converts to warm up
 //                                (warm_up.h)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "format/messages.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "split/copy_range.h"
 #include "warm_up.h"
 
 namespace river {
@@ -163,23 +165,31 @@ std::string RefusalCode(const std::vector<Reporter::Line>& said) {
   // code. In the page's folder it does not arise: its two AVBs never share a name but for case,
   // and no side file's name ends in .avb.
   static const Entry kCodes[] = {
-      {kTooManyMoods, "tooManyMoods"},        {kReach2GiB, "reach2GiB"},
-      {kSharedHeaderFile, "nameClash"},       {kIconIsGroupBitmap, "nameClash"},
-      {kCantOpenAvb, "unreadable"},           {kCantOpenFile, "unreadable"},
-      {kCantReadFile, "unreadable"},          {kChangedWhileRead, "unreadable"},
-      {kFolderUnlisted, "unreadable"},        {kGetXYsizeError, "badBitmap"},
-      {kNotEnoughMemory, "unreadable"},       {kNotSupportedType, "notSupported"},
-      {kHeadAndBodySwapped, "swapped"},       {kCantCreateOutput, "writeFailed"},
-      {kCantWriteFile, "writeFailed"},        {kSeekError, "writeFailed"},
-      {kWriteError, "writeFailed"},           {kHeaderWriteError, "writeFailed"},
-      {kGroupWriteError, "writeFailed"},      {kCantFinishOutput, "writeFailed"},
-      {kCantReplace, "writeFailed"},          {kFolderInPlace, "writeFailed"},
-      {kHalfSizeSeekError, "writeFailed"},    {kHalfWidthWriteError, "writeFailed"},
-      {kHalfHeightWriteError, "writeFailed"},
+      {kTooManyMoods, "tooManyMoods"},       {kReach2GiB, "reach2GiB"},
+      {kSharedHeaderFile, "nameClash"},      {kIconIsGroupBitmap, "nameClash"},
+      {kCantOpenAvb, "unreadable"},          {kCantOpenFile, "unreadable"},
+      {kCantReadFile, "unreadable"},         {kChangedWhileRead, "unreadable"},
+      {kFolderUnlisted, "unreadable"},       {kGetXYsizeError, "badBitmap"},
+      {kNotEnoughMemory, "unreadable"},      {kNotSupportedType, "notSupported"},
+      {kHeadAndBodySwapped, "swapped"},      {kCantCreateOutput, "writeFailed"},
+      {kCantWriteFile, "writeFailed"},       {kSeekError, "writeFailed"},
+      {kWriteError, "writeFailed"},          {kHeaderWriteError, "writeFailed"},
+      {kCantFinishOutput, "writeFailed"},    {kCantReplace, "writeFailed"},
+      {kFolderInPlace, "writeFailed"},       {kHalfSizeSeekError, "writeFailed"},
+      {kHalfWidthWriteError, "writeFailed"}, {kHalfHeightWriteError, "writeFailed"},
   };
   // A broken file's line ends in its reason: the 2 GiB one is told apart from damage.
   const std::string tooLarge = std::string(": ") + kFileTooLarge + ".\n";
   for (const Reporter::Line& line : said) {
+    // A group bitmap that the split could not copy out of the AVB: the line begins with the
+    // copy's code, which tells an AVB that could not be read from a bitmap that could not be
+    // written.
+    if (Said(line, kGroupWriteError)) {
+      const long code = std::strtol(line.text.c_str(), nullptr, 10);
+      const bool read = code == kCopySourceOpen || code == kCopySeek || code == kCopyChunkRead ||
+                        code == kCopyRestRead;
+      return read ? "unreadable" : "writeFailed";
+    }
     if (Said(line, kBrokenAvb) || Said(line, kBrokenHeader)) {
       const std::string& t = line.text;
       const bool large = t.size() >= tooLarge.size() &&

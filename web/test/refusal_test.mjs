@@ -73,6 +73,11 @@ const cases = [
     files: { 'head.avb': () => readThrough('head.avb', new Uint8Array(0), sampleHead.length),
              'body.avb': sampleBody },
     pair: ['head', 'body'], code: 'unreadable', line: /^Not enough memory\.$/ },
+  { name: 'a head whose pictures can no longer be read',
+    files: { 'head.avb': () => readThrough('head.avb', sampleHead.subarray(0, 8192),
+                                           sampleHead.length),
+             'body.avb': sampleBody },
+    pair: ['head', 'body'], code: 'unreadable', line: /^-\d+ HDGRP_00\.BMP Write Error\.$/ },
   { name: 'a head of 2 GiB', files: {
     'head.avb': () => readThrough('head.avb', new Uint8Array(sampleHead), 2 ** 31), 'body.avb': sampleBody },
     pair: ['head', 'body'], code: 'reach2GiB', line: /is broken: the file is 2 GiB or larger\.$/ },
