@@ -205,9 +205,12 @@ test('a damaged head, heads river refuses and files that are no heads: each in w
   // which river's refusal tells.
   const why = async (key, args) => pageText(page, 'twoSentences', [
     await pageText(page, 'pairNotConverted'), await pageText(page, key, args)]);
-  assert.equal(done[4].outcome, await why('tooManyMoodsAdvice', ['moods.avb', 31, 30]));
-  assert.equal(done[2].outcome, await why('riverNameClashAdvice', ['HDGRP_00.avb', 'body.avb']));
-  assert.equal(done[5].outcome, await why('riverBadBitmapAdvice', ['picture.avb', 'body.avb']));
+  const saysWhy = async (rows) => {
+    assert.equal(rows[4].outcome, await why('tooManyMoodsAdvice', ['moods.avb', 31, 30]));
+    assert.equal(rows[2].outcome, await why('riverNameClashAdvice', ['HDGRP_00.avb', 'body.avb']));
+    assert.equal(rows[5].outcome, await why('riverBadBitmapAdvice', ['picture.avb', 'body.avb']));
+  };
+  await saysWhy(done);
   // river's own lines of each refusal, under its row, as native river says them.
   for (const [row, name] of [[3, 'HDGRP_00.avb'], [5, 'moods.avb'], [6, 'picture.avb']]) {
     const lines = await page.textContent(`#pairs-body tr:nth-child(${row}) details pre`);
@@ -221,6 +224,10 @@ test('a damaged head, heads river refuses and files that are no heads: each in w
     head: col.files[name], headName: name, body: col.files['body.avb'], bodyName: 'body.avb' })),
     work);
   assert.deepEqual(await axeViolations(page), []);
+  // The same reasons in Japanese, once the page speaks it.
+  await page.click('#language-ja');
+  await page.waitForSelector('html[lang="ja"]', { state: 'attached' });
+  await saysWhy(await table(page));
 }));
 
 test('Cancel half way: the workers end at once, the zip holds exactly the pairs converted',
