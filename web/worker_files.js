@@ -248,15 +248,23 @@ export function quickLookups(FS) {
 
 // ---- A written file as a Blob
 
-// The file's bytes as one Blob, made here so that the page gets it without a copy. Its items
-// end where each bitmap that `report` (avbinfo's report of the file, or null) names begins and
-// ends: a picture the page cuts from it is then made of whole items, which the browser shares
-// instead of copying. The items are views of the pieces, and go into a Blob some GROUP bytes at
-// a time, each piece let go once a Blob holds its bytes: a Blob for each bitmap took two to three
-// times as long (each Blob is a request to the browser), and one for the whole file held the
-// file twice while it was made. Blobs of 16 MiB had the 100 MiB pair's save button come 354 to
-// 365 ms after the choice, Blobs of 64 MiB 285 to 306, with the same peak of memory.
+// The file's bytes as one Blob, made here so that the page gets it without a copy. A picture
+// that the page cuts from it (a slice from a bitmap's start to its end) is shared with it only
+// where the slice is made of whole items of the Blob; a slice that cuts into an item is a copy
+// of those bytes, counted with the page's other Blobs against what the browser keeps of them
+// (Chromium: 2 GiB in a private window, 500 MiB in its first seconds), and the browser does not
+// keep the pieces given to one Blob apart. So each bitmap of OWN bytes or more is a Blob of its
+// own, and the Blob of the file is made of those and of the bytes between them: the 500 MiB
+// pair's pictures took 400 MiB of copies, 900 MiB with Change a picture open, and a replacement
+// then went past 2 GiB, which broke the Blobs made after. A Blob of its own costs about 1 ms
+// (the 100 MiB pair's 45 images of 1.5 and 2 MiB: 72 -> 120 ms, its 90 bitmaps from 512 KiB up:
+// 145 ms), and a copy of a smaller bitmap is of no weight (an AVB has at most 151 pictures).
+// The bytes go into a Blob some GROUP bytes at a time, each piece let go once a Blob holds its
+// bytes: one for the whole file held the file twice while it was made. Blobs of 16 MiB had the
+// 100 MiB pair's save button come 354 to 365 ms after the choice, Blobs of 64 MiB 285 to 306,
+// with the same peak of memory.
 const GROUP = 64 << 20;
+const OWN = 1 << 20;
 
 // The offsets where the Blob's items end: the file's ends and those of every bitmap.
 function itemEnds(report, size) {
@@ -298,8 +306,15 @@ export function fileBlob(FS, memory, path, report) {
   let items = [], grouped = 0;  // the items of the next Blob, and their bytes
   let released = 0;  // the pieces before this one are let go
   for (let i = 1; i < ends.length; ++i) {
-    itemsOf(chunks, ends[i - 1], ends[i], items);
-    grouped += ends[i] - ends[i - 1];
+    const length = ends[i] - ends[i - 1];
+    if (length < OWN) {
+      itemsOf(chunks, ends[i - 1], ends[i], items);
+    } else {
+      const own = [];
+      itemsOf(chunks, ends[i - 1], ends[i], own);
+      items.push(new Blob(own));
+    }
+    grouped += length;
     if (grouped < GROUP && ends[i] !== size) continue;
     parts.push(new Blob(items, { type: 'application/octet-stream' }));
     items = [];

@@ -1,16 +1,22 @@
 // Browser test of river.html on a large pair (about 500 MiB): while it converts, the page shows
 // the time taken and how far it is, and Cancel ends the run at once, its answer clean for axe,
 // in English and Japanese; converted again, the pair saves to the bytes the native river
-// writes. The files are given to the inputs by path, as a person's chosen files are, so the
-// browser reads them from the disk.
+// writes. Converted, its pictures all load, with Change a picture open too, and with two of
+// them replaced it saves what the console loop gives (the browser keeps no more than 2 GiB of
+// a page's Blobs in memory in a private window: pictures that each took a copy of their bytes
+// went past that). The files are given to the inputs by path, as a person's chosen files are,
+// so the browser reads them from the disk.
 //
 //   node large_test.mjs     (the paths as for page_test.mjs)
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 
-import { axeViolations, launch, makeAvb, missing, nativeConvert, openPage, pageText, runCases,
-         saveDownload, settled, tempDir } from './support.mjs';
+import { encodeBmp } from './bmp_write.mjs';
+import { axeViolations, launch, makeAvb, missing, nativeConvert, openPage, pageText, paths,
+         runCases, saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -123,4 +129,75 @@ for (const [locale, language, elapsed] of [['en-US', 'en', /^\d+\.\d s, about \d
   }));
 }
 
-await runCases(cases, browser, work);
+// The console loop on the converted `bytes`: `avbinfo --extract edit head.avb`, each of
+// `replaced` ({ side file: bytes }) copied over its side file, `river 2 edit/head`.
+function nativeEdit(bytes, replaced) {
+  const dir = tempDir('river-large-edit-');
+  try {
+    fs.writeFileSync(path.join(dir, 'head.avb'), bytes);
+    const extract = spawnSync(paths.avbinfo, ['--extract', 'edit', 'head.avb'], { cwd: dir });
+    assert.equal(extract.status, 0, extract.stderr.toString());
+    for (const [file, content] of Object.entries(replaced)) {
+      fs.writeFileSync(path.join(dir, 'edit', file), content);
+    }
+    const build = spawnSync(paths.river, ['2', 'edit/head'], { cwd: dir, input: 'y' });
+    assert.equal(build.status, 0, build.stdout.toString());
+    return fs.readFileSync(path.join(dir, 'edit', 'head.AVB'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Waits until the page has drawn all it shows and every picture on it has loaded or failed.
+async function drawn(page) {
+  await page.waitForFunction(() => {
+    const edit = document.getElementById('edit');
+    return document.body.dataset.outcome && edit.getAttribute('aria-busy') === 'false' &&
+      [...document.images].every((img) => img.complete);
+  }, null, { timeout: 120000 });
+}
+
+test("en: the large pair's pictures load, Change a picture too, and two pictures replaced " +
+     "save the console loop's bytes", () => withPage('en-US', async (page) => {
+  // The pictures of these generated bitmaps do not decode; a picture whose bytes the page
+  // could not read says so in the console, as a resource that failed to load.
+  const unread = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') unread.push(message.text());
+  });
+  const native = nativeConvert(head, body, 'head.avb', 'body.avb');
+  assert.equal(native.status, 0, native.lines.join('|'));
+  const image = encodeBmp({ bits: 24 }, 40, 30, (x, y) => (x * 6) << 16 | (y * 8) << 8 | 0x80);
+  const mask = encodeBmp({ bits: 1, palette: [[0, 0, 0], [255, 255, 255]] }, 40, 30,
+                         (x, y) => (x + y) % 2);
+  const expected = nativeEdit(native.output, { 'HDGRP_00.BMP': image, 'BDMSK_24.BMP': mask });
+  await page.setInputFiles('#head-file', head);
+  await settled(page);
+  await page.setInputFiles('#body-file', body);
+  const shown = await settled(page);
+  assert.equal(shown.outcome, 'converted', shown.status);
+  await drawn(page);
+  assert.deepEqual(unread, [], 'pictures of the converted avatar could not be read');
+  await page.click('#edit-title');
+  await page.waitForSelector('#edit[open]');
+  await drawn(page);
+  assert.deepEqual(unread, [], 'pictures of Change a picture could not be read');
+  // The icon, 25 head groups of three pictures, then 25 body groups of two: the first head
+  // group's image and the last body group's mask.
+  for (const [index, bytes, name] of [[1, image, 'image.bmp'], [1 + 75 + 49, mask, 'mask.bmp']]) {
+    const before = await page.$eval('#edit', (box) => Number(box.dataset.done));
+    await page.setInputFiles(`#replace-${index}`, { name, mimeType: 'image/bmp', buffer: bytes });
+    await page.waitForFunction((n) => Number(document.getElementById('edit').dataset.done) > n,
+                               before, { timeout: 120000 });
+    await drawn(page);
+    assert.equal(await page.getAttribute('#edit-state', 'class'), 'edit-state',
+                 await page.textContent('#edit-state'));
+  }
+  assert.deepEqual(unread, [], 'pictures after a replacement could not be read');
+  const saved = await saveDownload(page, () => page.click('#save'));
+  assert.ok(saved.bytes.equals(expected),
+            `the saved AVB (${saved.bytes.length} bytes) differs from the console loop's ` +
+            `(${expected.length} bytes)`);
+}));
+
+await runCases(cases, browser, work, process.argv[2]);
