@@ -14,6 +14,7 @@ const SIZE_FIELDS_END = 26;
 const OFFSET_LIMIT = 2 ** 31;
 // Width and height fit the 16 bits in which a build halves them.
 const DIMENSION_LIMIT = 32767;
+const READ_WHOLE = 64 << 20;
 
 const u16 = (b, at) => b[at] | (b[at + 1] << 8);
 const u32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
@@ -264,10 +265,13 @@ export async function replacement(file, original, avbSize) {
   const reaches = (size) => avbSize - original.length + size >= OFFSET_LIMIT;
   // The size first: a file that would make the AVB too large is never read.
   if (reaches(file.size)) return { refused: 'tooLarge' };
-  const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
+  // A file of up to READ_WHOLE bytes is read at once (a BMP is taken as it is), of a larger one
+  // its first bytes first: each read of a file is a request to the browser.
+  const whole = file.size <= READ_WHOLE ? new Uint8Array(await file.arrayBuffer()) : null;
+  const head = whole || new Uint8Array(await file.slice(0, 2).arrayBuffer());
   if (isBmp(head)) {
     if (file.size < SIZE_FIELDS_END) return { refused: 'shortBmp' };
-    return { bytes: new Uint8Array(await file.arrayBuffer()) };
+    return { bytes: whole || new Uint8Array(await file.arrayBuffer()) };
   }
   const form = formOf(original);
   const image = await decode(file);

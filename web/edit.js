@@ -39,6 +39,9 @@ function pictureName(t, one) {
 }
 
 // The edit state of an outcome that can have its pictures replaced, made on its first drawing.
+// `session` numbers it for the worker, which keeps its side files (engine.js).
+let sessions = 0;
+
 function editState(o) {
   if (o.edit) return o.edit;
   let avb = null, report = null;
@@ -55,7 +58,8 @@ function editState(o) {
   const shown = (o.layouts || []).find((one) => one.avb === avb);
   o.edit = { name: o.args[0], base: avb, baseReport: report, baseSummary: shown && shown.summary,
              current: avb, report, replaced: new Map(), notes: new Map(), lines: [],
-             busy: false, failed: '', done: 0, open: false };
+             busy: false, failed: '', done: 0, open: false, session: ++sessions,
+             prepared: false };
   return o.edit;
 }
 
@@ -81,7 +85,7 @@ async function rebuild(page, o, edit, index, fileName) {
   if (replaced.length > 0) {
     edit.busy = true;
     page.draw(true);  // the pictures after the rest, a few at a time
-    answer = await page.engine.edit(edit.base, edit.name, replaced);
+    answer = await page.engine.edit(edit.base, edit.name, replaced, edit.session);
     edit.busy = false;
     if (page.outcome !== o) return;
     if (!answer || answer.status !== 0 || !answer.output || !answer.report) {
@@ -194,7 +198,17 @@ function drawCardsLater(page) {
   if (!page.cardsLater) return;
   const { o, edit } = page.cardsLater;
   page.cardsLater = null;
+  prepare(page, edit);
   drawCards(page, o, edit, $('edit-cards'));
+}
+
+// The worker takes the AVB apart into its side files once the section is first opened, while
+// a picture is being chosen: a change then waits only for the build (of a 100 MiB AVB, the
+// extraction took 0.7 s, most of it reading the AVB back from its Blob).
+function prepare(page, edit) {
+  if (edit.prepared) return;
+  edit.prepared = true;
+  page.engine.prepareEdit(edit.base, edit.name, edit.session);
 }
 
 // Has the section's title and its opening draw its cards. A click on the title (or Enter on it)

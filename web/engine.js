@@ -3,10 +3,13 @@
 // drop(), replaces the one running: its promise then gives null. A conversion given `inspect`
 // (['head'], ['body'] or both) inspects those files first, from what it has read for river:
 // inspected(which) is then the promise of that inspection's answer, null once the conversion
-// is let go; taken at once after convert(). A conversion or an edit runs in a
+// is let go; taken at once after convert(). A conversion runs in a
 // worker of its own: the worker ends with its answer, which hands the AVB written over, and so
 // gives back at once all the memory that the task took. One replaced or cancelled ends its
-// worker at once too; a fresh one starts in its place, ready for the next task.
+// worker at once too; a fresh one starts in its place, ready for the next task. The edits of
+// one session (Change a picture of one AVB, see edit_worker.js) share a worker, which keeps the
+// AVB's side files from one to the next; any other task, a file to hold, endEdit() or an edit
+// let go ends that worker first.
 'use strict';
 
 // What starts the page's workers, its own and a collection's, from `source()`, the text that the
@@ -48,6 +51,8 @@ export function createEngine(starter) {
   // { id, kind, resolve, progress, inspections } of the task whose answer is awaited; the
   // inspections of a conversion, by file, each { promise, resolve }.
   let waiting = null;
+  // The edit session whose side files the worker keeps, or null.
+  let session = null;
 
   function settle(answer) {
     const was = waiting;
@@ -79,7 +84,7 @@ export function createEngine(starter) {
         return;
       }
       // The AVB written comes as a Blob made in the worker, not copied here.
-      if (writes(answer.kind)) restart();
+      if (answer.kind === 'convert') restart();
       settle(answer);
     };
     // A worker that failed is ended: it would go on holding its memory, and anything it held.
@@ -101,6 +106,7 @@ export function createEngine(starter) {
   let holding = null;
 
   function hold(file) {
+    if (file && session !== null) stop();
     wanted = file;
     if (!worker) {
       if (file) start();  // which holds it
@@ -125,6 +131,15 @@ export function createEngine(starter) {
     if (worker) worker.terminate();
     worker = null;
     holding = null;
+    session = null;
+  }
+
+  // Ends the edit session's worker, unless `task` is of that session (an edit of it, or a
+  // picture to write, which keeps no file).
+  function leaveSession(task) {
+    if (session === null || task.kind === 'picture') return;
+    if (task.kind === 'edit' && task.session === session) return;
+    restart();
   }
 
   // Lets go of the task awaited; a conversion still running is ended.
@@ -135,8 +150,10 @@ export function createEngine(starter) {
 
   function run(task, progress) {
     start();
+    leaveSession(task);
     drop();
     task.id = ++lastId;
+    if (task.kind === 'edit') session = task.session;
     if (task.kind === 'convert') {
       // It takes what the worker holds of its files; anything else held is let go.
       task.held = holding === task.head ? 'head' : holding === task.body ? 'body' : null;
@@ -174,7 +191,19 @@ export function createEngine(starter) {
       restart();
       settle({ id, cancelled: true });
     },
-    edit: (avb, name, replaced) => run({ kind: 'edit', avb, name, replaced }),  // edit.js
+    // edit.js: the AVB built again with the bitmaps `replaced`, in the worker of the edit
+    // session `id`; prepareEdit() has that worker extract the AVB ahead, and answers nothing.
+    edit: (avb, name, replaced, id) => run({ kind: 'edit', avb, name, replaced, session: id }),
+    prepareEdit: (avb, name, id) => {
+      start();
+      const task = { kind: 'edit', avb, name, replaced: null, session: id, id: ++lastId };
+      leaveSession(task);
+      session = id;
+      worker.postMessage(task);
+    },
+    endEdit: () => {
+      if (session !== null) restart();
+    },
     // A picture written as a bitmap in the worker: { bytes } or { refused } (bitmap_write.js).
     picture: (file, original, avbSize) => run({ kind: 'picture', file, original, avbSize }),
     drop,

@@ -90,6 +90,8 @@ function show(page, next, later) {
   const letGo = lets(was, next) || cleared;
   page.outcome = next;
   if (cleared) page.engine.stop();
+  // The worker that keeps the side files of Change a picture goes with its outcome.
+  if (was && was.edit && was !== next) page.engine.endEdit();
   if (letGo) {
     for (const address of page.saved.splice(0)) URL.revokeObjectURL(address);
   }

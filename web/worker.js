@@ -19,7 +19,8 @@
 // a Blob (or null), the report of the AVB previewed (or null), avbinfo's text summary of it, which
 // AVB that is ('output', 'file' or null), and how long river took; a conversion that river
 // refused also carries `reason`, why as a code (river_web.cc's RefusalCode) or null. A task {kind: 'edit'} rebuilds
-// an AVB with pictures replaced (edit_worker.js).
+// an AVB with pictures replaced (edit_worker.js), from side files that the worker keeps from one
+// such task to the next (the page ends the worker before any other task that writes).
 'use strict';
 
 import { replacement } from './bitmap_write.js';
@@ -42,6 +43,7 @@ const state = {
   tasked: false,
   latest: 0,
   taskNumber: 0,
+  editSession: null,  // the side files of Change a picture (edit_worker.js)
 };
 
 const runtime = () => loadRuntime(state.program, state.memory, state.progress);
@@ -292,8 +294,10 @@ self.onmessage = async (event) => {
       if (task.kind === 'convert') inspectFirst(module, task);
       answer = doTask(module, task);
     } catch (error) {
-      // The runtime may be left in no state to run again: the next task starts a new one.
+      // The runtime may be left in no state to run again: the next task starts a new one, with
+      // a file system of its own.
       state.program.runtime = null;
+      state.editSession = null;
       answer = failed(task, 'run', 'The page failed: ' + error);
     }
   } catch (error) {

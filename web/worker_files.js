@@ -1,7 +1,7 @@
 // The worker's in-memory file system, made fit for river: files kept in pieces (storeInChunks),
-// bare names looked up directly (quickLookups), the user's files read where they lie
-// (placeReadThrough, prefetch), a written file handed over as a Blob (fileBlob), and a task's
-// directory removed (removeTree).
+// copies that share their bytes (copyFileRange), bare names looked up directly (quickLookups),
+// the user's files read where they lie (placeReadThrough, prefetch), a written file handed over
+// as a Blob (fileBlob), and a task's directory removed (removeTree).
 'use strict';
 
 import { CHUNK, SMALL, keepSpare, newPiece, release } from './worker_memory.js';
@@ -77,6 +77,7 @@ function grownPiece(memory, chunk, index, end, from) {
 function putBytes(FS, memory, node, buffer, offset, length, position) {
   if (node.readPast) throw new FS.ErrnoError(EIO);  // its pieces are reused
   const chunks = piecesOf(FS, memory, node);
+  if (node.shared) cutShared(node, position, position + length);
   for (let at = position, done = 0; done < length;) {
     const index = Math.floor(at / CHUNK);
     const from = at - index * CHUNK;
@@ -104,23 +105,39 @@ function readBytes(FS, memory, stream, buffer, offset, length, position) {
   if (memory.recycling && position <= (stream.readTo || 0)) {
     stream.readTo = Math.max(stream.readTo || 0, end);
   }
-  for (let at = position; at < end;) {
+  if (end <= position) return 0;
+  const target = bytesOf(buffer, offset, end - position);
+  if (!node.shared) {
+    copyOut(chunks, position, end, target);
+  } else {
+    for (const part of sharedParts(node, position, end)) {
+      const into = target.subarray(part.at - position, part.at - position + part.n);
+      if (part.ref) readShared(FS, memory, part.ref.blob, fromOf(part), part.n, into);
+      else copyOut(chunks, part.at, part.at + part.n, into);
+    }
+  }
+  return end - position;
+}
+
+// Bytes `start` to `end` of the pieces `chunks`, into `target`.
+function copyOut(chunks, start, end, target) {
+  for (let at = start; at < end;) {
     const index = Math.floor(at / CHUNK);
     const from = at - index * CHUNK;
     const n = Math.min(end - at, CHUNK - from);
-    const target = bytesOf(buffer, offset + at - position, n);
+    const into = target.subarray(at - start, at - start + n);
     const chunk = chunks[index];
     const have = chunk ? Math.max(0, Math.min(n, chunk.length - from)) : 0;
-    if (have > 0) target.set(chunk.subarray(from, from + have));
-    if (have < n) target.fill(0, have);  // a hole, or a piece not yet grown so far
+    if (have > 0) into.set(chunk.subarray(from, from + have));
+    if (have < n) into.fill(0, have);  // a hole, or a piece not yet grown so far
     at += n;
   }
-  return Math.max(0, end - position);
 }
 
 function resize(FS, memory, node, size) {
   if (node.readPast) throw new FS.ErrnoError(EIO);  // its pieces are reused
   const chunks = piecesOf(FS, memory, node);
+  if (node.shared) cutShared(node, size, Infinity);
   if (size < node.usedBytes) {
     const count = Math.ceil(size / CHUNK);
     for (const gone of chunks.splice(count)) if (gone) release(memory, gone);
@@ -151,6 +168,7 @@ function releaseOnUnlink(FS, memory) {
     if (node && node.chunks && !openIn(FS, node)) {
       for (const chunk of node.chunks) if (chunk) release(memory, chunk);
       node.chunks = [];
+      node.shared = null;
       node.usedBytes = 0;
     }
   };
@@ -210,6 +228,164 @@ export function storeInChunks(FS, memory, progress) {
   };
   releaseOnUnlink(FS, memory);
   recycleOnClose(FS, memory);
+}
+
+// ---- Copies that share their bytes
+//
+// river copies every bitmap with the platform's fast copy, which asks the file system first
+// (copyFileRange, given to the runtime as Module.copyFileRange; on Linux the kernel's
+// copy_file_range). While `memory.sharing` is set, this file system shares the bytes as a file
+// system with shared extents does: the file copied into keeps, for the stretch copied, a
+// reference { at, length, blob, from } in `node.shared` (sorted, none overlapping): its bytes
+// from `at` on are those of `blob` from `from` on, and its pieces are not read there. A stretch
+// of a file read where it lies refers to that file's Blob; one of a file that refers on refers to
+// the same place; other bytes are copied. So avbinfo's extraction writes the side files of an
+// AVB without reading its bitmaps, river's build makes the new AVB of references to the same
+// bytes, and the Blob handed to the page is made of slices of the AVB given and the bytes
+// written anew (fileBlob). Change a picture of a 100 MiB AVB read it back from its Blob and
+// wrote it twice: 0.9 s in the worker, and the page's pictures waited half a second more for
+// the browser to take in the new Blob.
+
+const isPieces = (FS, node) => FS.isFile(node.mode) &&
+  node.stream_ops === FS.filesystems.MEMFS.ops_table.file.stream;
+
+// Where in its Blob the part `part` of sharedParts begins.
+const fromOf = (part) => part.ref.from + part.at - part.ref.at;
+
+// The parts of bytes `start` to `end` of `node`, in order: { at, n, ref } where a reference
+// gives them, else { at, n, ref: null } (the pieces').
+function sharedParts(node, start, end) {
+  const parts = [];
+  let at = start;
+  for (const ref of node.shared || []) {
+    if (ref.at + ref.length <= at) continue;
+    if (ref.at >= end) break;
+    if (ref.at > at) parts.push({ at, n: ref.at - at, ref: null });
+    const to = Math.min(end, ref.at + ref.length);
+    const from = Math.max(at, ref.at);
+    parts.push({ at: from, n: to - from, ref });
+    at = to;
+  }
+  if (at < end) parts.push({ at, n: end - at, ref: null });
+  return parts;
+}
+
+// The references of `node` no longer give bytes `start` to `end`.
+function cutShared(node, start, end) {
+  const kept = [];
+  for (const ref of node.shared) {
+    const refEnd = ref.at + ref.length;
+    if (refEnd <= start || ref.at >= end) {
+      kept.push(ref);
+      continue;
+    }
+    if (ref.at < start) {
+      kept.push({ at: ref.at, length: start - ref.at, blob: ref.blob, from: ref.from });
+    }
+    if (refEnd > end) {
+      kept.push({ at: end, length: refEnd - end, blob: ref.blob, from: ref.from + end - ref.at });
+    }
+  }
+  node.shared = kept.length > 0 ? kept : null;
+}
+
+// Bytes `at` to `at + length` of `node` are those of `blob` from `from` on.
+function addShared(node, at, length, blob, from) {
+  if (node.shared) cutShared(node, at, at + length);
+  const list = node.shared || [];
+  let i = 0;
+  while (i < list.length && list[i].at < at) ++i;
+  const before = list[i - 1];
+  if (before && before.blob === blob && before.at + before.length === at &&
+      before.from + before.length === from) {
+    before.length += length;
+  } else {
+    list.splice(i, 0, { at, length, blob, from });
+  }
+  node.shared = list;
+  node.usedBytes = Math.max(node.usedBytes, at + length);
+  node.timestamp = Date.now();
+}
+
+// Bytes of `blob` from `from` on into `target`: a large read at once, a small one (a bitmap's
+// header) from the window of WINDOW bytes it lies in, kept for the next (memory.windows).
+const WINDOW = 64 << 10;
+const WINDOWS_KEPT = 256;
+
+function readBlob(FS, blob, from, n) {
+  try {
+    return new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob.slice(from, from + n)));
+  } catch (error) {
+    throw new FS.ErrnoError(EIO);  // the file is gone or changed since it was chosen
+  }
+}
+
+function readShared(FS, memory, blob, from, n, target) {
+  if (n > 4 * WINDOW) {
+    const bytes = readBlob(FS, blob, from, n);
+    if (bytes.length < n) throw new FS.ErrnoError(EIO);
+    target.set(bytes);
+    return;
+  }
+  let windows = memory.windows.get(blob);
+  if (!windows) memory.windows.set(blob, windows = new Map());
+  for (let at = from; at < from + n;) {
+    const index = Math.floor(at / WINDOW);
+    let window = windows.get(index);
+    if (!window) {
+      if (++memory.windowCount > WINDOWS_KEPT) {
+        memory.windows = new Map([[blob, windows = new Map()]]);
+        memory.windowCount = 1;
+      }
+      window = readBlob(FS, blob, index * WINDOW, WINDOW);
+      windows.set(index, window);
+    }
+    const inWindow = at - index * WINDOW;
+    const take = Math.min(from + n - at, window.length - inWindow);
+    if (take <= 0) throw new FS.ErrnoError(EIO);  // the file is shorter than it was
+    target.set(window.subarray(inWindow, inWindow + take), at - from);
+    at += take;
+  }
+}
+
+// The copy of `length` bytes from byte `inPosition` of the file open as `inFd` to byte
+// `outPosition` of the one open as `outFd`, sharing what it can (see above): the bytes copied,
+// or 0 when this file system does not copy between these two (river then copies through its
+// buffer).
+export function copyFileRange(FS, memory, inFd, inPosition, outFd, outPosition, length) {
+  if (!memory.sharing) return 0;
+  const input = FS.getStream(inFd), output = FS.getStream(outFd);
+  if (!input || !output || input.node === output.node || !isPieces(FS, output.node) ||
+      output.node.readPast) {
+    return 0;
+  }
+  const source = input.node, target = output.node;
+  let parts;
+  if (source.readThrough) {
+    const n = Math.max(0, Math.min(length, source.readThrough.size - inPosition));
+    const ref = { at: inPosition, blob: source.readThrough, from: inPosition };
+    parts = n > 0 ? [{ at: inPosition, n, ref }] : [];
+  } else if (isPieces(FS, source) && !source.readPast) {
+    piecesOf(FS, memory, source);
+    parts = sharedParts(source, inPosition,
+                        inPosition + Math.max(0, Math.min(length, source.usedBytes - inPosition)));
+  } else {
+    return 0;
+  }
+  piecesOf(FS, memory, target);
+  let copied = 0;
+  for (const part of parts) {
+    const to = outPosition + part.at - inPosition;
+    if (part.ref) {
+      addShared(target, to, part.n, part.ref.blob, fromOf(part));
+    } else {
+      const bytes = new Uint8Array(part.n);
+      copyOut(source.chunks, part.at, part.at + part.n, bytes);
+      putBytes(FS, memory, target, bytes, 0, part.n, to);
+    }
+    copied += part.n;
+  }
+  return copied;
 }
 
 // ---- Lookups
@@ -299,6 +475,7 @@ function itemsOf(chunks, start, end, items) {
 export function fileBlob(FS, memory, path, report) {
   const node = FS.lookupPath(path).node;
   if (node.readPast) throw new FS.ErrnoError(EIO);  // its pieces are reused
+  if (node.shared) return sharedBlob(FS, memory, node, report);
   const chunks = node.chunks || [];
   const size = node.usedBytes;
   const ends = itemEnds(report, size);
@@ -332,6 +509,38 @@ export function fileBlob(FS, memory, path, report) {
   return parts.length === 1 ? parts[0] : new Blob(parts, { type: 'application/octet-stream' });
 }
 
+// The Blob of a file that shares bytes (see copyFileRange): slices of the Blobs it refers to,
+// and views of its pieces for the rest, its items ending where each bitmap does as above. Not a
+// slice of a File, whose bytes on disk could change (a save over it, say) while the page still
+// holds this Blob: those bytes are read here, a stretch at a time.
+function sharedBlob(FS, memory, node, report) {
+  const chunks = node.chunks || [];
+  const ends = itemEnds(report, node.usedBytes);
+  const items = [];
+  for (let i = 1; i < ends.length; ++i) {
+    for (const part of sharedParts(node, ends[i - 1], ends[i])) {
+      if (!part.ref) {
+        itemsOf(chunks, part.at, part.at + part.n, items);
+      } else if (part.ref.blob instanceof File) {
+        for (let at = 0; at < part.n; at += READ_WINDOW) {
+          const n = Math.min(READ_WINDOW, part.n - at);
+          const bytes = new Uint8Array(n);
+          readShared(FS, memory, part.ref.blob, fromOf(part) + at, n, bytes);
+          items.push(bytes);
+        }
+      } else {
+        items.push(part.ref.blob.slice(fromOf(part), fromOf(part) + part.n));
+      }
+    }
+  }
+  const blob = new Blob(items, { type: 'application/octet-stream' });
+  for (const chunk of chunks) if (chunk) release(memory, chunk);
+  node.chunks = [];
+  node.shared = null;
+  node.usedBytes = 0;
+  return blob;
+}
+
 // ---- The user's files, read where they lie
 
 // A file of the task's directory that reads from `blob` (a File) whenever river reads it, so
@@ -347,6 +556,7 @@ export function placeReadThrough(FS, memory, name, blob, ranges = [], lent = fal
   const parent = FS.lookupPath('.').node;
   const node = FS.createNode(parent, name, 0o100644, 0);
   node.timestamp = blob.lastModified || Date.now();
+  node.readThrough = blob;  // what a copy from it shares (copyFileRange)
   node.node_ops = {
     getattr: (n) => ({
       dev: 1, ino: n.id, mode: n.mode, nlink: 1, uid: 0, gid: 0, rdev: 0, size: blob.size,

@@ -24,6 +24,11 @@ export function createMemory() {
     roomOf: new WeakMap(),
     readPast: [],
     recycling: false,
+    // While set, a copy between files shares their bytes (copyFileRange, worker_files.js); the
+    // windows of the Blobs referred to that were read, by Blob and index, and their count.
+    sharing: false,
+    windows: new Map(),
+    windowCount: 0,
   };
 }
 

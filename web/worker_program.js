@@ -3,7 +3,7 @@
 // avbinfo's inspection of a file as the page wants it.
 'use strict';
 
-import { quickLookups, storeInChunks } from './worker_files.js';
+import { copyFileRange, quickLookups, storeInChunks } from './worker_files.js';
 
 /* global RiverModule */
 
@@ -70,6 +70,15 @@ export function loadRuntime(program, memory, progress) {
       module._umask(0o022);
       storeInChunks(module.FS, memory, progress);
       quickLookups(module.FS);
+      // river's fast copy asks the file system first (see copyFileRange); a failure there is
+      // no copy, and river's own copy then meets it.
+      module.copyFileRange = (...args) => {
+        try {
+          return copyFileRange(module.FS, memory, ...args);
+        } catch (error) {
+          return 0;
+        }
+      };
       return module;
     });
   }

@@ -1,7 +1,9 @@
 // POSIX fast file copy and early writeback. On Linux copy_file_range copies inside the kernel
-// when both offsets lie at the same place within a page; otherwise, and wherever the kernel copy
-// stops, and on other POSIX systems, pread and pwrite move blocks through one static buffer,
-// which is faster than the kernel copy when the offsets are not so aligned.
+// when both offsets lie at the same place within a page; in the browser, the page's in-memory
+// file system copies a stretch itself where it can (it may share the bytes instead of copying
+// them, as a file system with shared extents does); otherwise, and wherever that copy stops,
+// and on other POSIX systems, pread and pwrite move blocks through one static buffer, which is
+// faster than the kernel copy when the offsets are not so aligned.
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -9,6 +11,19 @@
 #include <cerrno>
 
 #include "platform/fast_copy.h"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// The in-memory file system's copy between two open files, when the page gives one
+// (Module.copyFileRange): the bytes it copied, 0 when it cannot copy between these files.
+// Offsets and lengths travel as doubles, exact up to 2^53.
+EM_JS(double, RiverCopyFileRange,
+      (int source, double sourceOffset, int dest, double destOffset, double length), {
+        const copy = Module['copyFileRange'];
+        return copy ? copy(source, sourceOffset, dest, destOffset, length) : 0;
+      });
+#endif
 
 namespace river {
 namespace {
@@ -74,7 +89,17 @@ int64_t FastCopyDescriptors(int in, int64_t sourceOffset, int out, int64_t destO
   off_t inOffset = static_cast<off_t>(sourceOffset);
   off_t outOffset = static_cast<off_t>(destOffset);
   int64_t done = 0;
-  if ((sourceOffset - destOffset) % kPageSize == 0) {
+#if defined(__EMSCRIPTEN__)
+  const double copied =
+      RiverCopyFileRange(in, static_cast<double>(sourceOffset), out,
+                         static_cast<double>(destOffset), static_cast<double>(length));
+  if (copied > 0 && copied <= static_cast<double>(length)) {
+    done = static_cast<int64_t>(copied);
+    inOffset += static_cast<off_t>(done);
+    outOffset += static_cast<off_t>(done);
+  }
+#endif
+  if (done == 0 && (sourceOffset - destOffset) % kPageSize == 0) {
     done = KernelCopy(in, &inOffset, out, &outOffset, length);
   }
   return done + BlockCopy(in, &inOffset, out, &outOffset, length - done);
