@@ -10,8 +10,6 @@ import { avatarPictures } from './pictures.js';
 import { damageInWords } from './verdict.js';
 
 export function clearShown(page) {
-  for (const url of page.urls) URL.revokeObjectURL(url);
-  page.urls = [];
   $('pictures').textContent = '';
   $('preview').textContent = '';
   $('findings').textContent = '';
@@ -97,7 +95,8 @@ export function draw(page, later) {
 function drawPictures(page, o, now, later) {
   const steps = [];
   for (const one of o.avatars || []) {
-    steps.push(...avatarPictures(page, page.words.t(one.title, one.name), one.avb, one.report));
+    steps.push(...avatarPictures(page, page.words.t(one.title, one.name), one.avb, one.report,
+                                 one.same));
   }
   const next = () => {
     if (now !== page.drawing) return;

@@ -12,7 +12,7 @@
 import * as BitmapWrite from './bitmap_write.js';
 import { $, download, element, keepFocus } from './dom.js';
 import { takeDrops } from './drop.js';
-import { figure, moods } from './pictures.js';
+import { figure, forgetPictures, moods } from './pictures.js';
 
 // Every picture of an AVB's report in the extraction's order: its bitmap, its part ('image',
 // 'maskA', 'maskB', 'mask'; null for the icon), its table's text key, the group it is of
@@ -77,6 +77,19 @@ function editFigure(page, avb, bitmap, alt, caption) {
   return box;
 }
 
+// For the pictures of the avatar built again: [avb, bitmap] that show `bitmap` (of the new AVB).
+// One not replaced has the bytes of the picture it was in the AVB the changes started from, and
+// is shown from there, by the address it had.
+function unchanged(edit) {
+  const now = editPictures(edit.report), before = editPictures(edit.baseReport);
+  const index = new Map(now.map((one, i) => [one.bitmap, i]));
+  return (bitmap) => {
+    const i = index.get(bitmap);
+    const was = i === undefined || edit.replaced.has(i) ? null : before[i].bitmap;
+    return was && was.picture ? [edit.base, was] : [edit.current, bitmap];
+  };
+}
+
 // Builds the avatar again from the base with every replacement, and shows the outcome.
 async function rebuild(page, o, edit, index, fileName) {
   const { t } = page.words;
@@ -104,10 +117,12 @@ async function rebuild(page, o, edit, index, fileName) {
   const previous = edit.current;
   edit.current = answer ? answer.output : edit.base;
   edit.report = answer ? answer.report : edit.baseReport;
+  if (previous !== edit.base) forgetPictures(page, previous);
+  const same = answer ? unchanged(edit) : undefined;
   // What the page shows and saves follows: the avatar after, its layout, the save button.
   if (o.key === 'converted') {
     const after = o.avatars.find((one) => one.title === 'after');
-    Object.assign(after, { avb: edit.current, report: edit.report });
+    Object.assign(after, { avb: edit.current, report: edit.report, same });
     const layout = o.layouts.find((one) => one.avb === previous);
     if (layout) Object.assign(layout, { avb: edit.current, report: edit.report,
                                         summary: answer ? answer.summary : edit.baseSummary });
@@ -116,7 +131,8 @@ async function rebuild(page, o, edit, index, fileName) {
     o.avatars = o.avatars.filter((one) => one.title !== 'edited');
     o.layouts = o.layouts.filter((one) => one.edited !== true);
     if (answer) {
-      o.avatars.push({ title: 'edited', name: edit.name, avb: edit.current, report: edit.report });
+      o.avatars.push({ title: 'edited', name: edit.name, avb: edit.current, report: edit.report,
+                       same });
       o.layouts.unshift({ name: edit.name, avb: edit.current, report: edit.report,
                           summary: answer.summary, edited: true });
       o.save = { name: edit.name, blob: edit.current };
@@ -248,7 +264,10 @@ function editCard(page, o, edit, pictures, index) {
     row.appendChild(editFigure(page, edit.current, one.bitmap, t('editAfter') + ': ' + name,
                                t('editAfter')));
   } else {
-    row.appendChild(editFigure(page, edit.current, one.bitmap, name, one.bitmap.width
+    // Not replaced: the picture as it was in the AVB the changes started from (see unchanged).
+    const [avb, bitmap] = base.bitmap.picture ? [edit.base, base.bitmap]
+                                              : [edit.current, one.bitmap];
+    row.appendChild(editFigure(page, avb, bitmap, name, one.bitmap.width
                                  ? one.bitmap.width + ' × ' + one.bitmap.height : ''));
   }
   card.appendChild(row);

@@ -13,6 +13,7 @@ import { takeDrops } from './drop.js';
 import { draw } from './draw.js';
 import { attachEdit } from './edit.js';
 import { createEngine, workerStarter } from './engine.js';
+import { forgetPictures } from './pictures.js';
 import { createProgress } from './progress.js';
 import { TEXTS } from './texts.js';
 import { judge, refusal, sameBytes, whyRefused } from './verdict.js';
@@ -28,7 +29,8 @@ import { chooseLanguage, wordsOf } from './words.js';
 //   allowed     the reader chose to convert a pair that the check warned of
 //   outcome     what the page shows, drawn again when the language changes (draw.js)
 //   wasmRefused the browser does not run the WebAssembly
-//   urls        the addresses of the pictures shown, let go with them
+//   kept        the addresses of the pictures shown, by AVB, let go with the outcome
+//               (pictures.js)
 //   drawing     counts the drawings of the outcome (draw.js)
 //   cardsLater  what the cards of Change a picture wait to be drawn for (edit.js)
 //   focusAfter  the id of the control that keeps the focus when the page is drawn anew
@@ -45,7 +47,7 @@ function createPage() {
     allowed: false,
     outcome: { key: 'waiting' },  // a fresh page says what to do first
     wasmRefused: false,
-    urls: [],
+    kept: new Map(),
     drawing: 0,
     cardsLater: null,
     focusAfter: null,
@@ -89,6 +91,7 @@ function show(page, next, later) {
   const cleared = Boolean(was && was.key !== 'waiting' && next && next.key === 'waiting');
   const letGo = lets(was, next) || cleared;
   page.outcome = next;
+  if (next !== was) forgetPictures(page);
   if (cleared) page.engine.stop();
   // The worker that keeps the side files of Change a picture goes with its outcome.
   if (was && was.edit && was !== next) page.engine.endEdit();

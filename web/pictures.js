@@ -1,10 +1,35 @@
 // The pictures of an AVB on the page, each cut from the AVB as it lies and shown by the
 // browser's own BMP decoder: a picture, a figure with its caption, the moods of a group in
 // words, and the pictures of one avatar as a reader sees it. Every picture's address is kept in
-// `view.urls` (the page's), to be let go when the page shows something else.
+// `view.kept` (the page's) while the page shows the same outcome, so that a drawing anew (after
+// each change of a picture, or in another language) makes none again: each is a request to the
+// browser, and of a large avatar's 150 pictures they held the page up to 260 ms after a change.
+// forgetPictures lets them go.
 'use strict';
 
 import { $, element } from './dom.js';
+
+// The address of the bitmap's bytes cut from the AVB, made once.
+function addressOf(view, avb, bitmap) {
+  let kept = view.kept.get(avb);
+  if (!kept) view.kept.set(avb, kept = new Map());
+  const range = bitmap.start + '-' + bitmap.end;
+  let url = kept.get(range);
+  if (!url) {
+    url = URL.createObjectURL(avb.slice(bitmap.start, bitmap.end, 'image/bmp'));
+    kept.set(range, url);
+  }
+  return url;
+}
+
+// Lets go of the addresses of the pictures of `avb`, or of every picture when it is null.
+export function forgetPictures(view, avb = null) {
+  for (const [blob, kept] of view.kept) {
+    if (avb !== null && blob !== avb) continue;
+    for (const url of kept.values()) URL.revokeObjectURL(url);
+    view.kept.delete(blob);
+  }
+}
 
 // The bitmap's bytes cut from the AVB, shown by the browser's own BMP decoder.
 export function picture(view, avb, bitmap, alt) {
@@ -15,9 +40,7 @@ export function picture(view, avb, bitmap, alt) {
     img.width = bitmap.width;
     img.height = bitmap.height;
   }
-  const url = URL.createObjectURL(avb.slice(bitmap.start, bitmap.end, 'image/bmp'));
-  view.urls.push(url);
-  img.src = url;
+  img.src = addressOf(view, avb, bitmap);
   return img;
 }
 
@@ -36,7 +59,9 @@ export function moods(t, group) {
 
 // One avatar's pictures as a reader sees it: the icon and each group's image with its moods.
 // Its title is shown at once; the pictures come by the steps returned, one picture each.
-export function avatarPictures(view, title, avb, report) {
+// `same(bitmap)`, when given, names the AVB and bitmap that show a bitmap of `report` with the
+// same bytes, [avb, bitmap] (see edit.js).
+export function avatarPictures(view, title, avb, report, same = (bitmap) => [avb, bitmap]) {
   const { t } = view.words;
   const box = element('section', 'avatar');
   box.appendChild(element('h2', '', title));
@@ -45,12 +70,12 @@ export function avatarPictures(view, title, avb, report) {
   $('pictures').appendChild(box);
   const steps = [];
   if (report.icon.picture) {
-    steps.push(() => row.appendChild(figure(view, avb, report.icon, t('icon'), t('icon'))));
+    steps.push(() => row.appendChild(figure(view, ...same(report.icon), t('icon'), t('icon'))));
   }
   for (const table of report.tables) {
     for (const group of table.groups) {
       const words = moods(t, group);
-      steps.push(() => row.appendChild(figure(view, avb, group.bitmaps[0], words, words)));
+      steps.push(() => row.appendChild(figure(view, ...same(group.bitmaps[0]), words, words)));
     }
   }
   return steps;
