@@ -518,20 +518,24 @@ function sharedBlob(FS, memory, node, report) {
   const ends = itemEnds(report, node.usedBytes);
   const items = [];
   for (let i = 1; i < ends.length; ++i) {
+    // The bytes of a bitmap of OWN bytes or more are a Blob of their own, as above.
+    const length = ends[i] - ends[i - 1];
+    const bitmap = length < OWN ? items : [];
     for (const part of sharedParts(node, ends[i - 1], ends[i])) {
       if (!part.ref) {
-        itemsOf(chunks, part.at, part.at + part.n, items);
+        itemsOf(chunks, part.at, part.at + part.n, bitmap);
       } else if (part.ref.blob instanceof File) {
         for (let at = 0; at < part.n; at += READ_WINDOW) {
           const n = Math.min(READ_WINDOW, part.n - at);
           const bytes = new Uint8Array(n);
           readShared(FS, memory, part.ref.blob, fromOf(part) + at, n, bytes);
-          items.push(bytes);
+          bitmap.push(bytes);
         }
       } else {
-        items.push(part.ref.blob.slice(fromOf(part), fromOf(part) + part.n));
+        bitmap.push(part.ref.blob.slice(fromOf(part), fromOf(part) + part.n));
       }
     }
+    if (bitmap !== items) items.push(bitmap.length === 1 ? bitmap[0] : new Blob(bitmap));
   }
   const blob = new Blob(items, { type: 'application/octet-stream' });
   for (const chunk of chunks) if (chunk) release(memory, chunk);

@@ -235,6 +235,88 @@ test('BMPs replaced through the page give what the console loop gives, byte for 
   assert.deepEqual(pairs, Object.keys(replaced).map(indexOf).sort((a, b) => a - b));
 }));
 
+// Records the Blob behind every picture address the page makes, and every address let go.
+const watchAddresses = (page) => page.evaluate(() => {
+  window.blobOf = new Map();
+  window.letGo = new Set();
+  const make = URL.createObjectURL, revoke = URL.revokeObjectURL;
+  URL.createObjectURL = (blob) => {
+    const address = make(blob);
+    window.blobOf.set(address, blob);
+    return address;
+  };
+  URL.revokeObjectURL = (address) => {
+    window.letGo.add(address);
+    return revoke(address);
+  };
+});
+
+// Each picture of the section, as the bytes behind its address: { index: bytes } of the last
+// picture of each card (the one after a change), and every address shown.
+async function shownBitmaps(page) {
+  const shown = await page.$$eval('#edit .edit-card', (cards) => Promise.all(cards.map(
+    async (card) => {
+      const all = card.querySelectorAll('img');
+      if (all.length === 0) return null;
+      const blob = window.blobOf.get(all[all.length - 1].src);
+      const bytes = new Uint8Array(await blob.arrayBuffer());
+      return [card.dataset.index, btoa(String.fromCharCode(...bytes))];
+    })));
+  const addresses = await page.$$eval('#edit img, #pictures img', (all) => all.map((img) =>
+    img.src));
+  return { bitmaps: Object.fromEntries(shown.filter(Boolean).map(([index, text]) =>
+    [index, Buffer.from(text, 'base64')])), addresses };
+}
+
+// Every card shows the bitmap of its picture in `bytes`, the AVB saved.
+async function showsSaved(page, bytes, why) {
+  const sides = nativeEdit(bytes, 'head.avb', {}).sides;
+  const { bitmaps } = await shownBitmaps(page);
+  for (const [index, shown] of Object.entries(bitmaps)) {
+    assert.ok(shown.equals(sides[pictureNames[index]]),
+              `${why}: the card of ${pictureNames[index]} shows another bitmap`);
+  }
+}
+
+test('changes and undos in any order give what the console loop gives, each picture shown is ' +
+     'the one saved, and another AVB after has its own pictures', () => withPage(async (page) => {
+  await watchAddresses(page);
+  await convertSamples(page);
+  const image = indexOf('HDGRP_00.BMP'), body = indexOf('BDGRP_01.BMP');
+  await replace(page, image, sideFiles['HDGRP_01.BMP'], 'sad.bmp');
+  await replace(page, body, sideFiles['head.bmp'], 'icon.bmp');
+  await undo(page, image);
+  let native = nativeEdit(avb, 'head.avb', { 'BDGRP_01.BMP': sideFiles['head.bmp'] }).output;
+  let bytes = await saved(page);
+  assert.ok(bytes.equals(native), 'a change undone while another stays');
+  await showsSaved(page, bytes, 'a change undone');
+  await replace(page, image, sideFiles['BDMSK_00.BMP'], 'mask.bmp');
+  await replace(page, body, sideFiles['HDGRP_02.BMP'], 'happy.bmp');
+  native = nativeEdit(avb, 'head.avb', { 'BDGRP_01.BMP': sideFiles['HDGRP_02.BMP'],
+                                         'HDGRP_00.BMP': sideFiles['BDMSK_00.BMP'] }).output;
+  bytes = await saved(page);
+  assert.ok(bytes.equals(native), 'a picture replaced again, after an undo and after a change');
+  await showsSaved(page, bytes, 'replaced again');
+  // The addresses of the pictures go with the outcome.
+  const { addresses } = await shownBitmaps(page);
+  await page.click('#start-over');
+  await settled(page);
+  const kept = await page.evaluate((all) => all.filter((one) => !window.letGo.has(one)),
+                                   addresses);
+  assert.deepEqual(kept, [], 'picture addresses kept after Start over');
+  // That AVB given alone: its pictures are its own, not those of the session before.
+  const file = path.join(work, 'changed.avb');
+  fs.writeFileSync(file, bytes);
+  await give(page, 'head', file, 'changed.avb');
+  await settled(page);
+  await openEdit(page);
+  await replace(page, image, sideFiles['HDGRP_03.BMP'], 'other.bmp');
+  native = nativeEdit(bytes, 'changed.avb', { 'HDGRP_00.BMP': sideFiles['HDGRP_03.BMP'] }).output;
+  const again = await saveDownload(page, () => page.click('#save'));
+  assert.ok(again.bytes.equals(native), 'a change of the AVB given alone');
+  await showsSaved(page, again.bytes, 'the AVB given alone');
+}));
+
 test("PNGs of the 24-bit images' own pixels give back the same AVB",
      () => withPage(async (page) => {
   await convertSamples(page);
