@@ -2,9 +2,9 @@
 // the time taken and how far it is, and Cancel ends the run at once, its answer clean for axe,
 // in English and Japanese; converted again, the pair saves to the bytes the native river
 // writes. Converted, its pictures all load, with Change a picture open too, and with two of
-// them replaced it saves what the console loop gives (the browser keeps no more than 2 GiB of
-// a page's Blobs in memory in a private window: pictures that each took a copy of their bytes
-// went past that). The files are given to the inputs by path, as a person's chosen files are,
+// them replaced it saves what the console loop gives, the browser then keeping 1 GiB more of
+// the page's Blobs (it keeps no more than 2 GiB of them in a private window: pictures that
+// each took a copy of their bytes went past that). The files are given to the inputs by path, as a person's chosen files are,
 // so the browser reads them from the disk.
 //
 //   node large_test.mjs     (the paths as for page_test.mjs)
@@ -198,6 +198,26 @@ test("en: the large pair's pictures load, Change a picture too, and two pictures
   assert.ok(saved.bytes.equals(expected),
             `the saved AVB (${saved.bytes.length} bytes) differs from the console loop's ` +
             `(${expected.length} bytes)`);
+  // With all that shown, the browser keeps 1 GiB more of the page's Blobs: the pictures and
+  // the AVB built again share the bytes of the AVBs instead of holding copies (1,472 MiB more
+  // then; with the copies, none).
+  assert.equal(await page.evaluate(roomFor, 1024), 1024, 'the page\'s Blobs fill the browser');
 }));
+
+// How many MiB more of Blobs (up to `most`) the browser keeps for the page, 64 MiB at a time,
+// each read at its end: a Blob past what it keeps cannot be read.
+async function roomFor(most) {
+  const kept = [];
+  for (let made = 0; made < most; made += 64) {
+    const blob = new Blob(Array.from({ length: 64 }, () => new Uint8Array(1 << 20)));
+    kept.push(blob);
+    try {
+      await blob.slice(-1).arrayBuffer();
+    } catch (error) {
+      return made;
+    }
+  }
+  return most;
+}
 
 await runCases(cases, browser, work, process.argv[2]);
