@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Web stage of CI: builds river.html with emscripten (the wasm preset) and the native programs
 # it is compared with, checks that the committed dist/river.html holds the same bytes, then runs
-# the page's browser tests in Chromium from disk. Installs emscripten, its JavaScript optimizer's
-# parser (node-acorn), Chromium, Firefox ESR, Node.js, npm and unzip when they are missing, and from npm the
-# esbuild that joins the page's modules (web/package.json) and the tests' tools
-# (web/test/package.json).
+# the page's browser tests from disk in Chromium and in Firefox ESR. Installs emscripten, its
+# JavaScript optimizer's parser (node-acorn), Chromium, Firefox ESR, Node.js, npm and unzip when
+# they are missing, and from npm the esbuild that joins the page's modules (web/package.json)
+# and the tests' tools (web/test/package.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -55,27 +55,40 @@ cmp "$page" "$native/stage/share/river/river.html"
 # The collection's pairing, worker pool and zip, alone in Node.js (the zip's test imports fflate
 # from web/node_modules).
 node --test web/test/unit/
-RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
+# The browser tests find the page, the native programs and the browsers here.
+export RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
   RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
   RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
-  RIVER_SCREENSHOT="$PWD/build/wasm/web/preview.png" \
-  node web/test/page_test.mjs
-RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
-  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
-  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
-  node web/test/edit_test.mjs
-RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
-  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
-  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
-  node web/test/large_test.mjs
-RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
-  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
-  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
-  node web/test/collection_test.mjs
-RIVER_PAGE="$page" RIVER_BINARY="$PWD/$native/river" \
-  RIVER_AVBINFO="$PWD/$native/src/avbinfo/avbinfo" \
-  RIVER_BENCH_AVB="$PWD/$native/bench/river_bench_avb" CHROMIUM="$(command -v chromium)" \
-  FIREFOX="$(command -v firefox-esr)" node web/test/firefox_test.mjs
-RIVER_PAGE="$page" node web/test/files_test.mjs
-RIVER_PAGE="$page" node web/test/refusal_test.mjs
+  FIREFOX="$(command -v firefox-esr)"
+# The page, edit and collection tests run in Firefox ESR too, each beside the Chromium tests
+# (Firefox, driven over WebDriver BiDi, is slower and mostly waits); each one's lines are
+# printed once it has ended.
+logs=build/web-firefox
+rm -rf "$logs" && mkdir -p "$logs"
+firefox_tests=(page edit collection)
+firefox_runs=()
+trap 'kill "${firefox_runs[@]}" 2>/dev/null || true' EXIT
+for name in "${firefox_tests[@]}"; do
+  RIVER_BROWSER=firefox node "web/test/${name}_test.mjs" >"$logs/$name.log" 2>&1 &
+  firefox_runs+=($!)
+done
+RIVER_SCREENSHOT="$PWD/build/wasm/web/preview.png" node web/test/page_test.mjs
+node web/test/edit_test.mjs
+node web/test/large_test.mjs
+node web/test/collection_test.mjs
+node web/test/files_test.mjs
+node web/test/refusal_test.mjs
+failed=()
+for i in "${!firefox_tests[@]}"; do
+  status=0
+  wait "${firefox_runs[$i]}" || status=$?
+  echo "${firefox_tests[$i]}_test.mjs in Firefox:"
+  cat "$logs/${firefox_tests[$i]}.log"
+  [ "$status" -eq 0 ] || failed+=("${firefox_tests[$i]}")
+done
+trap - EXIT
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed in Firefox: ${failed[*]}" >&2
+  exit 1
+fi
 echo "Web stage took $(($(date +%s) - start)) s"

@@ -2,7 +2,8 @@
 // given through the page's real inputs (several files, a folder) and by a drop, the pairs table
 // read and changed through its real controls, Convert all, Cancel, Save all; the zip saved is
 // tested by Info-ZIP's unzip and every entry compared with native `river 5 HEAD BODY` on the
-// same pair, byte for byte. In English and Japanese, at 1280 and 375 px, with axe.
+// same pair, byte for byte. In English and Japanese, at 1280 and 375 px, with axe; in Chromium or,
+// with RIVER_BROWSER=firefox, in Firefox.
 //
 //   node collection_test.mjs [WORDS]   (only the cases whose names hold WORDS)
 // The paths as for page_test.mjs; RIVER_COLLECTION_SCREENSHOTS=DIR keeps pictures of the page.
@@ -26,12 +27,12 @@ if (why) {
 const work = tempDir('river-collection-test-');
 const browser = await launch();
 const cases = [];
-const test = (name, run) => cases.push({ name, run });
+const test = (name, run, only) => cases.push({ name, run, only });
 const shots = process.env.RIVER_COLLECTION_SCREENSHOTS;
 const KiB = 1024;
 
 // A page of its own for every case; afterwards it must have asked for nothing but itself and
-// its blobs, and thrown nothing.
+// its blobs, thrown nothing and kept to its own policy.
 async function withPage(run, viewport = { width: 1280, height: 900 }, options = {}) {
   const opened = await openPage(browser, viewport, options);
   try {
@@ -39,6 +40,7 @@ async function withPage(run, viewport = { width: 1280, height: 900 }, options = 
     const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url));
     assert.deepEqual(foreign, [], 'the page made a request that leaves the machine');
     assert.deepEqual(opened.errors, [], 'the page threw');
+    assert.deepEqual(opened.policy, [], 'the page broke its own policy');
   } finally {
     await opened.context.close();
   }
@@ -277,6 +279,7 @@ test('Cancel half way: the workers end at once, the zip holds exactly the pairs 
   assert.ok((await table(page)).every((r) => r.state === 'converted'));
 }));
 
+// Chromium only: Firefox's WebDriver BiDi gives a folder input no folder.
 test('a folder given whole: each folder\'s head with its own body, the zip in its folders',
      () => withPage(async (page) => {
   const col = collection([['avatars/alice/head.avb', 'head', 51],
@@ -299,7 +302,7 @@ test('a folder given whole: each folder\'s head with its own body, the zip in it
     head: col.files[`avatars/${who}/head.avb`], headName: 'head.avb',
     entry: `avatars/${who}/head.avb`, body: col.files[`avatars/${who}/body.avb`],
     bodyName: 'body.avb' })), work);
-}));
+}), 'chromium');
 
 test('many files dropped on the page make a collection; two stay a single pair; every worker ' +
      'of the page starts from one script', () => withPage(async (page, opened) => {
@@ -355,7 +358,10 @@ test('the keyboard alone changes a body, converts all and saves the zip',
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id));
   }
-  assert.deepEqual(order, ['body-for-0', 'body-for-1', 'convert-all', 'convert-to-file']);
+  // Convert all into a zip file, where the browser can write a file chosen (Firefox cannot).
+  const intoFile = await page.evaluate(() => Boolean(window.showSaveFilePicker));
+  assert.deepEqual(order, ['body-for-0', 'body-for-1', 'convert-all',
+                           intoFile ? 'convert-to-file' : 'collection-clear']);
   // The first head takes the second body, by the arrow key.
   await page.focus('#body-for-0');
   await page.keyboard.press('ArrowDown');

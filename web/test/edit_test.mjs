@@ -1,14 +1,15 @@
-// Browser test of the page's Replace and Download: opens the built page from disk in Chromium,
-// converts the samples (or gives it a converted AVB alone) through its file inputs, replaces
-// pictures through each picture's own Replace input, presses Undo, Download and Save, and
-// checks what it saves against the console loop it stands for (native `avbinfo --extract`, a
-// bitmap copied over its side file, `river 2`), byte for byte; the bitmaps that it writes from
-// PNG pictures against the ones they replace; what it refuses, in words; and the PNG it
-// downloads. RIVER_EDIT_SCREENSHOTS names a folder for pictures of the section at 1280 and 375
-// pixels.
+// Browser test of the page's Replace and Download: opens the built page from disk in Chromium (or,
+// with RIVER_BROWSER=firefox, in Firefox), converts the samples (or gives it a converted AVB alone)
+// through its file inputs, replaces pictures through each picture's own Replace input, presses
+// Undo, Download and Save, and checks what it saves against the console loop it stands for (native
+// `avbinfo --extract`, a bitmap copied over its side file, `river 2`), byte for byte; the bitmaps
+// that it writes from PNG pictures against the ones they replace; what it refuses, in words; and
+// the PNG it downloads. RIVER_EDIT_SCREENSHOTS names a folder for pictures of the section at 1280
+// and 375 pixels.
 //
-//   node edit_test.mjs      (RIVER_PAGE, RIVER_BINARY, RIVER_AVBINFO, RIVER_BENCH_AVB and
-//                            CHROMIUM name other places than the defaults)
+//   node edit_test.mjs [WORDS]   (only the cases whose names hold WORDS; RIVER_PAGE,
+//                                RIVER_BINARY, RIVER_AVBINFO, RIVER_BENCH_AVB, CHROMIUM and
+//                                FIREFOX name other places than the defaults)
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -20,8 +21,8 @@ import { encodeGif } from './gif_write.mjs';
 import { encodeJpeg, rgbOf } from './jpeg_write.mjs';
 import { decodeBmp, decodePng } from './pixels.mjs';
 import { encodePng } from './png_write.mjs';
-import { axeViolations, contrast, give, launch, loadModule, missing, nativeConvert, openPage,
-         paths, saveDownload, settled, tempDir } from './support.mjs';
+import { axeViolations, contrast, give, inFirefox, launch, loadModule, missing, nativeConvert,
+         openPage, paths, runCases, saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -32,7 +33,7 @@ if (why) {
 const work = tempDir('river-edit-test-');
 const browser = await launch();
 const cases = [];
-const test = (name, run) => cases.push({ name, run });
+const test = (name, run, only) => cases.push({ name, run, only });
 
 // The samples converted by the native river: the two-table AVB that the cases edit.
 const converted = nativeConvert(path.join(paths.examples, 'head.avb'),
@@ -79,6 +80,7 @@ async function withPage(run, viewport = { width: 1280, height: 900 }, options = 
     const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url));
     assert.deepEqual(foreign, [], 'the page made a request that leaves the machine');
     assert.deepEqual(opened.errors, [], 'the page threw');
+    assert.deepEqual(opened.policy, [], 'the page broke its own policy');
   } finally {
     await opened.context.close();
   }
@@ -383,6 +385,9 @@ test('a PNG for a 1-bit mask gives its palette and the nearest colours',
 const png = (width, height, pixel) => ({
   name: 'picture.png', width, height, bytes: encodePng(width, height, pixel),
   colour: (x, y) => { const [r, g, b, a = 255] = pixel(x, y); return [r, g, b, a]; },
+  translucent: Array.from({ length: width * height },
+                          (_, i) => pixel(i % width, Math.floor(i / width))[3] ?? 255)
+                 .some((a) => a !== 255),
 });
 const jpeg = (width, height, block) => {
   let grey = true;
@@ -463,9 +468,11 @@ const formCases = [
     picture: jpeg(16, 16, blocks) },
 ];
 
+const hasAlpha = (form) => form.compression === 3 && (form.header || 40) > 40 && form.masks[3] !== 0;
+
 // The number a pixel of colour [r, g, b, a] is stored as in a bitmap of `form`.
 function storedAs(form, [r, g, b, a]) {
-  const alpha = form.compression === 3 && (form.header || 40) > 40 && form.masks[3] !== 0;
+  const alpha = hasAlpha(form);
   if (!alpha && a !== 255) {
     [r, g, b] = [r, g, b].map((v) => Math.round((v * a + 255 * (255 - a)) / 255));
   }
@@ -514,9 +521,13 @@ function bitmapDifference(made, want, form, width, tolerance) {
 
 test('pictures from PNG, JPEG and GIF files in every form of bitmap the page writes',
      () => withPage(async (page) => {
+  // Firefox's decoders give the colours of a pixel not opaque premultiplied by its alpha, though
+  // asked not to (rounded), and Firefox draws no bitmap of 2 bits: those rows hold in Chromium.
+  const rows = formCases.filter((one) => !inFirefox ||
+                                         !(one.picture.translucent || one.form.bits === 2));
   // The avatar with a bitmap of each case's form in its place.
   const originals = {};
-  for (const one of formCases) {
+  for (const one of rows) {
     // A pixel's bytes may each be off by the tolerance only where each channel is a byte.
     const byteMask = (mask) => mask === 0 || [0, 8, 16, 24].some((s) => mask === 255 * 2 ** s);
     assert.ok(!one.picture.tolerance || one.form.bits === 24 ||
@@ -531,7 +542,7 @@ test('pictures from PNG, JPEG and GIF files in every form of bitmap the page wri
   await give(page, 'head', file, 'forms.avb');
   await settled(page);
   await openEdit(page);
-  for (const one of formCases) {
+  for (const one of rows) {
     await replace(page, indexOf(one.slot), one.picture.bytes, one.picture.name);
     const refused = await page.$$eval(
       `#edit .edit-card[data-index="${indexOf(one.slot)}"] .edit-note.failed`,
@@ -542,7 +553,7 @@ test('pictures from PNG, JPEG and GIF files in every form of bitmap the page wri
   const sides = nativeEdit(bytes, 'head.avb', {}).sides;
   const wrong = [];
   const written = {};
-  for (const one of formCases) {
+  for (const one of rows) {
     const { width, height, colour, tolerance = 0 } = one.picture;
     const want = encodeBmp(one.form, width, height, (x, y) => storedAs(one.form, colour(x, y)));
     written[one.slot] = sides[one.slot];
@@ -556,9 +567,14 @@ test('pictures from PNG, JPEG and GIF files in every form of bitmap the page wri
 }));
 
 test('Download gives every form of bitmap as a PNG of its pixels, alpha and all', async () => {
+  // Firefox draws no bitmap of 2 bits, widens 5 or 6 bits of a colour to 8 with another
+  // rounding (one off here and there) and premultiplies colours by alpha (losing those under a
+  // transparent pixel): those rows hold in Chromium.
+  const rows = formCases.filter((one) => !inFirefox ||
+                                         ![2, 16].includes(one.form.bits) && !hasAlpha(one.form));
   // The avatar holding, in each case's place, the bitmap that the case expects there.
   const bitmaps = {};
-  for (const one of formCases) {
+  for (const one of rows) {
     const { width, height, colour } = one.picture;
     bitmaps[one.slot] = encodeBmp(one.form, width, height,
                                   (x, y) => storedAs(one.form, colour(x, y)));
@@ -567,12 +583,12 @@ test('Download gives every form of bitmap as a PNG of its pixels, alpha and all'
   fs.writeFileSync(file, nativeEdit(avb, 'head.avb', bitmaps).output);
   const wrong = [];
   // Chromium starts no more than ten downloads of a page in a second: seven a page.
-  for (let first = 0; first < formCases.length; first += 7) {
+  for (let first = 0; first < rows.length; first += 7) {
     await withPage(async (page) => {
       await give(page, 'head', file, 'downloads.avb');
       await settled(page);
       await openEdit(page);
-      for (const one of formCases.slice(first, first + 7)) {
+      for (const one of rows.slice(first, first + 7)) {
         const bitmap = decodeBmp(bitmaps[one.slot]);
         const png = decodePng((await saveDownload(page, () =>
           page.click(`#download-${indexOf(one.slot)}`))).bytes);
@@ -850,19 +866,4 @@ for (const colorScheme of ['light', 'dark']) {
 }
 
 // `node edit_test.mjs WORDS` runs only the cases whose names hold WORDS.
-const only = process.argv[2];
-const chosen = only ? cases.filter((one) => one.name.includes(only)) : cases;
-let failures = 0;
-for (const one of chosen) {
-  try {
-    await one.run();
-    console.log(`ok   ${one.name}`);
-  } catch (error) {
-    ++failures;
-    console.log(`FAIL ${one.name}\n${error.stack}`);
-  }
-}
-await browser.close();
-fs.rmSync(work, { recursive: true, force: true });
-console.log(`${chosen.length - failures} of ${chosen.length} edit cases passed`);
-process.exit(failures ? 1 : 0);
+await runCases(cases, browser, work, process.argv[2]);

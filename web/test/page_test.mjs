@@ -1,14 +1,14 @@
-// Browser test of river.html: opens the built page from disk in Chromium, gives it files through
-// its real file inputs and drops, presses its real buttons, and compares what it saves with what
-// the native river writes from the same files; checks the words of every outcome in English and
-// Japanese, asks axe-core about each, measures the focus ring's contrast in light and dark, lays
-// the page out at phone size, looks at a screenshot of the pictures and at every request the
-// page made.
+// Browser test of river.html: opens the built page from disk in Chromium (or, with
+// RIVER_BROWSER=firefox, in Firefox), gives it files through its real file inputs and drops,
+// presses its real buttons, and compares what it saves with what the native river writes from the
+// same files; checks the words of every outcome in English and Japanese, asks axe-core about each,
+// measures the focus ring's contrast in light and dark, lays the page out at phone size, looks at a
+// screenshot of the pictures and at every request the page made.
 //
 //   node page_test.mjs [WORDS]   (only the cases whose names hold WORDS)
-// RIVER_PAGE, RIVER_BINARY, RIVER_AVBINFO, RIVER_BENCH_AVB and CHROMIUM name other places than
-// the defaults; RIVER_SCREENSHOT is where the converted samples' picture goes, RIVER_SCREENSHOTS
-// a folder for the page at 1280 and 375 px.
+// RIVER_PAGE, RIVER_BINARY, RIVER_AVBINFO, RIVER_BENCH_AVB, CHROMIUM and FIREFOX name other
+// places than the defaults; RIVER_SCREENSHOT is where the converted samples' picture goes,
+// RIVER_SCREENSHOTS a folder for the page at 1280 and 375 px.
 // Exit status 0 when every case passes, 1 when one fails, 77 when the test cannot run here.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -31,18 +31,21 @@ const sampleHead = path.join(paths.examples, 'head.avb');
 const sampleBody = path.join(paths.examples, 'body.avb');
 const browser = await launch();
 const cases = [];
-const test = (name, run) => cases.push({ name, run });
+const test = (name, run, only) => cases.push({ name, run, only });
 
 // A page of its own for every case; afterwards, it must have asked for nothing but itself and
-// the blobs it made, bar what its policy stopped, and thrown nothing.
+// the blobs it made, bar what its policy stopped, thrown nothing and, unless the case breaks it
+// on purpose (`breaksPolicy`), kept to its own policy.
 async function withPage(run, viewport = { width: 1280, height: 900 }, options = {}) {
-  const opened = await openPage(browser, viewport, options);
+  const { breaksPolicy = false, ...settings } = options;
+  const opened = await openPage(browser, viewport, settings);
   try {
     await run(opened.page, opened);
     const foreign = opened.requests.filter((url) => !/^(file|blob):/.test(url) &&
                                                     !opened.blocked.includes(url));
     assert.deepEqual(foreign, [], 'the page made a request that leaves the machine');
     assert.deepEqual(opened.errors, [], 'the page threw');
+    if (!breaksPolicy) assert.deepEqual(opened.policy, [], 'the page broke its own policy');
   } finally {
     await opened.context.close();
   }
@@ -87,8 +90,9 @@ function listen(page) {
   });
 }
 
-// Gives the pair to the page and checks what it shows and saves against the native run.
-async function convertsLikeNative(page, head, body, headName, bodyName) {
+// Gives the pair to the page and checks what it shows and saves against the native run; `look`
+// looks at the page as the conversion left it, before Save is pressed.
+async function convertsLikeNative(page, head, body, headName, bodyName, look = async () => {}) {
   const native = nativeConvert(head, body, headName, bodyName);
   assert.equal(native.status, 0, 'the native river fails on the pair: ' + native.lines.join('|'));
   await give(page, 'head', head, headName);
@@ -102,6 +106,7 @@ async function convertsLikeNative(page, head, body, headName, bodyName) {
   assert.equal(await page.textContent('#save'),
                await words(page, 'save', headName, await pageSize(page, native.output.length)));
   assert.equal(await page.$eval('#details', (d) => d.open), false, 'Details are open');
+  await look();
   const saved = await saveDownload(page, () => page.click('#save'));
   assert.equal(saved.name, headName);
   assert.ok(saved.bytes.equals(native.output),
@@ -209,7 +214,7 @@ test("the page's policy stops a request to anywhere else",
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
   assert.ok(opened.blocked.includes(picture), opened.blocked.join('|'));
-}));
+}, { width: 1280, height: 900 }, { breaksPolicy: true }));
 
 // Generated pairs of other shapes: [groups, image bytes, mask bytes, icon bytes] per AVB. A head
 // with an empty icon looks like a body: the page warns and converts it when told to.
@@ -669,6 +674,7 @@ test('Start over clears the files and the answer', () => withPage(async (page) =
   await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
 }));
 
+// Chromium only: Firefox's WebDriver BiDi runs no script in a worker.
 test('a worker that fails is ended, its conversion told in words, and the next converts',
      () => withPage(async (page) => {
   await give(page, 'head', sampleHead, 'head.avb');
@@ -693,7 +699,7 @@ test('a worker that fails is ended, its conversion told in words, and the next c
   await page.click('#start-over');
   await settled(page);
   await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
-}));
+}), 'chromium');
 
 // A single AVB given alone in either place is inspected and shown.
 const alone = [
@@ -797,20 +803,23 @@ test('a body of the same name as the head is converted under another name',
 for (const locale of ['en-US', 'ja-JP']) {
   test(`at 375 x 740 the save button is in view after a conversion (${locale})`,
        () => withPage(async (page) => {
-    await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb');
-    const layout = await page.evaluate(() => ({
-      width: document.documentElement.scrollWidth,
-      height: document.documentElement.scrollHeight,
-      scrolled: window.scrollY,
-      save: document.getElementById('save').getBoundingClientRect().toJSON(),
-      unchanged: document.getElementById('unchanged').getBoundingClientRect().toJSON(),
-    }));
-    assert.ok(layout.width <= 375, `the page is ${layout.width} px wide`);
-    assert.ok(layout.save.top >= 0 && layout.save.bottom <= 740 && layout.save.right <= 375,
-              `the save button is at ${JSON.stringify(layout.save)}`);
-    assert.ok(layout.unchanged.bottom <= 740, 'the note on the originals is out of view');
-    assert.equal(layout.scrolled, 0);
-    assert.ok(layout.height < 2000, `the page is ${layout.height} px long with Details closed`);
+    // As the conversion left it (pressing Save may scroll: Firefox's driver centres what it
+    // clicks).
+    await convertsLikeNative(page, sampleHead, sampleBody, 'head.avb', 'body.avb', async () => {
+      const layout = await page.evaluate(() => ({
+        width: document.documentElement.scrollWidth,
+        height: document.documentElement.scrollHeight,
+        scrolled: window.scrollY,
+        save: document.getElementById('save').getBoundingClientRect().toJSON(),
+        unchanged: document.getElementById('unchanged').getBoundingClientRect().toJSON(),
+      }));
+      assert.ok(layout.width <= 375, `the page is ${layout.width} px wide`);
+      assert.ok(layout.save.top >= 0 && layout.save.bottom <= 740 && layout.save.right <= 375,
+                `the save button is at ${JSON.stringify(layout.save)}`);
+      assert.ok(layout.unchanged.bottom <= 740, 'the note on the originals is out of view');
+      assert.equal(layout.scrolled, 0);
+      assert.ok(layout.height < 2000, `the page is ${layout.height} px long with Details closed`);
+    });
     await axeClean(page, `375 px, ${locale}`);
     const shot = process.env.RIVER_SCREENSHOTS;
     if (shot) await page.screenshot({ path: path.join(shot, `page-375-${locale}.png`) });
@@ -881,14 +890,26 @@ for (const colorScheme of ['light', 'dark']) {
 }
 
 // Tabs through the whole page once: each focused control's ring and the background behind it.
+// The Tabs start from a place of the test's own at the top, and stop at one after the last
+// control, which keeps the focus in the page (a driven Firefox does not give it back once a Tab
+// has taken it to the browser's own controls).
 async function tabRings(page) {
-  await page.evaluate(() => document.activeElement?.blur());
+  await page.evaluate(() => {
+    for (const [id, index] of [['tab-start', -1], ['tab-end', 0]]) {
+      const place = document.createElement('span');
+      place.id = id;
+      place.tabIndex = index;
+      if (index < 0) document.body.prepend(place);
+      else document.body.append(place);
+    }
+    document.getElementById('tab-start').focus();
+  });
   const rings = [];
   for (let i = 0; i < 30; ++i) {
     await page.keyboard.press('Tab');
     const ring = await page.evaluate(() => {
       const focused = document.activeElement;
-      if (!focused || focused === document.body) return null;
+      if (!focused || focused === document.body || focused.id === 'tab-end') return null;
       const style = getComputedStyle(focused);
       let behind = 'rgba(0, 0, 0, 0)';
       for (let node = focused.parentElement; node; node = node.parentElement) {
@@ -906,6 +927,9 @@ async function tabRings(page) {
     if (rings.some((seen) => seen.id === ring.id)) break;
     rings.push(ring);
   }
+  await page.evaluate(() => {
+    for (const id of ['tab-start', 'tab-end']) document.getElementById(id).remove();
+  });
   return rings;
 }
 
@@ -926,7 +950,7 @@ test('a browser that refuses WebAssembly gets the words at once', () => {
     assert.equal(still.outcome, 'noWasm');
     assert.doesNotMatch(await page.textContent('main'), /CompileError|ASSERTIONS/);
     await axeClean(page, 'no WebAssembly');
-  }, { width: 1280, height: 900 }, { file: refusing });
+  }, { width: 1280, height: 900 }, { file: refusing, breaksPolicy: true });
 });
 
 // `node page_test.mjs WORDS` runs only the cases whose names hold WORDS.

@@ -21,9 +21,14 @@ export const paths = {
   river: given('RIVER_BINARY', path.join(repo, 'build/ci/river')),
   avbinfo: given('RIVER_AVBINFO', path.join(repo, 'build/ci/src/avbinfo/avbinfo')),
   makeAvb: given('RIVER_BENCH_AVB', path.join(repo, 'build/ci/bench/river_bench_avb')),
-  chromium: given('CHROMIUM', '/usr/bin/chromium'),
   examples: path.join(repo, 'examples'),
 };
+
+// The browser that the tests drive: Chromium (CHROMIUM), or with RIVER_BROWSER=firefox the
+// system's Firefox (FIREFOX), driven by the same API over WebDriver BiDi.
+export const inFirefox = process.env.RIVER_BROWSER === 'firefox';
+if (inFirefox) paths.firefox = given('FIREFOX', '/usr/bin/firefox-esr');
+else paths.chromium = given('CHROMIUM', '/usr/bin/chromium');
 
 // Why the page cannot be driven here, or null.
 export async function missing() {
@@ -95,9 +100,21 @@ export function baseOf(name) {
   return /\.avb$/i.test(name) && name.length > 4 ? name.slice(0, -4) : name;
 }
 
-// Chromium for a machine without a network: nothing in the background, no first-run work.
+// The browser, for a machine without a network: nothing in the background, no first-run work.
+// Firefox over WebDriver BiDi takes no colour scheme for a context: a second Firefox, told by
+// its settings to prefer dark, opens the pages asked for in dark.
+let darkFirefox = null;
 export async function launch() {
-  const { chromium } = await import('playwright-core');
+  const { chromium, firefox } = await import('playwright-core');
+  if (inFirefox) {
+    const start = (dark) => firefox.launch({
+      channel: 'moz-firefox', executablePath: paths.firefox,
+      firefoxUserPrefs: { 'layout.css.prefers-color-scheme.content-override': dark ? 0 : 1 },
+    });
+    const browser = await start(false);
+    browser.dark = () => (darkFirefox ??= start(true));
+    return browser;
+  }
   return chromium.launch({
     executablePath: paths.chromium,
     args: ['--disable-background-networking', '--disable-component-update',
@@ -108,10 +125,11 @@ export async function launch() {
 }
 
 // A fresh page on river.html (or options.file) from disk, in the browser's settings of
-// `options` (locale, colorScheme), recording every request it makes and those its policy
-// stopped.
+// `options` (locale, colorScheme), recording every request it makes, those its policy stopped,
+// the browser's reports of the policy broken (`policy`) and what the page threw (`errors`).
 export async function openPage(browser, viewport, options = {}) {
   const { file, ...settings } = options;
+  if (settings.colorScheme === 'dark' && browser.dark) browser = await browser.dark();
   const context = await browser.newContext({ acceptDownloads: true, viewport: viewport,
                                              deviceScaleFactor: 1, locale: 'en-US', ...settings });
   // Waits for what is sure to come time out only on a hang, however slow or busy the machine.
@@ -126,10 +144,25 @@ export async function openPage(browser, viewport, options = {}) {
       blocked.push(request.url());
     }
   });
+  const policy = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' && /Content Security Policy/.test(message.text())) {
+      policy.push(message.text());
+    }
+  });
+  // Firefox tells of no request that its policy stopped, and reports the policy broken as an
+  // error of the page's: the report names the address stopped.
   const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('pageerror', (error) => {
+    const text = String(error);
+    if (!text.startsWith('Content-Security-Policy: ')) return errors.push(text);
+    policy.push(text);
+    const stopped = text.match(/ at (\S+) because /);
+    if (stopped) blocked.push(stopped[1]);
+  });
+  if (inFirefox) await context.addInitScript(keepDownloads);
   await page.goto(url.pathToFileURL(file || paths.page).href);
-  return { context, page, requests, blocked, errors };
+  return { context, page, requests, blocked, policy, errors };
 }
 
 // Gives `file` to the page's head or body input under `name`, as a user's choice does.
@@ -219,17 +252,58 @@ export async function loadModule(page, file, name) {
 
 // Presses the save button and returns the download's name and bytes.
 export async function saveDownload(page, press) {
+  if (inFirefox) return keptDownload(page, press);
   const [download] = await Promise.all([page.waitForEvent('download'), press()]);
   const file = await download.path();
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(file) };
 }
 
-// Runs each of `cases` ({ name, run }) in turn, or only those whose names hold `only` when it
-// is given, printing "ok" or "FAIL" and the error for each; then closes `browser` and removes
+// Firefox tells of a download from a link of the page without the navigation that Playwright
+// waits for, so there the page keeps what its link would download (the Blob of the address
+// and the name) in `window.downloaded`, and the test reads it.
+function keepDownloads() {
+  const made = new Map();
+  const plain = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const address = plain(blob);
+    made.set(address, blob);
+    return address;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function kept() {
+    if (!this.download) return click.call(this);
+    window.downloaded = { name: this.download, blob: made.get(this.href) };
+  };
+}
+
+async function keptDownload(page, press) {
+  await page.evaluate(() => { window.downloaded = null; });
+  await press();
+  await page.waitForFunction(() => window.downloaded);
+  const { name, bytes } = await page.evaluate(async () => {
+    const { name, blob } = window.downloaded;
+    const all = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < all.length; i += 0x8000) {
+      text += String.fromCharCode(...all.subarray(i, i + 0x8000));
+    }
+    return { name, bytes: btoa(text) };
+  });
+  return { name, bytes: Buffer.from(bytes, 'base64') };
+}
+
+// Runs each of `cases` ({ name, run, only }) in turn, or only those whose names hold `only`
+// when it is given, printing "ok" or "FAIL" and the error for each (and "skip" for a case that
+// holds in one browser, `only`, that is not the one driven); then closes `browser` and removes
 // the folder `work` (either may be null) and ends the process with 0 when every case passed, 1
 // when one failed.
 export async function runCases(cases, browser, work, only) {
-  const chosen = only ? cases.filter((one) => one.name.includes(only)) : cases;
+  const named = only ? cases.filter((one) => one.name.includes(only)) : cases;
+  const driven = inFirefox ? 'firefox' : 'chromium';
+  const chosen = named.filter((one) => !one.only || one.only === driven);
+  for (const one of named) {
+    if (!chosen.includes(one)) console.log(`skip: ${one.name} (${one.only} only)`);
+  }
   let failed = 0;
   for (const one of chosen) {
     try {
@@ -240,6 +314,7 @@ export async function runCases(cases, browser, work, only) {
       console.log(`FAIL: ${one.name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
     }
   }
+  if (darkFirefox) await (await darkFirefox).close();
   if (browser) await browser.close();
   if (work) fs.rmSync(work, { recursive: true, force: true });
   console.log(failed === 0 ? `all ${chosen.length} cases passed`
