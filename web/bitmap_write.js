@@ -5,7 +5,7 @@
 // bit depth, its row order and the rows padded to four bytes, each pixel the nearest colour of
 // the palette where there is one. The picture keeps its own width and height. Colours are taken
 // as the file holds them, and given so in the PNG, those of a pixel that is not opaque too where
-// the browser has ImageDecoder.
+// the browser's ImageDecoder gives them so.
 'use strict';
 
 // A build reads the width and height at bytes 18 and 22, so a bitmap holds 26 bytes at least.
@@ -192,10 +192,28 @@ const opaque = (data) => {
 };
 
 // The first frame of `blob` as RGBA pixels of `width` x `height`, each colour as the file
-// holds it, or null when the browser has no ImageDecoder for it or gives another size, turn or
-// format.
+// holds it, or null when the browser has no ImageDecoder for it, gives another size, turn or
+// format, or gives the colours premultiplied by their alpha however asked (see keepsColours).
 async function decodeUnpremultiplied(blob, width, height) {
-  if (typeof ImageDecoder !== 'function') return null;
+  if (typeof ImageDecoder !== 'function' || !(await keepsColours())) return null;
+  return decoderPixels(blob, width, height);
+}
+
+// Whether the browser's ImageDecoder gives the colours of a pixel that is not opaque as the
+// file holds them when asked to. Firefox's gives them premultiplied by the alpha all the same,
+// which taken as they are would darken every such pixel; the canvas's colours, rounded, are
+// then the better ones. Found once, from a PNG of one pixel of red 200 at half alpha.
+let keepsColoursFound = null;
+function keepsColours() {
+  keepsColoursFound ??= pngOf({ width: 1, height: 1, data: new Uint8Array([200, 0, 0, 128]) })
+    .then((probe) => decoderPixels(probe, 1, 1))
+    .then((image) => image !== null && image.data[0] === 200, () => false);
+  return keepsColoursFound;
+}
+
+// The first frame of `blob` as the browser's ImageDecoder gives it, asked for the colours as
+// the file holds them: RGBA pixels of `width` x `height`, or null (see decodeUnpremultiplied).
+async function decoderPixels(blob, width, height) {
   const type = alphaType(new Uint8Array(await blob.slice(0, 12).arrayBuffer()));
   let decoder = null;
   try {

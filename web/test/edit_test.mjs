@@ -522,9 +522,14 @@ function bitmapDifference(made, want, form, width, tolerance) {
 test('pictures from PNG, JPEG and GIF files in every form of bitmap the page writes',
      () => withPage(async (page) => {
   // Firefox's decoders give the colours of a pixel not opaque premultiplied by its alpha, though
-  // asked not to (rounded), and Firefox draws no bitmap of 2 bits: those rows hold in Chromium.
-  const rows = formCases.filter((one) => !inFirefox ||
-                                         !(one.picture.translucent || one.form.bits === 2));
+  // asked not to, so the page takes them from a canvas, rounded: laid on white in a form of a
+  // byte a channel they come within 1; the other rows of such pictures, and the 2-bit row
+  // (Firefox draws no bitmap of 2 bits), hold in Chromium.
+  const onWhiteInBytes = (one) => [24, 32].includes(one.form.bits) && !hasAlpha(one.form);
+  const rows = formCases.filter((one) => !inFirefox || one.form.bits !== 2 &&
+                                         (!one.picture.translucent || onWhiteInBytes(one)))
+    .map((one) => (inFirefox && one.picture.translucent
+      ? { ...one, picture: { ...one.picture, tolerance: 1 } } : one));
   // The avatar with a bitmap of each case's form in its place.
   const originals = {};
   for (const one of rows) {
