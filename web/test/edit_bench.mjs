@@ -2,9 +2,13 @@
 // converted in the page, its first group's image is replaced by a BMP (that image itself, as the
 // native extraction writes it) through its Replace input, given by path, until the section has
 // answered; and natively `avbinfo --extract`, the BMP copied over its side file and `river 2`
-// on the same converted avatar. The two take turns, RUNS times each after one untimed round;
-// medians. Also the longest task of the page's main thread while the section opens and during
-// the replacements (the browser's long-task timing, tasks over 50 ms).
+// on the same converted avatar. The two take turns, RUNS times each after one untimed round
+// (the first replace, 300 ms after the section opened, shown on its own); medians. Also the
+// longest task of the page's main thread (the browser's long-task timing, tasks over 50 ms)
+// while the section opens, during the replacements, at Undo and at Save; the peak memory of the
+// browser during the replacements (memory.mjs), beside 3 x the pair + 300 MiB; and, once saved
+// and cleared by Start over, the browser's memory 1, 5 and 10 s later above the same page fresh
+// at rest.
 //
 //   node edit_bench.mjs         (RUNS=n, LARGE=1 as for page_bench.mjs; imported by it too)
 import { spawnSync } from 'node:child_process';
@@ -12,11 +16,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import url from 'node:url';
 
-import { launch, makeAvb, missing, nativeConvert, openPage, paths, settled,
+import { browserRoot, pause, processTree, pss, restingMemory, sampler } from './memory.mjs';
+import { launch, makeAvb, missing, nativeConvert, openPage, paths, saveDownload, settled,
          tempDir } from './support.mjs';
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const KiB = 1024;
+const KiB = 1024, MiB = 1024 * 1024;
 
 // Times `avbinfo --extract`, the copy and `river 2` on `avb` natively: milliseconds.
 function nativeLoop(folder, avb, side, bmp) {
@@ -40,8 +45,27 @@ const watchLongTasks = () => {
 };
 const longest = (page) => page.evaluate(() => Math.max(0, ...window.benchLongTasks.splice(0)));
 
-// The rows of Change a picture for `pairs` ({ name: { head, body } }), `runs` timed runs each.
-export async function editRows(browser, work, pairs, runs) {
+// Waits until the section has answered one more change than `done`.
+const answered = (page, done) => page.waitForFunction((n) => {
+  const box = document.getElementById('edit');
+  return Number(box.dataset.done) > n && box.getAttribute('aria-busy') === 'false';
+}, done, { timeout: 300000 });
+const doneOf = (page) => page.$eval('#edit', (box) => Number(box.dataset.done));
+
+// The browser's memory above `fresh` 1, 5 and 10 s after Start over.
+async function afterStartOver(page, root, fresh) {
+  await page.click('#start-over');
+  const start = Date.now(), seen = [];
+  for (const at of [1, 5, 10]) {
+    await pause(start + at * 1000 - Date.now());
+    seen.push(pss(processTree(root)) - fresh);
+  }
+  return seen;
+}
+
+// The rows of Change a picture for `pairs` ({ name: { head, body } }), `runs` timed runs each;
+// `root` the browser's process.
+export async function editRows(browser, work, pairs, runs, root = browserRoot()) {
   const rows = [];
   for (const [name, pair] of Object.entries(pairs)) {
     const native = nativeConvert(pair.head, pair.body, 'head.avb', 'body.avb');
@@ -54,6 +78,7 @@ export async function editRows(browser, work, pairs, runs) {
     fs.copyFileSync(path.join(sides, 'HDGRP_00.BMP'), bmp);
     const { context, page } = await openPage(browser, { width: 1280, height: 900 });
     await page.evaluate(watchLongTasks);
+    const fresh = await restingMemory(page, root, 10);
     // By path, as a person's chosen files are given.
     await page.setInputFiles('#head-file', pair.head);
     await settled(page);
@@ -67,36 +92,56 @@ export async function editRows(browser, work, pairs, runs) {
     await new Promise((resolve) => setTimeout(resolve, 300));
     const opening = await longest(page);
     const pageTimes = [], nativeTimes = [], tasks = [];
+    let first = 0, peak = 0;
     for (let run = 0; run <= runs; ++run) {
       const nativeMs = nativeLoop(path.join(folder, 'native'), native.output, 'HDGRP_00.BMP', bmp);
-      const done = await page.$eval('#edit', (box) => Number(box.dataset.done));
+      const done = await doneOf(page);
+      const memory = sampler(root);
       const start = performance.now();
       await page.setInputFiles('#replace-1', bmp);
-      await page.waitForFunction((n) => {
-        const box = document.getElementById('edit');
-        return Number(box.dataset.done) > n && box.getAttribute('aria-busy') === 'false';
-      }, done, { timeout: 300000 });
+      await answered(page, done);
       const pageMs = performance.now() - start;
+      peak = Math.max(peak, memory.stop().peak);
       tasks.push(await longest(page));
-      if (run === 0) continue;  // untimed
+      if (run === 0) {
+        first = pageMs;  // untimed
+        continue;
+      }
       pageTimes.push(pageMs);
       nativeTimes.push(nativeMs);
     }
+    const undone = await doneOf(page);
+    await page.click('#undo-1');
+    await answered(page, undone);
+    await pause(300);
+    const undoing = await longest(page);
+    await saveDownload(page, () => page.click('#save'));
+    await pause(300);
+    const saving = await longest(page);
+    const cleared = await afterStartOver(page, root, fresh);
     rows.push({ name, bytes: native.output.length, native: median(nativeTimes),
-                page: median(pageTimes), opening, longest: Math.max(...tasks) });
+                page: median(pageTimes), first, opening, longest: Math.max(...tasks), undoing,
+                saving, peak, pair: fs.statSync(pair.head).size + fs.statSync(pair.body).size,
+                cleared });
     await context.close();
   }
   return rows;
 }
 
 export function printEditRows(rows) {
+  const mib = (bytes) => (bytes / MiB).toFixed(0);
   console.log('| Converted pair | bytes | native extract + copy + river 2 | page: Replace to ' +
-              'answered | page / native | longest task opening | longest task replacing |');
-  console.log('|---|---:|---:|---:|---:|---:|---:|');
+              'answered | page / native (target 2) | first replace, 300 ms after opening ' +
+              '| longest task opening | replacing | undoing | saving (target 100) ' +
+              '| peak memory replacing, MiB | target (3 x pair + 300) ' +
+              '| after Save and Start over: 1 / 5 / 10 s, MiB above a fresh page (target 50) |');
+  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|');
   for (const r of rows) {
     console.log(`| ${r.name} | ${r.bytes} | ${r.native.toFixed(1)} | ${r.page.toFixed(1)} | ` +
-                `${(r.page / r.native).toFixed(2)} | ${r.opening.toFixed(0)} | ` +
-                `${r.longest.toFixed(0)} |`);
+                `${(r.page / r.native).toFixed(2)} | ${r.first.toFixed(1)} | ` +
+                `${r.opening.toFixed(0)} | ${r.longest.toFixed(0)} | ${r.undoing.toFixed(0)} | ` +
+                `${r.saving.toFixed(0)} | ${mib(r.peak)} | ${mib(3 * r.pair + 300 * MiB)} | ` +
+                `${r.cleared.map(mib).join(' / ')} |`);
   }
 }
 
