@@ -247,6 +247,18 @@ function editButton(text, label, id, run) {
   return button;
 }
 
+// The listener of a control of the section drawn for `edit`: `run(o, edit, ...arguments)` with
+// the outcome and edit state looked up when it is used, and nothing when the page shows another
+// by then. A control holds no AVB so: one kept after the page has let go of its card (as a tool
+// that holds elements of the page may keep it) held the AVB's memory after Start over.
+function acting(page, edit, run) {
+  const session = edit.session;
+  return (...args) => {
+    const o = page.outcome;
+    if (o && o.edit && o.edit.session === session) run(o, o.edit, ...args);
+  };
+}
+
 // The card of one picture: before and after, its controls and its notes.
 function editCard(page, o, edit, pictures, index) {
   const { t } = page.words;
@@ -278,7 +290,8 @@ function editCard(page, o, edit, pictures, index) {
   input.className = 'edit-file';
   input.accept = '.bmp,.png,.jpg,.jpeg,.gif,image/bmp,image/png,image/jpeg,image/gif';
   input.disabled = edit.busy;
-  input.addEventListener('change', () => replacePicture(page, o, edit, index, input.files[0]));
+  input.addEventListener('change', acting(page, edit, (now, state) =>
+    replacePicture(page, now, state, index, input.files[0])));
   input.setAttribute('aria-label', t('replaceOf', name));
   const label = element('label', 'button second', t('replace'));
   label.htmlFor = input.id;
@@ -287,11 +300,13 @@ function editCard(page, o, edit, pictures, index) {
   if (one.bitmap.picture) {
     const file = (edit.name.replace(/\.avb$/i, '') + ' ' + name).replace(/[\\/:*?"<>|]/g, '_');
     controls.appendChild(editButton(t('download'), t('downloadOf', name), 'download-' + index,
-                                    () => downloadPicture(page, o, edit, index, file + '.png')));
+                                    acting(page, edit, (now, state) =>
+                                      downloadPicture(page, now, state, index, file + '.png'))));
   }
   if (replaced) {
     const undo = editButton(t('undo'), t('undoOf', name), 'undo-' + index,
-                            () => undoPicture(page, o, edit, index));
+                            acting(page, edit, (now, state) => undoPicture(page, now, state,
+                                                                           index)));
     undo.disabled = edit.busy;
     controls.appendChild(undo);
   }
@@ -301,7 +316,8 @@ function editCard(page, o, edit, pictures, index) {
   if (edit.notes.has(index)) card.appendChild(element('p', 'edit-note failed',
                                                       edit.notes.get(index)));
   // A picture dropped on the card replaces this one; the page's own drop sorts AVBs.
-  takeDrops(card, (files) => replacePicture(page, o, edit, index, files[0]), { alone: true });
+  takeDrops(card, acting(page, edit, (now, state, files) =>
+    replacePicture(page, now, state, index, files[0])), { alone: true });
   return card;
 }
 
@@ -349,7 +365,10 @@ function drawSaveBar(page, o, edit, box) {
                                                     page.words.size(o.save.blob.size)));
   button.type = 'button';
   button.id = 'edit-save';
-  button.addEventListener('click', () => page.saved.push(download(o.save.blob, o.save.name)));
+  button.addEventListener('click', () => {
+    const now = page.outcome;  // looked up, as in acting()
+    if (now && now.save) page.saved.push(download(now.save.blob, now.save.name));
+  });
   bar.appendChild(button);
   box.appendChild(bar);
 }

@@ -86,9 +86,11 @@ export async function editRows(browser, work, pairs, runs, root = browserRoot())
     await settled(page);
     await longest(page);
     await page.click('#edit-title');
+    // A truthy value, not the element: the handle that Playwright would keep of it holds the
+    // section's controls, and through them the AVB, after Start over.
     await page.waitForFunction(() =>
       document.getElementById('edit').getAttribute('aria-busy') === 'false' &&
-      document.getElementById('replace-1'));
+      document.getElementById('replace-1') !== null);
     await new Promise((resolve) => setTimeout(resolve, 300));
     const opening = await longest(page);
     const pageTimes = [], nativeTimes = [], tasks = [];
