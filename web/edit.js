@@ -12,6 +12,7 @@
 import * as BitmapWrite from './bitmap_write.js';
 import { $, download, element, keepFocus } from './dom.js';
 import { takeDrops } from './drop.js';
+import { collectNow } from './collect.js';
 import { figure, forgetPictures, moods } from './pictures.js';
 
 // Every picture of an AVB's report in the extraction's order: its bitmap, its part ('image',
@@ -117,7 +118,12 @@ async function rebuild(page, o, edit, index, fileName) {
   const previous = edit.current;
   edit.current = answer ? answer.output : edit.base;
   edit.report = answer ? answer.report : edit.baseReport;
-  if (previous !== edit.base) forgetPictures(page, previous);
+  if (previous !== edit.base) {
+    // The browser gives a Blob's memory back only once its collector has found it unused (see
+    // collect.js): without this, each AVB built before stayed until a collection came.
+    forgetPictures(page, previous);
+    setTimeout(collectNow, 150);
+  }
   const same = answer ? unchanged(edit) : undefined;
   // What the page shows and saves follows: the avatar after, its layout, the save button.
   if (o.key === 'converted') {

@@ -147,5 +147,8 @@ export function doEdit(state, module, task, answer) {
   answer.output = fileBlob(FS, state.memory, session.copy.file, seen.report);
   Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
   answer.lines = answer.lines.concat(seen.lines);
+  // This worker stays for the next change, and makes no collection of its own while it waits:
+  // its part of each AVB built before (the Blob made here) would stay until the worker ends.
+  setTimeout(collectNow, 0);
   return answer;
 }

@@ -3,7 +3,8 @@
 // native extraction writes it) through its Replace input, given by path, until the section has
 // answered; and natively `avbinfo --extract`, the BMP copied over its side file and `river 2`
 // on the same converted avatar. The two take turns, RUNS times each after one untimed round
-// (the first replace, 300 ms after the section opened, shown on its own); medians. Also the
+// (the first replace, 300 ms after the section opened, shown on its own) and before two more;
+// medians. Also the
 // longest task of the page's main thread (the browser's long-task timing, tasks over 50 ms)
 // while the section opens, during the replacements, at Undo and at Save; the peak memory of the
 // browser during the replacements (memory.mjs), beside 3 x the pair + 300 MiB; and, once saved
@@ -93,22 +94,23 @@ export async function editRows(browser, work, pairs, runs, root = browserRoot())
       document.getElementById('replace-1') !== null);
     await new Promise((resolve) => setTimeout(resolve, 300));
     const opening = await longest(page);
+    // The memory is sampled in the untimed rounds only, the first and two more after the timed
+    // ones: reading the browser's memory every 10 ms slowed it down.
     const pageTimes = [], nativeTimes = [], tasks = [];
     let first = 0, peak = 0;
-    for (let run = 0; run <= runs; ++run) {
+    for (let run = 0; run <= runs + 2; ++run) {
+      const timed = run > 0 && run <= runs;
       const nativeMs = nativeLoop(path.join(folder, 'native'), native.output, 'HDGRP_00.BMP', bmp);
       const done = await doneOf(page);
-      const memory = sampler(root);
+      const memory = timed ? null : sampler(root);
       const start = performance.now();
       await page.setInputFiles('#replace-1', bmp);
       await answered(page, done);
       const pageMs = performance.now() - start;
-      peak = Math.max(peak, memory.stop().peak);
+      if (memory) peak = Math.max(peak, memory.stop().peak);
       tasks.push(await longest(page));
-      if (run === 0) {
-        first = pageMs;  // untimed
-        continue;
-      }
+      if (run === 0) first = pageMs;
+      if (!timed) continue;
       pageTimes.push(pageMs);
       nativeTimes.push(nativeMs);
     }
