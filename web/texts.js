@@ -223,8 +223,8 @@ export const TEXTS = {
     pairConverted: (size) => `Converted (${size}).`,
     pairRefused: 'Not converted: river refused this pair (its messages are under Details).',
     pairNotConverted: 'Not converted.',
-    pairLost: (toFile) => 'Converted, but the browser had no room left to keep it (it keeps a ' +
-                          'few hundred MB of converted avatars at once). ' +
+    pairLost: (toFile) => 'Converted, but the browser had no room left to keep it (in a private ' +
+                          'window it keeps about 2 GB of converted avatars at once). ' +
                           (toFile ? 'Use Convert all into a zip file, which writes the zip as ' +
                                     'it goes.' : 'Convert fewer at a time.'),
     allConverted: (n, total) => `${n} of ${total} converted.`,
@@ -462,8 +462,8 @@ export const TEXTS = {
     pairRefused: '変換できませんでした。river がこの組を受け付けませんでした（メッセージは' +
                  '「詳細」にあります）。',
     pairNotConverted: '変換できませんでした。',
-    pairLost: (toFile) => '変換しましたが、ブラウザーに保持する余裕がありませんでした（一度に' +
-                          '保持できる変換結果は数百 MB です）。' +
+    pairLost: (toFile) => '変換しましたが、ブラウザーに保持する余裕がありませんでした（プライベート' +
+                          'ウィンドウで一度に保持できる変換結果は約 2 GB です）。' +
                           (toFile ? '「まとめて変換して zip ファイルに書き込む」を使うと、zip を' +
                                     '書きながら変換します。' : '一度に変換する数を減らしてください。'),
     allConverted: (n, total) => `${total} 組中 ${n} 組を変換しました。`,

@@ -153,7 +153,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
 
   // Converts every pair into a zip kept in memory, or, given `file` (a file's handle, where the
   // browser offers a file to write into), into that file as it goes: a collection larger than
-  // the few hundred MB of Blobs that the browser keeps.
+  // the 2 GiB of Blobs that the browser keeps in a private window.
   async function convertAll(file = null) {
     const now = ++generation;
     const rows = held.heads.filter(convertible);
@@ -181,7 +181,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       const body = held.bodies[row.body];
       const cost = pairCost(row.file, body.file);
       // A large pair's AVB goes into the zip before its worker takes the next pair, so that no
-      // more than a few of them wait in memory (the browser keeps a few hundred MB of Blobs); a
+      // more than a few of them wait in memory (the browser keeps 2 GiB of Blobs at most); a
       // small one's while its worker goes on (waiting for each took 2 workers a fifth longer).
       const large = cost > RETIRED;
       const taken = async (answer) => {
@@ -211,7 +211,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       if (answer.cancelled) {
         row.state = 'cancelled';
       } else if (answer.takenError) {
-        // Converted, but the browser could not keep it (it holds a few hundred MB of Blobs).
+        // Converted, but the browser could not keep it (2 GiB of Blobs in a private window).
         row.state = 'lost';
         row.lines = answer.lines;
         held.done++;

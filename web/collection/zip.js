@@ -1,16 +1,18 @@
 // The zip of a collection's converted AVBs, written entry by entry as each conversion ends, by
 // fflate's streamed zip writer. Each AVB is stored as it is (its bitmaps would take longer to
 // deflate than river takes to convert them). The zip is one Blob made of the writer's headers
-// and of the AVBs' own Blobs: the bytes of an AVB are read once, a stretch at a time, for the
-// writer's checksum, and the stretch that the writer passes on is replaced by the same bytes as
-// a slice of the AVB's Blob, so that the zip does not hold the AVBs a second time.
+// and of the AVBs' own Blobs, whole: the bytes of an AVB are read once, as the Blob's stream
+// gives them, for the checksum, and the entry is then given the AVB's Blob itself. No slice is
+// cut from an AVB: the browser copies the bytes of a slice that cuts into one of the Blob's
+// items (a stretch of 4 MiB read at a time took a copy of most of every AVB), and counts the
+// copies against the Blobs it keeps.
 //
 //   const zip = zipOfBlobs();
 //   await zip.add(name, blob)   -> the name the entry was given
 //   await zip.finish()          -> { blob, entries: [{ name, blob }] }
 //
 // Given `write` (an async function of the zip's next bytes, such as a file's writable stream's),
-// the zip is written out instead, each AVB's bytes as they are read, and nothing of it is kept:
+// the zip is written out instead, each AVB's bytes as they were read, and nothing of it is kept:
 // finish() then gives { blob: null, entries } once the last bytes are written. An AVB is added
 // only once its bytes before it are written, so that no more than one is held at a time.
 //
@@ -20,9 +22,9 @@ import { Zip, ZipPassThrough } from 'fflate';
 
 const STEP = 4 << 20;
 
-export function zipOfBlobs({ step = STEP, mtime = Date.now(), write: out = null } = {}) {
+export function zipOfBlobs({ mtime = Date.now(), write: out = null } = {}) {
   const parts = [];
-  const standIns = new WeakMap();  // a stretch read: the slice of the Blob it came from
+  const standIns = new WeakMap();  // what the writer is given for an AVB: its Blob
   const entries = [];
   const taken = new Set();
   let failure = null;
@@ -62,30 +64,44 @@ export function zipOfBlobs({ step = STEP, mtime = Date.now(), write: out = null 
   }
 
   async function stream(name, blob) {
-    const entry = new ZipPassThrough(name);
-    entry.mtime = mtime;
-    // Made on Unix, as a plain file readable by all: unzip then takes the name as UTF-8, as
-    // its flag says (for a zip "made on MS-DOS" Info-ZIP converts it from a DOS code page).
-    entry.os = 3;
-    entry.attrs = 0o100644 << 16;
-    // Every stretch is read before the entry begins: an AVB that cannot be read (a browser
-    // that has no room left for Blobs gives NotReadableError) is left out, the zip staying
-    // whole. One AVB is then held twice, for a moment.
-    const stretches = [];
-    for (let at = 0; at === 0 || at < blob.size; at += step) {
-      const slice = blob.slice(at, Math.min(blob.size, at + step));
-      const bytes = new Uint8Array(await slice.arrayBuffer());
-      standIns.set(bytes, slice);
-      stretches.push(bytes);
+    // The whole AVB is read before its entry begins: one that cannot be read (a browser that has
+    // no room left for Blobs gives NotReadableError) is left out, the zip staying whole. Written
+    // out, its bytes are held until they are, one AVB at a time.
+    const sum = new ZipPassThrough(name);  // fflate's own checksum, of the bytes read
+    sum.ondata = () => {};
+    const read = out ? [] : null;
+    const reader = blob.stream().getReader();
+    // The stream's chunks can come many in one task: 4 MiB of checksum a task at most (4 MiB
+    // took about 10 ms), so that the page keeps answering.
+    for (let since = 0; ;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (since >= STEP) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        since = 0;
+      }
+      sum.push(value, false);
+      since += value.length;
+      if (read) read.push(value);
     }
-    // A stretch's checksum at a time, each in a task of its own, so that the page keeps
-    // answering (the checksum of 4 MiB took about 10 ms).
+    sum.push(new Uint8Array(0), true);
+    // Stored, its checksum and size known: the entry fflate is given is the AVB's Blob, or the
+    // bytes read, as they are.
+    const entry = {
+      filename: name, size: blob.size, crc: sum.crc, compression: 0, mtime,
+      // Made on Unix, as a plain file readable by all: unzip then takes the name as UTF-8, as
+      // its flag says (for a zip "made on MS-DOS" Info-ZIP converts it from a DOS code page).
+      os: 3, attrs: 0o100644 << 16,
+    };
     try {
       zip.add(entry);
-      for (let i = 0; i < stretches.length; ++i) {
-        if (i > 0) await new Promise((resolve) => setTimeout(resolve, 0));
-        entry.push(stretches[i], i === stretches.length - 1);
-        stretches[i] = null;
+      if (read) {
+        if (read.length === 0) read.push(new Uint8Array(0));
+        read.forEach((bytes, i) => entry.ondata(null, bytes, i === read.length - 1));
+      } else {
+        const standIn = { length: blob.size };
+        standIns.set(standIn, blob);
+        entry.ondata(null, standIn, true);
       }
     } catch (error) {
       failure = failure || error;

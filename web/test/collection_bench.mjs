@@ -5,11 +5,11 @@
 //     from the choice of the files to the table, from Convert all to the Save all button, and
 //     the two together, against native river's 50 runs added up; the longest task of the page's
 //     main thread; the peak memory against the zip's size + 3 x the largest pair + 300 MiB.
-//   - ten heads of about 100 MiB with one body of about 20 MiB, the zip written into a file as it
-//     goes (Convert all into a zip file; the browser keeps no more than a few hundred MB of
-//     Blobs): the same, and then Cancel once three are converted: how long until the page says
-//     so and the workers have ended (their memory given back), and how often the progress line
-//     moved.
+//   - ten heads of about 100 MiB with one body of about 20 MiB, the zip kept (1.2 GiB of the
+//     2 GiB of Blobs that Chromium keeps in a private window), then written into a file as it
+//     goes (Convert all into a zip file): the same, and then Cancel once three are converted:
+//     how long until the page says so and the workers have ended (their memory given back), and
+//     how often the progress line moved.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -91,8 +91,11 @@ async function pageRun(browser, openPage, sampler, root, files, cancelAfter, toF
   const tasks = await page.evaluate(() => window.benchTasks);
   const moves = await page.evaluate(() => window.benchMoves);
   const peak = memory.stop().peak;
+  // The AVBs that went into the zip (one that the browser could not keep is left out).
+  const inZip = (await page.$$eval('#pairs-body tr .outcome', (cells) =>
+    cells.filter((cell) => cell.classList.contains('converted')))).length;
   const row = { table: times.table - times.chosen, convert: times.saveShown - times.pressed,
-                peak, zipSize, longTask: Math.max(0, ...tasks), moves };
+                peak, zipSize, inZip, longTask: Math.max(0, ...tasks), moves };
   if (cancelAfter) {
     await page.evaluate((after) => {
       const count = document.getElementById('collection-count');
@@ -168,6 +171,7 @@ export async function collectionRows({ browser, openPage, sampler, root, work, n
   }
   for (const [name, list, cancelAfter, toFile] of [
     ['50 pairs of the samples\' size, zip kept', pairs, 0, false],
+    ['10 heads of 100 MiB, one body of 20 MiB, zip kept', largePairs, 0, false],
     ['10 heads of 100 MiB, one body of 20 MiB, zip written into a file', largePairs, 3, true]]) {
     nativeAll(list.slice(0, 2));  // the files in the cache
     const native = nativeAll(list);
@@ -199,12 +203,13 @@ export function printCollectionRows(rows) {
                 `${r.longTask > 0 ? ms(r.longTask) : 'none'} | ${r.moves} |`);
   }
   console.log('');
-  console.log('| Collection | zip | largest pair | peak memory | target (zip + 3 x pair + 300) ' +
-              '| Cancel to its words | Cancel to Save all | workers ended after (ms) ' +
-              '| workers left |');
-  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|');
+  console.log('| Collection | zip | AVBs in it | largest pair | peak memory ' +
+              '| target (zip + 3 x pair + 300) | Cancel to its words | Cancel to Save all ' +
+              '| workers ended after (ms) | workers left |');
+  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
   for (const r of rows) {
-    console.log(`| ${r.name} | ${mib(r.zipSize)} | ${(r.largest / MiB).toFixed(1)} | ${mib(r.peak)} | ` +
+    console.log(`| ${r.name} | ${mib(r.zipSize || 0)} | ${r.inZip} | ` +
+                `${(r.largest / MiB).toFixed(1)} | ${mib(r.peak)} | ` +
                 `${mib(r.zipSize + 3 * r.largest + 300 * MiB)} | ${ms(r.cancelSaid)} | ` +
                 `${ms(r.cancelShown)} | ` +
                 `${r.workersEnded ?? 'n/a'} | ${r.workersLeft ?? 'n/a'} |`);

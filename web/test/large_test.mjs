@@ -4,7 +4,9 @@
 // writes. Converted, its pictures all load, with Change a picture open too, and with two of
 // them replaced it saves what the console loop gives, the browser then keeping 1 GiB more of
 // the page's Blobs (it keeps no more than 2 GiB of them in a private window: pictures that
-// each took a copy of their bytes went past that). The files are given to the inputs by path, as a person's chosen files are,
+// each took a copy of their bytes went past that). A collection of 830 MiB converted into the
+// zip kept leaves 1 GiB of the browser's Blobs free too, and its zip holds native river's
+// conversions. The files are given to the inputs by path, as a person's chosen files are,
 // so the browser reads them from the disk.
 //
 //   node large_test.mjs     (the paths as for page_test.mjs)
@@ -15,8 +17,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { encodeBmp } from './bmp_write.mjs';
-import { axeViolations, launch, makeAvb, missing, nativeConvert, openPage, pageText, paths,
-         runCases, saveDownload, settled, tempDir } from './support.mjs';
+import { zipLikeNative } from './collection_support.mjs';
+import { axeViolations, inFirefox, launch, makeAvb, missing, nativeConvert, openPage, pageText,
+         paths, runCases, saveDownload, settled, tempDir } from './support.mjs';
 
 const why = await missing();
 if (why) {
@@ -32,6 +35,17 @@ const head = path.join(work, 'head.avb');
 const body = path.join(work, 'body.avb');
 makeAvb(head, 'head', 25, 8 * MiB, 2 * MiB, 64 * 1024);
 makeAvb(body, 'body', 25, 8 * MiB, 2 * MiB);
+// A collection of 16 heads of 30 MiB (30 groups of images under 1 MiB, which the browser keeps
+// in items of 10 MiB) and one body of 20 MiB: 16 AVBs of 52 MiB.
+const heap = path.join(work, 'collection');
+fs.mkdirSync(heap);
+const many = Array.from({ length: 16 }, (_, i) => {
+  const file = path.join(heap, `head${String(i).padStart(2, '0')}.avb`);
+  makeAvb(file, 'head', 30, 768 * 1024 + i * 1024, 250 * 1024, 64 * 1024);
+  return file;
+});
+const manyBody = path.join(heap, 'body.avb');
+makeAvb(manyBody, 'body', 10, 1536 * 1024, 512 * 1024);
 const browser = await launch();
 const cases = [];
 const test = (name, run) => cases.push({ name, run });
@@ -203,6 +217,52 @@ test("en: the large pair's pictures load, Change a picture too, and two pictures
   // then; with the copies, none).
   assert.equal(await page.evaluate(roomFor, 1024), 1024, 'the page\'s Blobs fill the browser');
 }));
+
+test('en: a collection of 830 MiB converted into a zip kept: every AVB in it as river writes ' +
+     'it, the browser then keeping 1 GiB more of the page\'s Blobs', () =>
+  withPage('en-US', async (page) => {
+    await blobLimitsKnown();
+    await page.setInputFiles('#many-files', [manyBody, ...many]);
+    await page.waitForSelector('body[data-collection="ready"]', { state: 'attached' });
+    await page.click('#convert-all');
+    await page.waitForSelector('body[data-collection="done"]', { state: 'attached' });
+    const outcomes = await page.$$eval('#pairs-body tr .outcome', (cells) =>
+      cells.map((cell) => cell.className.replace('outcome ', '')));
+    assert.deepEqual(outcomes, many.map(() => 'converted'));
+    // The zip is made of the AVBs' own Blobs: a stretch cut from one for its checksum was a
+    // copy of its bytes (here, of nearly all of them), which the browser kept too (608 MiB
+    // more then).
+    assert.equal(await page.evaluate(roomFor, 1024), 1024, 'the page\'s Blobs fill the browser');
+    const saved = await saveDownload(page, () => page.click('#save-all'));
+    assert.equal(saved.name, 'avatars.zip');
+    zipLikeNative(saved.bytes, many.map((file) => ({
+      head: file, headName: path.basename(file), body: manyBody, bodyName: 'body.avb' })), work);
+  }));
+
+// Until Chromium has worked out how much of a page's Blobs it keeps (a second or two after it
+// starts), it keeps no more than 500 MiB of them: waits until a Blob of 576 MiB is kept, in a
+// context of its own, closed after (its Blobs let go with it). Firefox has no such limit.
+async function blobLimitsKnown() {
+  if (inFirefox) return;
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluate(async () => {
+      const part = new Uint8Array(64 << 20);
+      for (let tries = 0; tries < 600; ++tries) {
+        try {
+          await new Blob(Array.from({ length: 9 }, () => part)).slice(-1).arrayBuffer();
+          return;
+        } catch (error) {
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+      }
+      throw new Error('the browser keeps no Blob of 576 MiB');
+    });
+  } finally {
+    await context.close();
+  }
+}
 
 // How many MiB more of Blobs (up to `most`) the browser keeps for the page, 64 MiB at a time,
 // each read at its end: a Blob past what it keeps cannot be read.

@@ -39,16 +39,28 @@ async function readBack(zipBlob) {
   }
 }
 
-test('entries of many sizes, each across several stretches, read back as written',
+// A Blob that counts the slices cut from it and the reads of its stream.
+function watched(parts) {
+  const blob = new Blob(parts);
+  blob.seen = { slices: 0, streams: 0 };
+  const { slice, stream } = blob;
+  blob.slice = (...args) => (++blob.seen.slices, slice.apply(blob, args));
+  blob.stream = () => (++blob.seen.streams, stream.call(blob));
+  return blob;
+}
+
+test('entries of many sizes read back as written, each read once and never sliced',
      { skip: !haveUnzip && 'no unzip here' }, async () => {
-  const zip = zipOfBlobs({ step: 1000 });
+  const zip = zipOfBlobs();
   const given = [['head.avb', pattern(2500, 1)], ['empty.avb', pattern(0, 2)],
                  ['exactly.avb', pattern(3000, 3)], ['はな_頭.avb', pattern(999, 4)],
                  ['one.avb', pattern(1, 5)]];
-  // A Blob made of several items, as the worker's are.
-  const names = await Promise.all(given.map(([name, bytes]) =>
-    zip.add(name, new Blob([bytes.subarray(0, 700), bytes.subarray(700)]))));
+  // A Blob made of several items, as the worker's are. A slice cut into an item would be a copy
+  // of its bytes in the browser's storage of Blobs: the zip holds the AVBs' Blobs themselves.
+  const blobs = given.map(([, bytes]) => watched([bytes.subarray(0, 700), bytes.subarray(700)]));
+  const names = await Promise.all(given.map(([name], i) => zip.add(name, blobs[i])));
   assert.deepEqual(names, given.map(([name]) => name));
+  assert.deepEqual(blobs.map((b) => b.seen), given.map(() => ({ slices: 0, streams: 1 })));
   const { blob, entries } = await zip.finish();
   assert.deepEqual(entries.map((e) => e.name), names);
   const back = await readBack(blob);
@@ -76,10 +88,9 @@ test('a name given twice, letter case aside, gets a number before its ending',
   assert.ok(back.bytes('a (3).avb').equals(Buffer.from(pattern(10, 2))));
 });
 
-test('fflate passes a stored entry\'s stretches on as the arrays given', () => {
-  // The zip's parts are slices of the AVBs' Blobs, not the bytes read for the checksum, only
-  // while this holds; were fflate to copy them, the zip would still be right but would hold
-  // every AVB a second time.
+test('fflate passes a stored entry\'s chunks on as the objects given', () => {
+  // The zip's parts are the AVBs' Blobs, for which stand-ins are given to fflate, only while
+  // this holds; were fflate to copy what it is given, the zip would not be made.
   const seen = [];
   const zip = new Zip((error, chunk) => seen.push(chunk));
   const entry = new ZipPassThrough('a.avb');
@@ -87,10 +98,17 @@ test('fflate passes a stored entry\'s stretches on as the arrays given', () => {
   const stretches = [pattern(100, 1), pattern(50, 2)];
   entry.push(stretches[0], false);
   entry.push(stretches[1], true);
+  const standIn = { length: 10 };
+  const given = { filename: 'b.avb', size: 10, crc: 0, compression: 0 };
+  zip.add(given);
+  given.ondata(null, standIn, true);
   zip.end();
-  assert.equal(seen.length, 5, 'the header, two stretches, the descriptor, the directory');
+  assert.equal(seen.length, 8,
+               'a header, two stretches, a descriptor; a header, the stand-in, a descriptor; ' +
+               'the directory');
   assert.equal(seen[1], stretches[0]);
   assert.equal(seen[2], stretches[1]);
+  assert.equal(seen[5], standIn);
 });
 
 test('no entry after finish; an empty zip is a zip', { skip: !haveUnzip && 'no unzip here' },
@@ -106,13 +124,18 @@ test('no entry after finish; an empty zip is a zip', { skip: !haveUnzip && 'no u
 
 test('an AVB that cannot be read is left out and the zip stays whole',
      { skip: !haveUnzip && 'no unzip here' }, async () => {
-  const zip = zipOfBlobs({ step: 100 });
-  // A Blob of the worker's that the browser had no room to keep: its second stretch fails.
+  const zip = zipOfBlobs();
+  // A Blob of the worker's that the browser had no room to keep: its stream fails after a
+  // first chunk.
   const lost = {
     size: 250,
-    slice: (start) => ({ arrayBuffer: () => (start === 0 ? Promise.resolve(new ArrayBuffer(100))
-      : Promise.reject(Object.assign(new Error('could not be read'),
-                                     { name: 'NotReadableError' }))) }),
+    stream: () => new ReadableStream({
+      start(controller) {
+        controller.enqueue(new Uint8Array(100));
+        controller.error(Object.assign(new Error('could not be read'),
+                                       { name: 'NotReadableError' }));
+      },
+    }),
   };
   await zip.add('a.avb', new Blob([pattern(150, 1)]));
   await assert.rejects(zip.add('b.avb', lost), /could not be read/);
@@ -127,29 +150,25 @@ test('an AVB that cannot be read is left out and the zip stays whole',
 test('a zip written out as it goes: the same bytes, each AVB written before the next is read',
      { skip: !haveUnzip && 'no unzip here' }, async () => {
   const given = [['a.avb', pattern(2500, 1)], ['b.avb', pattern(10, 2)]];
-  const kept = zipOfBlobs({ step: 1000, mtime: Date.UTC(2020, 0, 2) });
+  const kept = zipOfBlobs({ mtime: Date.UTC(2020, 0, 2) });
   for (const [name, bytes] of given) await kept.add(name, new Blob([bytes]));
   const whole = new Uint8Array(await (await kept.finish()).blob.arrayBuffer());
   const out = [];
-  let reads = 0;
-  const counting = (bytes) => ({
-    size: bytes.length,
-    slice: (start, end) => {
-      ++reads;
-      return new Blob([bytes.subarray(start, end)]);
-    },
-  });
-  const streamed = zipOfBlobs({ step: 1000, mtime: Date.UTC(2020, 0, 2), write: async (chunk) => {
+  const blobs = given.map(([, bytes]) => watched([bytes.subarray(0, 1000), bytes.subarray(1000)]));
+  const reads = () => blobs.reduce((n, b) => n + b.seen.streams, 0);
+  const streamed = zipOfBlobs({ mtime: Date.UTC(2020, 0, 2), write: async (chunk) => {
     await new Promise((resolve) => setTimeout(resolve, 1));  // a disk that takes its time
-    out.push({ bytes: chunk.slice(), readsBefore: reads });
+    out.push({ bytes: chunk.slice(), readsBefore: reads() });
   } });
-  for (const [name, bytes] of given) await streamed.add(name, counting(bytes));
+  for (const [i, [name]] of given.entries()) await streamed.add(name, blobs[i]);
   const { blob, entries } = await streamed.finish();
   assert.equal(blob, null);
   assert.deepEqual(entries.map((e) => [e.name, e.blob]), [['a.avb', null], ['b.avb', null]]);
   const bytes = Buffer.concat(out.map((o) => o.bytes));
   assert.ok(bytes.equals(Buffer.from(whole)), 'the zip written out differs from the one kept');
-  // The second AVB (its one read is the fourth) is read only once the first is written.
-  assert.ok(out.filter((o) => o.readsBefore === 3).length >= 5,
+  // The second AVB is read only once the first is written: its header, its bytes, its
+  // descriptor.
+  assert.ok(out.filter((o) => o.readsBefore === 1).length >= 3,
             'the first AVB was not all written before the second was read');
+  assert.deepEqual(blobs.map((b) => b.seen.slices), [0, 0]);
 });
