@@ -3,6 +3,10 @@
 // the page shows them as the programs print them.
 'use strict';
 
+// A name in a Japanese sentence: a space between it and the particle after it where it ends in
+// a Latin letter or a digit (mask A を, head.avb を), none after kana or kanji (アイコンを).
+const beforeKana = (name) => (/[\x21-\x7e]$/.test(name) ? name + ' ' : name);
+
 export const TEXTS = {
   en: {
     languageName: 'English',
@@ -201,7 +205,7 @@ export const TEXTS = {
     bodyFor: (name) => `Body for ${name}`,
     leaveOut: 'Leave this head out',
     noBody: 'No body given',
-    bodiesGiven: (list) => `Bodies: ${list}.`,
+    bodiesGiven: (names) => `Bodies: ${names.join(', ')}.`,
     lookingAt: (n) => `Checking ${n} files…`,
     lookedAt: (n, total) => `${n} of ${total} files checked`,
     noHeads: 'There is no head AVB among these files.',
@@ -392,11 +396,11 @@ export const TEXTS = {
     bodyPart: '体',
     sharedMaskA: 'マスク B と同じ画像',
     replace: '差し替える…',
-    replaceOf: (what) => `${what} を差し替える`,
+    replaceOf: (what) => `${beforeKana(what)}を差し替える`,
     download: 'PNG をダウンロード',
-    downloadOf: (what) => `${what} の PNG をダウンロード`,
+    downloadOf: (what) => `${beforeKana(what)}の PNG をダウンロード`,
     undo: '元に戻す',
-    undoOf: (what) => `${what} を元に戻す`,
+    undoOf: (what) => `${beforeKana(what)}を元に戻す`,
     editBefore: '変更前',
     editAfter: '変更後',
     rebuilding: '差し替えた画像でアバターを作り直しています…',
@@ -438,7 +442,7 @@ export const TEXTS = {
     bodyFor: (name) => `${name} と組み合わせる体`,
     leaveOut: 'この頭は変換しない',
     noBody: '体がありません',
-    bodiesGiven: (list) => `体：${list}`,
+    bodiesGiven: (names) => `体：${names.join('、')}`,
     lookingAt: (n) => `${n} 個のファイルを確認しています…`,
     lookedAt: (n, total) => `${total} 個中 ${n} 個のファイルを確認しました`,
     noHeads: 'これらのファイルの中に頭の AVB がありません。',

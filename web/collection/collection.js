@@ -452,7 +452,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
     list.textContent = '';
     if (held.bodies.length > 0) {
       list.appendChild(element('li', 'bodies',
-                               t('bodiesGiven', held.bodies.map((b) => b.path).join(', '))));
+                               t('bodiesGiven', held.bodies.map((b) => b.path))));
     }
     for (const one of held.others) {
       const kind = one.seen.kind;

@@ -195,7 +195,7 @@ test('a damaged head, heads river refuses and files that are no heads: each in w
   assert.equal(await page.$('#body-for-0'), null, 'a damaged head has a body to choose');
   const others = await page.$$eval('#collection-others li', (items) =>
     items.map((item) => item.textContent));
-  assert.deepEqual(others, [await pageText(page, 'bodiesGiven', ['body.avb']),
+  assert.deepEqual(others, [await pageText(page, 'bodiesGiven', [['body.avb']]),
                             await pageText(page, 'notAvb', ['notes.avb'])]);
   await page.click('#convert-all');
   await reached(page, 'done');
@@ -384,10 +384,13 @@ for (const [locale, colorScheme] of [['en-US', 'light'], ['ja-JP', 'dark']]) {
          'width and has no axe violation', () => withPage(async (page) => {
       const col = collection([['body.avb', 'body', 81], ['はな_頭.avb', 'head', 82],
                               ['a-very-long-name-of-an-avatar-head-from-many-years-ago.avb',
-                               'head', 83], ['broken.avb', 'cut', 84]]);
+                               'head', 83], ['broken.avb', 'cut', 84], ['からだ.avb', 'body', 85]]);
       await giveMany(page, col, Object.keys(col.files));
       await reached(page, 'ready');
       const lang = locale.slice(0, 2);
+      // Lists and labels as the language writes them.
+      assert.equal(await page.textContent('#collection-others li.bodies'),
+                   { en: 'Bodies: body.avb, からだ.avb.', ja: '体：body.avb、からだ.avb' }[lang]);
       assert.equal(await page.textContent('#collection-status'),
                    await pageText(page, 'pairsReady', [2, 3], lang));
       assert.equal(await page.textContent('#convert-all'),
@@ -400,6 +403,9 @@ for (const [locale, colorScheme] of [['en-US', 'light'], ['ja-JP', 'dark']]) {
         // A list of cards: each row's cells one under the other.
         const display = await page.$eval('#pairs-body tr', (row) => getComputedStyle(row).display);
         assert.equal(display, 'grid');
+        const label = await page.$eval('#pairs-body td.body', (cell) =>
+          getComputedStyle(cell, '::before').content);
+        assert.match(label, { en: /: "$/, ja: /："$/ }[lang], 'the label of a row\'s body');
       }
       if (shots) {
         await page.screenshot({ path: path.join(shots, `ready-${locale}-${width}.png`),

@@ -794,6 +794,13 @@ test('the section speaks Japanese, and is seen at 1280 and 375 pixels', async ()
       assert.equal(await page.textContent(label), '差し替える…');
       assert.match(await page.textContent('#edit-state'), /1 枚の画像を差し替えました/);
       assert.equal(await page.textContent(`#undo-${indexOf('HDGRP_00.BMP')}`), '元に戻す');
+      // Named after the picture without a space before the particle after Japanese words.
+      assert.equal(await page.getAttribute(`#replace-${indexOf('head.bmp')}`, 'aria-label'),
+                   'アイコンを差し替える');
+      assert.equal(await page.getAttribute(`#download-${indexOf('head.bmp')}`, 'aria-label'),
+                   'アイコンの PNG をダウンロード');
+      assert.equal(await page.getAttribute(`#undo-${indexOf('HDGRP_00.BMP')}`, 'aria-label'),
+                   '頭・表情 1〜2・画像を元に戻す');
     }, { width, height: 900 });
   }
 });

@@ -445,13 +445,25 @@ test('the Japanese texts read as Japanese is written', async () => {
     if (typeof text !== 'function') return [key, text];
     const args = Array.from({ length: text.length }, (_, n) => sample(n));
     if (key === 'sizeDiffers') args[2] = [['マスク B', 4, 4]];
+    if (key === 'bodiesGiven') args[0] = ['body.avb', 'からだ.avb'];
     return [key, text(...args)];
   });
+  // A picture's controls are named after it, in words of either script.
+  for (const key of ['replaceOf', 'downloadOf', 'undoOf']) {
+    for (const name of ['アイコン', '頭・表情 1〜2・画像', '頭・表情 1〜2・マスク A']) {
+      texts.push([`${key}(${name})`, TEXTS.ja[key](name)]);
+    }
+  }
   const slips = [[/。 /, 'a space after a full stop'], [/\d %/, 'a space before %'],
                  [/[A-Za-z0-9]は/, 'は straight after a letter'], [/しまって/, 'しまって'],
-                 [/示します/, '示します'], [/ふつう/, 'ふつう'], [/KB/, 'KB for kB']];
+                 [/示します/, '示します'], [/ふつう/, 'ふつう'], [/KB/, 'KB for kB'],
+                 [/, /, 'a comma of English']];
   for (const [key, text] of texts) {
     for (const [slip, what] of slips) assert.doesNotMatch(text, slip, `${key}: ${what}: ${text}`);
+    // A name of the reader's file keeps its spaces, whatever script it is in.
+    assert.doesNotMatch(text.replaceAll('頭.avb', 'head.avb'),
+                        /[\u3040-\u30ff\u4e00-\u9fff] [\u3040-\u30ff\u4e00-\u9fff]/,
+                        `${key}: a space between Japanese words: ${text}`);
   }
   // 「保存」 names the one button that saves the avatar; a picture's PNG is downloaded.
   for (const key of ['download', 'downloadOf', 'editIntro', 'noDownload']) {
