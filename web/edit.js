@@ -338,18 +338,18 @@ export function drawEdit(page, o) {
   const edit = o && !o.busy ? editState(o) : null;
   details.hidden = !edit;
   details.setAttribute('aria-busy', edit && edit.busy ? 'true' : 'false');
-  if (!edit) return;
+  if (!edit) {
+    $('edit-state').textContent = '';
+    return;
+  }
   details.open = edit.open;
   details.dataset.done = String(edit.done);  // how many changes have been answered
-  box.appendChild(element('p', 'hint', t('editIntro')));
-  const state = element('p', 'edit-state');
-  state.id = 'edit-state';
-  state.setAttribute('role', 'status');
-  if (edit.busy) state.textContent = t('rebuilding');
-  else if (edit.failed) state.textContent = edit.failed;
-  else if (edit.replaced.size > 0) state.textContent = t('replacedCount', edit.replaced.size);
+  // The status stays on the page (page.html), so that a screen reader tells each new answer.
+  const state = $('edit-state');
+  const said = edit.busy ? t('rebuilding') : edit.failed ? edit.failed
+             : edit.replaced.size > 0 ? t('replacedCount', edit.replaced.size) : '';
+  if (state.textContent !== said) state.textContent = said;
   state.classList.toggle('failed', !!edit.failed);
-  box.appendChild(state);
   if (edit.failed && edit.lines.length > 0) {
     box.appendChild(element('h3', '', t('editMessages')));
     box.appendChild(element('pre', 'edit-lines', edit.lines.join('\n')));

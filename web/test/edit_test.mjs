@@ -844,7 +844,17 @@ for (const colorScheme of ['light', 'dark']) {
       if (rings[rings.length - 1].id === 'replace-1') break;
     }
     assert.equal(rings[rings.length - 1].id, 'replace-1', JSON.stringify(rings));
+    // The section's status stays one element on the page, so that a screen reader tells each
+    // change in it: a status put on the page with its words already in is not read out.
+    const live = await page.$('#edit-state');
+    const tells = async (words) => {
+      assert.ok(await live.evaluate((node) => node.isConnected && node.matches('#edit-state')),
+                'the section\'s status was put anew');
+      assert.match(await live.textContent(), words);
+    };
+    await tells(/^$/);
     await replace(page, 1, sideFiles['HDGRP_01.BMP'], 'sad.bmp');
+    await tells(/^One picture replaced/);
     const focused = () => page.evaluate(() => document.activeElement.id);
     assert.equal(await focused(), 'replace-1', 'the focus after Replace');
     // Every control of the section, Undo among them, then its ring against what is behind it.
@@ -870,6 +880,7 @@ for (const colorScheme of ['light', 'dark']) {
     await page.keyboard.press('Enter');
     await changed(page, undone);
     assert.equal(await focused(), 'replace-1', 'the focus after Undo');
+    await tells(/^$/);
     assert.ok((await saved(page)).equals(avb));
     await replace(page, indexOf('BDGRP_00.BMP'), Buffer.from('no picture'), 'notes.png');
     assert.deepEqual(await axeViolations(page, '#edit'), [],
