@@ -17,7 +17,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import url from 'node:url';
 
-import { browserRoot, pause, processTree, pss, restingMemory, sampler } from './memory.mjs';
+import { browserRoot, pause, processTree, pss, restingMemory, sampler,
+         settledMemory } from './memory.mjs';
 import { launch, makeAvb, missing, nativeConvert, openPage, paths, saveDownload, settled,
          tempDir } from './support.mjs';
 
@@ -85,6 +86,8 @@ export async function editRows(browser, work, pairs, runs, root = browserRoot())
     await settled(page);
     await page.setInputFiles('#body-file', pair.body);
     await settled(page);
+    // The conversion's memory given back first: the peak is the replacements' own.
+    await settledMemory(root, 10);
     await longest(page);
     await page.click('#edit-title');
     // A truthy value, not the element: the handle that Playwright would keep of it holds the
