@@ -346,10 +346,10 @@ export function drawEdit(page, o) {
   details.dataset.done = String(edit.done);  // how many changes have been answered
   // The status stays on the page (page.html), so that a screen reader tells each new answer.
   const state = $('edit-state');
-  const said = edit.busy ? t('rebuilding') : edit.failed ? edit.failed
-             : edit.replaced.size > 0 ? t('replacedCount', edit.replaced.size) : '';
+  const said = stateWords(t, edit);
   if (state.textContent !== said) state.textContent = said;
-  state.classList.toggle('failed', !!edit.failed);
+  const refused = !edit.busy && edit.told && edit.notes.get(edit.told.refused) === said;
+  state.classList.toggle('failed', !!edit.failed || refused);
   if (edit.failed && edit.lines.length > 0) {
     box.appendChild(element('h3', '', t('editMessages')));
     box.appendChild(element('pre', 'edit-lines', edit.lines.join('\n')));
@@ -359,6 +359,27 @@ export function drawEdit(page, o) {
   box.appendChild(cards);
   if (edit.open) drawCards(page, o, edit, cards); else page.cardsLater = { o, edit };
   drawSaveBar(page, o, edit, box);
+}
+
+// The words of the section's status for the latest answer, kept until the next one: a picture
+// refused says why (as under its card), the last change undone says so, else how many pictures
+// are replaced. `edit.told` holds what the latest answer found.
+function stateWords(t, edit) {
+  if (edit.busy) return t('rebuilding');
+  if (edit.failed) return edit.failed;
+  const told = edit.told;
+  if (!told || told.done !== edit.done) {
+    const refused = [...edit.notes.keys()].find((i) =>
+      !told || told.notes.get(i) !== edit.notes.get(i));
+    edit.told = { done: edit.done, notes: new Map(edit.notes), replaced: edit.replaced.size,
+                  refused, undone: !!told && told.replaced > 0 && edit.replaced.size === 0 };
+  } else {
+    told.notes = new Map(edit.notes);  // a note of no answer (a Download refused) is not news
+  }
+  const now = edit.told;
+  if (now.refused !== undefined && edit.notes.has(now.refused)) return edit.notes.get(now.refused);
+  if (edit.replaced.size > 0) return t('replacedCount', edit.replaced.size);
+  return now.undone ? t('allUndone') : '';
 }
 
 // Once a picture is replaced, the section's own Save, the same as the page's, stays in view at

@@ -169,6 +169,7 @@ export const TEXTS = {
     rebuilding: 'Building the avatar again with your pictures…',
     replacedCount: (n) => (n === 1 ? 'One picture replaced: Save gives the avatar with it.'
                                    : `${n} pictures replaced: Save gives the avatar with them.`),
+    allUndone: 'All changes undone: the avatar is as it was.',
     edited: (name) => `After your changes: ${name}`,
     sizeDiffers: (w, h, others) => `This picture is ${w} × ${h} pixels, ` +
                                    `${others.map(([part, mw, mh]) => `its ${part} ${mw} × ${mh}`)
@@ -406,6 +407,7 @@ export const TEXTS = {
     rebuilding: '差し替えた画像でアバターを作り直しています…',
     replacedCount: (n) => `${n} 枚の画像を差し替えました。「… を保存」を押すと、差し替えた` +
                           'アバターを書き出せます。',
+    allUndone: 'すべての変更を元に戻しました。アバターは元のままです。',
     edited: (name) => `変更後：${name}`,
     sizeDiffers: (w, h, others) => `この画像は ${w} × ${h} ピクセルで、` +
                                    `${others.map(([part, mw, mh]) => `${part} は ${mw} × ${mh}`)

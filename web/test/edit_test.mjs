@@ -880,9 +880,11 @@ for (const colorScheme of ['light', 'dark']) {
     await page.keyboard.press('Enter');
     await changed(page, undone);
     assert.equal(await focused(), 'replace-1', 'the focus after Undo');
-    await tells(/^$/);
+    await tells(/^All changes undone: the avatar is as it was\.$/);
     assert.ok((await saved(page)).equals(avb));
     await replace(page, indexOf('BDGRP_00.BMP'), Buffer.from('no picture'), 'notes.png');
+    // A picture refused is told as under its card.
+    await tells(/^notes\.png is not a picture this page can read\./);
     assert.deepEqual(await axeViolations(page, '#edit'), [],
                      'axe in the section, open, with a refusal shown');
   }, { width: 1280, height: 900 }, { colorScheme }));
