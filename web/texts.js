@@ -117,8 +117,8 @@ export const TEXTS = {
                          'to take apart: it is cut short. Try another copy of the file. ' +
                          'river\'s message is under Details.',
     riverDamagedAdvice: (head, body) => `river found a damaged record in ${head} or ${body}, ` +
-                        'one that the page\'s look did not catch; its message under Details ' +
-                        'names the file. Try another copy of that file.',
+                        'one that the page\'s own check did not catch; its message under ' +
+                        'Details names the file. Try another copy of that file.',
     riverNameClashAdvice: (head, body) => `river cannot work under the name ${head}: the files ` +
                           'it makes from it would clash with each other. Rename the head AVB ' +
                           '(for example to head.avb), then convert again. river\'s message is ' +
@@ -167,14 +167,16 @@ export const TEXTS = {
     editBefore: 'Before',
     editAfter: 'After',
     rebuilding: 'Building the avatar again with your pictures…',
-    replacedCount: (n) => (n === 1 ? 'One picture replaced: Save gives the avatar with it.'
-                                   : `${n} pictures replaced: Save gives the avatar with them.`),
+    replacedCount: (n) => (n === 1 ? 'One picture replaced: Save gives the avatar with the new ' +
+                                     'picture.'
+                                   : `${n} pictures replaced: Save gives the avatar with the new ` +
+                                     'pictures.'),
     allUndone: 'All changes undone: the avatar is as it was.',
     edited: (name) => `After your changes: ${name}`,
     sizeDiffers: (w, h, others) => `This picture is ${w} × ${h} pixels, ` +
                                    `${others.map(([part, mw, mh]) => `its ${part} ${mw} × ${mh}`)
-                                     .join(', ')}. The avatar is built so; a mask usually has ` +
-                                   'the size of its image.',
+                                     .join(', ')}. The avatar is built as it is, though a mask ` +
+                                   'usually has the size of its image.',
     notPicture: (name) => `${name} is not a picture this page can read. Choose a BMP, PNG, JPEG ` +
                           'or GIF file.',
     shortBmp: (name) => `${name} is too short for a bitmap: a BMP holds 26 bytes at least.`,
@@ -369,7 +371,7 @@ export const TEXTS = {
                              'ファイルです。古い形式の AVB を選んでください。river のメッセージは' +
                              '「詳細」にあります。',
     riverSwappedAdvice: (head, body) => `${head} にはアイコンがなく、${body} にはあります。` +
-                        '頭と体が逆のようです。逆にしてから、もう一度変換してください。',
+                        '頭と体が逆のようです。入れ替えてから、もう一度変換してください。',
     riverWriteFailedAdvice: (head, body) => '変換した AVB をブラウザーのメモリーに書けません' +
                             'でした。ほかのタブを閉じてから、もう一度変換してください。river の' +
                             'メッセージは「詳細」にあります。',
@@ -411,8 +413,8 @@ export const TEXTS = {
     edited: (name) => `変更後：${name}`,
     sizeDiffers: (w, h, others) => `この画像は ${w} × ${h} ピクセルで、` +
                                    `${others.map(([part, mw, mh]) => `${part} は ${mw} × ${mh}`)
-                                     .join('、')} です。このまま作りますが、通常、マスクは画像と` +
-                                   '同じ大きさにします。',
+                                     .join('、')} です。アバターはこのまま作りますが、マスクは` +
+                                   '通常、画像と同じ大きさにします。',
     notPicture: (name) => `${name} はこのページで読める画像ではありません。BMP・PNG・JPEG・GIF ` +
                           'のファイルを選んでください。',
     shortBmp: (name) => `${name} はビットマップとしては短すぎます。BMP は 26 バイト以上あります。`,
