@@ -18,13 +18,16 @@
 // output, report, summary, inspected, ms}: river's own lines and exit status, the converted AVB as
 // a Blob (or null), the report of the AVB previewed (or null), avbinfo's text summary of it, which
 // AVB that is ('output', 'file' or null), and how long river took; a conversion that river
-// refused also carries `reason`, why as a code (river_web.cc's RefusalCode) or null. A task {kind: 'edit'} rebuilds
+// refused also carries `reason`, why as a code (river_web.cc's RefusalCode) or null; one whose
+// task has `checksum` set carries `checksum`, the zip's checksum of the AVB (collection/zip.js),
+// unless some of its bytes were only a slice of another Blob. A task {kind: 'edit'} rebuilds
 // an AVB with pictures replaced (edit_worker.js), from side files that the worker keeps from one
 // such task to the next (the page ends the worker before any other task that writes).
 'use strict';
 
 import { replacement } from './bitmap_write.js';
 import { collectNow } from './collect.js';
+import { checksum } from './collection/zip.js';
 import { doEdit } from './edit_worker.js';
 import { createMemory, letSpareGo, release } from './worker_memory.js';
 import { PREFETCH, fileBlob, placeReadThrough, prefetch, removeTree } from './worker_files.js';
@@ -177,7 +180,11 @@ function convertTask(module, task, answer) {
   // The build replaced the head's file under its own name: its bytes go into the answer as
   // they lie, in the Blob that the page saves and previews.
   const seen = inspectFile(program, module, head.file);
-  answer.output = fileBlob(FS, memory, head.file, seen.report);
+  // Asked for (a collection's), the zip's checksum of the AVB, so that the page need not read
+  // the AVB back for it.
+  const sum = task.checksum ? checksum() : null;
+  answer.output = fileBlob(FS, memory, head.file, seen.report, sum);
+  if (sum && !sum.unknown) answer.checksum = sum.value();
   Object.assign(answer, { report: seen.report, summary: seen.summary, inspected: 'output' });
   answer.lines = answer.lines.concat(seen.lines);
   return answer;

@@ -1,7 +1,8 @@
 // The worker's in-memory file system, made fit for river: files kept in pieces (storeInChunks),
 // copies that share their bytes (copyFileRange), bare names looked up directly (quickLookups),
 // the user's files read where they lie (placeReadThrough, prefetch), a written file handed over
-// as a Blob (fileBlob), and a task's directory removed (removeTree).
+// as a Blob (fileBlob, with the checksum of its bytes if asked), and a task's directory removed
+// (removeTree).
 'use strict';
 
 import { CHUNK, SMALL, keepSpare, newPiece, release } from './worker_memory.js';
@@ -459,7 +460,8 @@ function itemEnds(report, size) {
 }
 
 // Views of the pieces for the bytes from `start` to `end`, pushed to `items`.
-function itemsOf(chunks, start, end, items) {
+function itemsOf(chunks, start, end, items, sum = null) {
+  const first = items.length;
   for (let at = start; at < end;) {
     const index = Math.floor(at / CHUNK);
     const from = at - index * CHUNK;
@@ -470,12 +472,15 @@ function itemsOf(chunks, start, end, items) {
     if (have < n) items.push(new Uint8Array(n - have));  // a hole, or a piece not grown so far
     at += n;
   }
+  if (sum) for (let i = first; i < items.length; ++i) sum.push(items[i]);
 }
 
-export function fileBlob(FS, memory, path, report) {
+// Given `sum` (the zip's checksum, zip.js), its bytes go through it too, in order, as they go
+// into the Blob; sum.unknown is set where some are only a slice of another Blob.
+export function fileBlob(FS, memory, path, report, sum = null) {
   const node = FS.lookupPath(path).node;
   if (node.readPast) throw new FS.ErrnoError(EIO);  // its pieces are reused
-  if (node.shared) return sharedBlob(FS, memory, node, report);
+  if (node.shared) return sharedBlob(FS, memory, node, report, sum);
   const chunks = node.chunks || [];
   const size = node.usedBytes;
   const ends = itemEnds(report, size);
@@ -485,10 +490,10 @@ export function fileBlob(FS, memory, path, report) {
   for (let i = 1; i < ends.length; ++i) {
     const length = ends[i] - ends[i - 1];
     if (length < OWN) {
-      itemsOf(chunks, ends[i - 1], ends[i], items);
+      itemsOf(chunks, ends[i - 1], ends[i], items, sum);
     } else {
       const own = [];
-      itemsOf(chunks, ends[i - 1], ends[i], own);
+      itemsOf(chunks, ends[i - 1], ends[i], own, sum);
       items.push(new Blob(own));
     }
     grouped += length;
@@ -513,7 +518,7 @@ export function fileBlob(FS, memory, path, report) {
 // and views of its pieces for the rest, its items ending where each bitmap does as above. Not a
 // slice of a File, whose bytes on disk could change (a save over it, say) while the page still
 // holds this Blob: those bytes are read here, a stretch at a time.
-function sharedBlob(FS, memory, node, report) {
+function sharedBlob(FS, memory, node, report, sum) {
   const chunks = node.chunks || [];
   const ends = itemEnds(report, node.usedBytes);
   const items = [];
@@ -523,16 +528,18 @@ function sharedBlob(FS, memory, node, report) {
     const bitmap = length < OWN ? items : [];
     for (const part of sharedParts(node, ends[i - 1], ends[i])) {
       if (!part.ref) {
-        itemsOf(chunks, part.at, part.at + part.n, bitmap);
+        itemsOf(chunks, part.at, part.at + part.n, bitmap, sum);
       } else if (part.ref.blob instanceof File) {
         for (let at = 0; at < part.n; at += READ_WINDOW) {
           const n = Math.min(READ_WINDOW, part.n - at);
           const bytes = new Uint8Array(n);
           readShared(FS, memory, part.ref.blob, fromOf(part) + at, n, bytes);
           bitmap.push(bytes);
+          if (sum) sum.push(bytes);
         }
       } else {
         bitmap.push(part.ref.blob.slice(fromOf(part), fromOf(part) + part.n));
+        if (sum) sum.unknown = true;
       }
     }
     if (bitmap !== items) items.push(bitmap.length === 1 ? bitmap[0] : new Blob(bitmap));

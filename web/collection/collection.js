@@ -186,7 +186,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       const large = cost > RETIRED;
       const taken = async (answer) => {
         if (answer.status === 0 && answer.output && now === generation) {
-          answer.name = await zip.add(row.path, answer.output);
+          answer.name = await zip.add(row.path, answer.output, answer.checksum ?? null);
           answer.size = answer.output.size;
           // Written out: the AVB is let go now, not at the next garbage collection.
           if (stream) {
@@ -198,7 +198,7 @@ export function attachCollection(page, { takeMany, clearSingle }) {
       };
       let answer = await converting.run(
         { kind: 'convert', head: row.file, body: body.file, progress: false, inspect: [],
-          held: null },
+          held: null, checksum: !stream },
         { cost, taken: large ? taken : null });
       if (!large && !answer.cancelled && now === generation) {
         try {

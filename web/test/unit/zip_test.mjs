@@ -10,7 +10,7 @@ import test from 'node:test';
 
 import { Zip, ZipPassThrough } from 'fflate';
 
-import { zipOfBlobs } from '../../collection/zip.js';
+import { checksum, zipOfBlobs } from '../../collection/zip.js';
 
 const haveUnzip = spawnSync('unzip', ['-v']).status === 0;
 
@@ -70,6 +70,31 @@ test('entries of many sizes read back as written, each read once and never slice
   for (const [name, bytes] of given) {
     assert.ok(back.bytes(name).equals(Buffer.from(bytes)), `${name} differs`);
   }
+});
+
+test('an AVB whose checksum comes with it is not read back, but for its last byte; the same zip',
+     async () => {
+  const given = [['a.avb', pattern(2500, 1)], ['empty.avb', pattern(0, 2)],
+                 ['b.avb', pattern(999, 3)]];
+  const read = zipOfBlobs({ mtime: Date.UTC(2020, 0, 2) });
+  for (const [name, bytes] of given) await read.add(name, new Blob([bytes]));
+  const expected = Buffer.from(await (await read.finish()).blob.arrayBuffer());
+  const zip = zipOfBlobs({ mtime: Date.UTC(2020, 0, 2) });
+  const blobs = given.map(([, bytes]) => watched([bytes.subarray(0, 700), bytes.subarray(700)]));
+  for (const [i, [name, bytes]] of given.entries()) {
+    const sum = checksum();
+    sum.push(bytes.subarray(0, 10));  // in pieces, as the worker gives its bytes
+    sum.push(bytes.subarray(10));
+    await zip.add(name, blobs[i], sum.value());
+  }
+  const bytes = Buffer.from(await (await zip.finish()).blob.arrayBuffer());
+  assert.ok(bytes.equals(expected), 'the zip differs from the one whose AVBs were read');
+  assert.deepEqual(blobs.map((b) => b.seen), [{ slices: 1, streams: 0 }, { slices: 0, streams: 0 },
+                                              { slices: 1, streams: 0 }]);
+  // One the browser did not keep is left out all the same.
+  const lost = { size: 250, slice: () => ({ arrayBuffer: () =>
+    Promise.reject(Object.assign(new Error('could not be read'), { name: 'NotReadableError' })) }) };
+  await assert.rejects(zipOfBlobs().add('c.avb', lost, 1234), /could not be read/);
 });
 
 test('a name given twice, letter case aside, gets a number before its ending',
