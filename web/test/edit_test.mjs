@@ -319,6 +319,32 @@ test('changes and undos in any order give what the console loop gives, each pict
   await showsSaved(page, again.bytes, 'the AVB given alone');
 }));
 
+test('a picture of 4000 x 4000 pixels is saved whole and shown by a copy of 512 pixels, ' +
+     'let go with its Undo', () => withPage(async (page) => {
+  await watchAddresses(page);
+  await convertSamples(page);
+  const i = indexOf('HDGRP_00.BMP');
+  const side = 4000;
+  await replace(page, i, encodePng(side, side, (x, y) => [x & 255, y & 255, 7]), 'large.png');
+  const written = decodeBmp(sideOf(await saved(page), 'HDGRP_00.BMP'));
+  assert.deepEqual([written.width, written.height], [side, side]);
+  assert.deepEqual(written.at(300, 5), [300 & 255, 5, 7]);
+  const last = `#edit .edit-card[data-index="${i}"] figure:last-of-type img`;
+  await page.waitForFunction((selector) => {
+    const img = document.querySelector(selector);
+    return img && img.src !== '' && img.complete;
+  }, last);
+  const shown = await page.$eval(last, (img) => ({
+    address: img.src, width: img.naturalWidth, height: img.naturalHeight,
+    type: window.blobOf.get(img.src).type }));
+  assert.deepEqual([shown.width, shown.height, shown.type], [512, 512, 'image/png'],
+                   'the picture of 4000 x 4000 pixels is shown as it is');
+  await undo(page, i);
+  await page.waitForFunction((address) => window.letGo.has(address), shown.address,
+                             { timeout: 10000 });
+  assert.ok((await saved(page)).equals(avb), 'undone');
+}));
+
 test("PNGs of the 24-bit images' own pixels give back the same AVB",
      () => withPage(async (page) => {
   await convertSamples(page);
