@@ -353,7 +353,7 @@ export const TEXTS = {
     shortForRiverAdvice: (name) => `${name} は 4,096 バイトより短く、river が分解できません。` +
                          'ファイルが途中で切れています。別のコピーをお試しください。river の' +
                          'メッセージは「詳細」にあります。',
-    riverDamagedAdvice: (head, body) => `river が ${head} か ${body} に壊れた記録を見つけました。` +
+    riverDamagedAdvice: (head, body) => `river が ${head} か ${body} に壊れている箇所を見つけました。` +
                         'ページの確認では見つからなかったものです。どちらのファイルかは「詳細」の' +
                         'メッセージにあります。そのファイルの別のコピーをお試しください。',
     riverNameClashAdvice: (head, body) => `${head} という名前では river が作るファイルの名前が` +
@@ -372,7 +372,7 @@ export const TEXTS = {
                              '「詳細」にあります。',
     riverSwappedAdvice: (head, body) => `${head} にはアイコンがなく、${body} にはあります。` +
                         '頭と体が逆のようです。入れ替えてから、もう一度変換してください。',
-    riverWriteFailedAdvice: (head, body) => '変換した AVB をブラウザーのメモリーに書けません' +
+    riverWriteFailedAdvice: (head, body) => '変換した AVB をブラウザーのメモリに書けません' +
                             'でした。ほかのタブを閉じてから、もう一度変換してください。river の' +
                             'メッセージは「詳細」にあります。',
     pageFailed: 'ページで問題が起きました。',
@@ -389,7 +389,7 @@ export const TEXTS = {
                'ドロップしても構いません）。BMP はそのまま使います。ほかの画像は、差し替える' +
                'ビットマップと同じビット数（色の深さ）と同じパレット（使える色の一覧）で、その' +
                '画像自身の大きさのまま書き出します。「PNG をダウンロード」で画像を PNG として' +
-               '取り出せば、どのお絵かきソフトでも編集できます。',
+               '取り出せば、どの画像編集ソフトでも編集できます。',
     image: '画像',
     maskA: 'マスク A',
     maskB: 'マスク B',
